@@ -1,0 +1,9 @@
+#include "shell/frmMain.h"
+
+namespace plinder {
+
+void frmMain::mnuHelpAbout_Click()
+{
+}
+
+} // namespace plinder

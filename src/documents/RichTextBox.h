@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QTextEdit>
+
+class QPrinter;
+class QTextCharFormat;
+
+namespace plinder {
+
+// A character attribute read over a whole selection.
+enum class SelAttr { NotSet, Set, Mixed };
+
+// Set and not set swap; mixed stays mixed.
+constexpr SelAttr Negate(SelAttr a)
+{
+    return a == SelAttr::Set ? SelAttr::NotSet : a == SelAttr::NotSet ? SelAttr::Set : SelAttr::Mixed;
+}
+
+// Paragraph alignment as the editor reports it.
+namespace Alignment {
+constexpr int Left = 0;
+constexpr int Right = 1;
+constexpr int Center = 2;
+constexpr int Mixed = -1; // paragraphs differ, or one is aligned otherwise (justified)
+} // namespace Alignment
+
+// rtfText: the document window's rich-text editor. Sizes are in twips.
+// Failures are thrown as AppError.
+class RichTextBox : public QTextEdit {
+    Q_OBJECT
+public:
+    explicit RichTextBox(QWidget *parent = nullptr);
+
+    SelAttr SelBold() const;
+    SelAttr SelItalic() const;
+    SelAttr SelUnderline() const;
+    // Mixed sets the attribute on the whole selection. With nothing selected
+    // the write applies to the text typed next.
+    void setSelBold(SelAttr value);
+    void setSelItalic(SelAttr value);
+    void setSelUnderline(SelAttr value);
+
+    int SelAlignment() const;
+    void setSelAlignment(int alignment); // 0, 1 or 2
+
+    QString SelRTF() const;
+    void setSelRTF(const QString &text);
+    void setSelText(const QString &text);
+    int SelLength() const;
+
+    void LoadFile(const QString &path);
+    void SaveFile(const QString &path);
+    void SelPrint(qint32 hDC);
+
+    void Move(double left, double top, double width, double height);
+    double Width() const;
+    double RightMargin() const { return m_rightMargin; }
+    void setRightMargin(double twips);
+
+Q_SIGNALS:
+    // After every change of the selection or the insertion point.
+    void SelChange();
+
+protected:
+    bool event(QEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
+
+private:
+    template <typename Pred>
+    SelAttr readAttribute(Pred isSet) const;
+    void writeAttribute(const QTextCharFormat &format);
+
+    double m_rightMargin = 0;
+};
+
+} // namespace plinder

@@ -1,0 +1,79 @@
+#include "documents/frmDocument.h"
+
+#include "documents/RichTextBox.h"
+#include "shell/Guarded.h"
+#include "shell/Module1.h"
+#include "shell/Twips.h"
+#include "shell/frmMain.h"
+
+namespace plinder {
+
+QString UntitledCaption(qint32 number)
+{
+    return QStringLiteral("Document ") + QString::number(number);
+}
+
+bool IsUntitledCaption(const QString &caption)
+{
+    return caption.size() >= 8 && QStringView(caption).left(8) == QLatin1String("Document");
+}
+
+frmDocument::frmDocument(QWidget *parent) : QWidget(parent), rtfText(new RichTextBox(this))
+{
+    setObjectName(QStringLiteral("frmDocument"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    // Until the first layout, as laid out at design time.
+    rtfText->Move(100, 100, 3000, 2000);
+    connect(rtfText, &RichTextBox::SelChange, this, [this] { RunGuarded([this] { rtfText_SelChange(); }); });
+    Form_Load();
+}
+
+double frmDocument::ScaleWidth() const
+{
+    return width() * TwipsPerPixelX(this);
+}
+
+double frmDocument::ScaleHeight() const
+{
+    return height() * TwipsPerPixelY(this);
+}
+
+void frmDocument::Form_Load()
+{
+    Form_Resize();
+}
+
+void frmDocument::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    Form_Resize();
+}
+
+void frmDocument::Form_Resize()
+{
+    // Each step that fails is skipped: a window smaller than the margins
+    // leaves the editor where it was.
+    RunGuarded([this] {
+        const float width = float(ScaleWidth()) - 200.0f;
+        const float height = float(ScaleHeight()) - 200.0f;
+        rtfText->Move(100, 100, width, height);
+    });
+    RunGuarded([this] { rtfText->setRightMargin(float(rtfText->Width()) - 400.0f); });
+}
+
+void frmDocument::rtfText_SelChange()
+{
+    const auto press = [](const char *key, bool pressed) {
+        frmMain *main = Module1::mainWindow;
+        if (ToolbarButton *button = main ? main->tbToolBar->Buttons(QString::fromLatin1(key)) : nullptr)
+            button->setValue(pressed ? 1 : 0);
+    };
+    press("Bold", rtfText->SelBold() == SelAttr::Set);
+    press("Italic", rtfText->SelItalic() == SelAttr::Set);
+    press("Underline", rtfText->SelUnderline() == SelAttr::Set);
+    press("Align Left", rtfText->SelAlignment() == Alignment::Left);
+    press("Center", rtfText->SelAlignment() == Alignment::Center);
+    press("Align Right", rtfText->SelAlignment() == Alignment::Right);
+}
+
+} // namespace plinder

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QWidget>
+
+namespace plinder {
+
+class RichTextBox;
+
+// The window of one open document. Its caption is the only record of its
+// file: "Document N" while untitled, the file's full path afterwards.
+class frmDocument : public QWidget {
+    Q_OBJECT
+public:
+    explicit frmDocument(QWidget *parent = nullptr);
+
+    QString Caption() const { return windowTitle(); }
+    void setCaption(const QString &caption) { setWindowTitle(caption); }
+
+    // Client area in twips.
+    double ScaleWidth() const;
+    double ScaleHeight() const;
+
+    RichTextBox *rtfText;
+
+    // Keeps the editor filling the window; public so tests can run it.
+    void Form_Resize();
+    void rtfText_SelChange();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void Form_Load();
+};
+
+// "Document 1", "Document 2", ...
+QString UntitledCaption(qint32 number);
+
+// A caption names a file unless its first 8 characters are "Document".
+bool IsUntitledCaption(const QString &caption);
+
+} // namespace plinder

@@ -1,0 +1,25 @@
+#include "shell/Application.h"
+
+#include "shell/AppInfo.h"
+
+#include <QIcon>
+
+namespace plinder {
+
+Application::Application(int &argc, char **argv) : QApplication(argc, argv)
+{
+    setApplicationName(ApplicationTitle());
+    setApplicationVersion(VersionText(ApplicationVersion()));
+    setWindowIcon(QIcon(QStringLiteral(":/icons/plinder.svg")));
+}
+
+bool Application::notify(QObject *receiver, QEvent *event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (...) {
+        return false;
+    }
+}
+
+} // namespace plinder

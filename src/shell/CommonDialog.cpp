@@ -1,0 +1,113 @@
+#include "shell/CommonDialog.h"
+
+#include "shell/AppError.h"
+#include "shell/DeviceContext.h"
+
+#include <QAbstractPrintDialog>
+#include <QFileDialog>
+#include <QPrintDialog>
+#include <QPrinter>
+
+namespace plinder {
+namespace {
+
+class QtDialogBackend final : public DialogBackend {
+public:
+    QString getOpenFileName(const DialogRequest &r) override
+    {
+        return QFileDialog::getOpenFileName(r.parent, r.title, QString(), r.nameFilters.join(QStringLiteral(";;")));
+    }
+
+    QString getSaveFileName(const DialogRequest &r) override
+    {
+        return QFileDialog::getSaveFileName(r.parent, r.title, QString(), r.nameFilters.join(QStringLiteral(";;")));
+    }
+
+    bool choosePrinter(const DialogRequest &r, QPrinter &printer) override
+    {
+        QPrintDialog dialog(&printer, r.parent);
+        dialog.setWindowTitle(r.title);
+        QAbstractPrintDialog::PrintDialogOptions options = dialog.options();
+        options.setFlag(QAbstractPrintDialog::PrintPageRange, !(r.flags & PrintFlags::NoPageNums));
+        options.setFlag(QAbstractPrintDialog::PrintSelection, true);
+        dialog.setOptions(options);
+        printer.setPrintRange((r.flags & PrintFlags::Selection) ? QPrinter::Selection : QPrinter::AllPages);
+        return dialog.exec() == QDialog::Accepted;
+    }
+};
+
+QtDialogBackend g_qtBackend;
+
+} // namespace
+
+QStringList QtNameFilters(const QString &filter)
+{
+    QStringList result;
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QString description = parts[i].trimmed();
+        const QString patterns = QString(parts[i + 1]).replace(QLatin1Char(';'), QLatin1Char(' ')).trimmed();
+        // Qt reads the patterns from the last parentheses; add them only when
+        // the description does not already show exactly these.
+        if (!description.endsWith(QLatin1Char('(') + patterns + QLatin1Char(')')))
+            description += QStringLiteral(" (") + patterns + QLatin1Char(')');
+        result << description;
+    }
+    return result;
+}
+
+CommonDialog::CommonDialog(QWidget *parent) : m_parent(parent) {}
+
+CommonDialog::~CommonDialog()
+{
+    DeviceContext::release(hDC);
+}
+
+void CommonDialog::setBackend(DialogBackend *backend)
+{
+    m_backend = backend;
+}
+
+DialogBackend *CommonDialog::backend() const
+{
+    return m_backend ? m_backend : &g_qtBackend;
+}
+
+DialogRequest CommonDialog::request() const
+{
+    return DialogRequest{DialogTitle, QtNameFilters(Filter), Flags, m_parent};
+}
+
+void CommonDialog::cancelled()
+{
+    if (CancelError)
+        throw AppError(ErrorNumber::Cancel, QStringLiteral("Cancel was selected."));
+}
+
+void CommonDialog::ShowOpen()
+{
+    FileName = backend()->getOpenFileName(request());
+    if (FileName.isEmpty())
+        cancelled();
+}
+
+void CommonDialog::ShowSave()
+{
+    FileName = backend()->getSaveFileName(request());
+    if (FileName.isEmpty())
+        cancelled();
+}
+
+void CommonDialog::ShowPrinter()
+{
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    if (!backend()->choosePrinter(request(), *printer)) {
+        cancelled();
+        return;
+    }
+    DeviceContext::release(hDC);
+    m_printer = std::move(printer);
+    hDC = DeviceContext::attach(m_printer.get());
+}
+
+} // namespace plinder

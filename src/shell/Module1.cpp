@@ -1,0 +1,30 @@
+#include "shell/Module1.h"
+
+#include "shell/Guarded.h"
+#include "shell/frmMain.h"
+#include "shell/frmSplash.h"
+
+namespace plinder::Module1 {
+
+frmMain *mainWindow = nullptr;
+
+void StartApplication()
+{
+    // Steps 1 and 2: the splash window, painted completely before the
+    // (slower) main window is built.
+    frmSplash *splash = frmSplash::instance();
+    splash->showAndPaint();
+
+    // Steps 3 and 4. A failure here must not end the program: the main window
+    // is shown with whatever loading achieved.
+    mainWindow = new frmMain;
+    RunGuarded([] { mainWindow->Load(); });
+
+    // Step 5.
+    frmSplash::unload();
+
+    // Step 6.
+    mainWindow->showMaximized();
+}
+
+} // namespace plinder::Module1

@@ -1,0 +1,312 @@
+#include "shell/frmMain.h"
+
+#include "documents/RichTextBox.h"
+#include "documents/frmDocument.h"
+#include "shell/AppError.h"
+#include "shell/AppInfo.h"
+#include "shell/Guarded.h"
+#include "shell/StatusBar.h"
+
+#include <QActionGroup>
+#include <QCloseEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+
+#include <limits>
+
+namespace plinder {
+namespace {
+const char *const kIconFiles[] = {"new",    "open",      "save",       "print",  "cut",
+                                  "copy",   "paste",     "bold",       "italic", "underline",
+                                  "align-left", "center", "align-right"};
+} // namespace
+
+frmMain::frmMain(QWidget *parent)
+    : QMainWindow(parent), dlgCommonDialog(this), mdiArea(new QMdiArea(this))
+{
+    setObjectName(QStringLiteral("frmMain"));
+    setWindowTitle(ApplicationTitle());
+    setWindowIcon(QIcon(QStringLiteral(":/icons/plinder.svg")));
+
+    // The workspace takes the system's application-workspace colour.
+    mdiArea->setBackground(palette().brush(QPalette::Dark));
+    mdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    mdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setCentralWidget(mdiArea);
+
+    for (int i = 0; i < ToolBar::Keys().size(); ++i) {
+        imlToolbarIcons.add(ToolBar::Keys()[i],
+                            QIcon(QStringLiteral(":/icons/%1.svg").arg(QLatin1String(kIconFiles[i]))));
+    }
+    tbToolBar = new ToolBar(imlToolbarIcons, this);
+    addToolBar(Qt::TopToolBarArea, tbToolBar);
+    connect(tbToolBar, &ToolBar::ButtonClick, this,
+            [this](ToolbarButton *button) { RunGuarded([&] { tbToolBar_ButtonClick(button); }); });
+    // The View menu alone shows and hides the bars.
+    tbToolBar->toggleViewAction()->setVisible(false);
+    setContextMenuPolicy(Qt::NoContextMenu);
+
+    sbStatusBar = new StatusBar(this);
+    setStatusBar(sbStatusBar);
+
+    createActions();
+    createMenus();
+
+    // Design size, until the stored placement replaces it.
+    resize(qRound(4680 / 15.0), qRound(3195 / 15.0));
+}
+
+frmMain::~frmMain() = default;
+
+QAction *frmMain::menuAction(QMenu *menu, const char *name, const QString &caption,
+                             void (frmMain::*handler)(), const QKeySequence &shortcut)
+{
+    QAction *action = menu->addAction(caption);
+    action->setObjectName(QLatin1String(name));
+    action->setShortcut(shortcut);
+    connect(action, &QAction::triggered, this, [this, action, handler] {
+        // A checkable item's handler flips the check mark itself.
+        if (action->isCheckable()) {
+            const QSignalBlocker blocker(action);
+            action->setChecked(!action->isChecked());
+        }
+        RunGuarded([&] { (this->*handler)(); });
+    });
+    return action;
+}
+
+void frmMain::createActions()
+{
+    mnuFile = menuBar()->addMenu(QStringLiteral("&File"));
+    mnuEdit = menuBar()->addMenu(QStringLiteral("&Edit"));
+    mnuView = menuBar()->addMenu(QStringLiteral("&View"));
+    mnuWindow = menuBar()->addMenu(QStringLiteral("&Window"));
+    mnuHelp = menuBar()->addMenu(QStringLiteral("&Help"));
+    mnuFile->setObjectName(QStringLiteral("mnuFile"));
+    mnuEdit->setObjectName(QStringLiteral("mnuEdit"));
+    mnuView->setObjectName(QStringLiteral("mnuView"));
+    mnuWindow->setObjectName(QStringLiteral("mnuWindow"));
+    mnuHelp->setObjectName(QStringLiteral("mnuHelp"));
+}
+
+void frmMain::createMenus()
+{
+    const auto ctrl = [](Qt::Key key) { return QKeySequence(Qt::CTRL | key); };
+
+    mnuFileNew = menuAction(mnuFile, "mnuFileNew", QStringLiteral("&New"), &frmMain::mnuFileNew_Click, ctrl(Qt::Key_N));
+    mnuFileOpen = menuAction(mnuFile, "mnuFileOpen", QStringLiteral("&Open..."), &frmMain::mnuFileOpen_Click,
+                             ctrl(Qt::Key_O));
+    mnuFileSave = menuAction(mnuFile, "mnuFileSave", QStringLiteral("&Save"), &frmMain::mnuFileSave_Click);
+    mnuFileSaveAs = menuAction(mnuFile, "mnuFileSaveAs", QStringLiteral("Save &As..."), &frmMain::mnuFileSaveAs_Click);
+    mnuFilePageSetup = menuAction(mnuFile, "mnuFilePageSetup", QStringLiteral("Page Set&up..."),
+                                  &frmMain::mnuFilePageSetup_Click);
+    mnuFilePrint = menuAction(mnuFile, "mnuFilePrint", QStringLiteral("&Print..."), &frmMain::mnuFilePrint_Click);
+    mnuFileExit = menuAction(mnuFile, "mnuFileExit", QStringLiteral("E&xit"), &frmMain::mnuFileExit_Click);
+
+    mnuEditUndo = menuAction(mnuEdit, "mnuEditUndo", QStringLiteral("&Undo"), &frmMain::mnuEditUndo_Click);
+    mnuEditCut = menuAction(mnuEdit, "mnuEditCut", QStringLiteral("Cu&t"), &frmMain::mnuEditCut_Click, ctrl(Qt::Key_X));
+    mnuEditCopy = menuAction(mnuEdit, "mnuEditCopy", QStringLiteral("&Copy"), &frmMain::mnuEditCopy_Click,
+                             ctrl(Qt::Key_C));
+    mnuEditPaste = menuAction(mnuEdit, "mnuEditPaste", QStringLiteral("&Paste"), &frmMain::mnuEditPaste_Click,
+                              ctrl(Qt::Key_V));
+
+    mnuViewToolbar = menuAction(mnuView, "mnuViewToolbar", QStringLiteral("&Toolbar"), &frmMain::mnuViewToolbar_Click);
+    mnuViewStatusBar = menuAction(mnuView, "mnuViewStatusBar", QStringLiteral("Status &Bar"),
+                                  &frmMain::mnuViewStatusBar_Click);
+    for (QAction *a : {mnuViewToolbar, mnuViewStatusBar}) {
+        a->setCheckable(true);
+        a->setChecked(true);
+    }
+
+    mnuWindowNewWindow = menuAction(mnuWindow, "mnuWindowNewWindow", QStringLiteral("&New Window"),
+                                    &frmMain::mnuWindowNewWindow_Click);
+    mnuWindowCascade = menuAction(mnuWindow, "mnuWindowCascade", QStringLiteral("&Cascade"),
+                                  &frmMain::mnuWindowCascade_Click);
+    mnuWindowTileHorizontal = menuAction(mnuWindow, "mnuWindowTileHorizontal", QStringLiteral("Tile &Horizontal"),
+                                         &frmMain::mnuWindowTileHorizontal_Click);
+    mnuWindowTileVertical = menuAction(mnuWindow, "mnuWindowTileVertical", QStringLiteral("Tile &Vertical"),
+                                       &frmMain::mnuWindowTileVertical_Click);
+    mnuWindowArrangeIcons = menuAction(mnuWindow, "mnuWindowArrangeIcons", QStringLiteral("&Arrange Icons"),
+                                       &frmMain::mnuWindowArrangeIcons_Click);
+    connect(mnuWindow, &QMenu::aboutToShow, this, &frmMain::rebuildWindowList);
+
+    mnuHelpAbout = menuAction(mnuHelp, "mnuHelpAbout", QStringLiteral("&About"), &frmMain::mnuHelpAbout_Click);
+}
+
+void frmMain::rebuildWindowList()
+{
+    qDeleteAll(m_windowListActions);
+    m_windowListActions.clear();
+    auto *group = new QActionGroup(mnuWindow);
+    const QMdiSubWindow *active = mdiArea->activeSubWindow();
+    for (QMdiSubWindow *sub : mdiArea->subWindowList()) {
+        QAction *action = mnuWindow->addAction(sub->windowTitle());
+        action->setCheckable(true);
+        action->setChecked(sub == active);
+        group->addAction(action);
+        connect(action, &QAction::triggered, this, [this, sub] { mdiArea->setActiveSubWindow(sub); });
+        m_windowListActions << action;
+    }
+    m_windowListActions.isEmpty() ? delete group : void();
+}
+
+void frmMain::Load()
+{
+    if (m_loaded)
+        return;
+    m_loaded = true;
+    Form_Load();
+}
+
+void frmMain::Form_Load()
+{
+    RestorePlacement();
+    CreateDocumentWindow();
+}
+
+void frmMain::Form_Unload()
+{
+    SavePlacement();
+}
+
+void frmMain::closeEvent(QCloseEvent *event)
+{
+    if (!m_unloaded) {
+        m_unloaded = true;
+        RunGuarded([this] { Form_Unload(); });
+        // Unsaved documents close without a question.
+        mdiArea->closeAllSubWindows();
+    }
+    event->accept();
+}
+
+frmDocument *frmMain::ActiveForm() const
+{
+    QMdiSubWindow *sub = mdiArea->activeSubWindow();
+    if (!sub) {
+        // While the frame itself is inactive Qt reports no active child; the
+        // current one is still the active document.
+        sub = mdiArea->currentSubWindow();
+    }
+    return sub ? qobject_cast<frmDocument *>(sub->widget()) : nullptr;
+}
+
+QList<frmDocument *> frmMain::documents() const
+{
+    QList<frmDocument *> result;
+    for (QMdiSubWindow *sub : mdiArea->subWindowList(QMdiArea::CreationOrder)) {
+        if (auto *doc = qobject_cast<frmDocument *>(sub->widget()))
+            result << doc;
+    }
+    return result;
+}
+
+void frmMain::CreateDocumentWindow()
+{
+    if (m_documentCount == std::numeric_limits<qint32>::max())
+        throw AppError(ErrorNumber::Overflow, QStringLiteral("Overflow"));
+    ++m_documentCount;
+
+    auto *document = new frmDocument;
+    document->setCaption(UntitledCaption(m_documentCount));
+    QMdiSubWindow *sub = mdiArea->addSubWindow(document);
+    sub->setWindowIcon(windowIcon());
+    sub->showMaximized();
+    mdiArea->setActiveSubWindow(sub);
+    document->rtfText->setFocus();
+}
+
+void frmMain::Arrange(int arrangement)
+{
+    switch (arrangement) {
+    case 0: mdiArea->cascadeSubWindows(); break;
+    case 1:
+    case 2: {
+        // Full-width bands (1) or full-height columns (2) over the windows
+        // that are not minimised.
+        QList<QMdiSubWindow *> windows;
+        for (QMdiSubWindow *sub : mdiArea->subWindowList(QMdiArea::StackingOrder)) {
+            if (!sub->isMinimized() && sub->isVisible())
+                windows << sub;
+        }
+        if (windows.isEmpty())
+            return;
+        const QRect area = mdiArea->viewport()->rect();
+        const int n = int(windows.size());
+        for (int i = 0; i < n; ++i) {
+            QMdiSubWindow *sub = windows[i];
+            if (sub->isMaximized())
+                sub->showNormal();
+            QRect r;
+            if (arrangement == 1) {
+                const int top = area.height() * i / n, bottom = area.height() * (i + 1) / n;
+                r = QRect(0, top, area.width(), bottom - top);
+            } else {
+                const int left = area.width() * i / n, right = area.width() * (i + 1) / n;
+                r = QRect(left, 0, right - left, area.height());
+            }
+            sub->setGeometry(r);
+        }
+        break;
+    }
+    case 3: {
+        // Line the minimised windows' icons up along the bottom edge.
+        const QRect area = mdiArea->viewport()->rect();
+        int x = 0, y = area.bottom();
+        for (QMdiSubWindow *sub : mdiArea->subWindowList(QMdiArea::CreationOrder)) {
+            if (!sub->isMinimized())
+                continue;
+            const QSize size = sub->size();
+            if (x > 0 && x + size.width() > area.width()) {
+                x = 0;
+                y -= size.height();
+            }
+            sub->move(x, y - size.height() + 1);
+            x += size.width();
+        }
+        break;
+    }
+    default: break;
+    }
+}
+
+void frmMain::mnuViewToolbar_Click()
+{
+    mnuViewToolbar->setChecked(!mnuViewToolbar->isChecked());
+    tbToolBar->setVisible(mnuViewToolbar->isChecked());
+}
+
+void frmMain::mnuViewStatusBar_Click()
+{
+    mnuViewStatusBar->setChecked(!mnuViewStatusBar->isChecked());
+    sbStatusBar->setVisible(mnuViewStatusBar->isChecked());
+}
+
+void frmMain::mnuWindowNewWindow_Click()
+{
+    CreateDocumentWindow();
+}
+void frmMain::mnuWindowCascade_Click()
+{
+    Arrange(0);
+}
+void frmMain::mnuWindowTileHorizontal_Click()
+{
+    Arrange(1);
+}
+void frmMain::mnuWindowTileVertical_Click()
+{
+    Arrange(2);
+}
+void frmMain::mnuWindowArrangeIcons_Click()
+{
+    Arrange(3);
+}
+
+void frmMain::mnuFileExit_Click()
+{
+    close();
+}
+
+} // namespace plinder

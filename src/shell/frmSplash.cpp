@@ -1,0 +1,140 @@
+#include "shell/frmSplash.h"
+
+#include "shell/Twips.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPointer>
+#include <QScreen>
+#include <QSvgRenderer>
+#include <QPainter>
+#include <QWindow>
+
+namespace plinder {
+namespace {
+
+QPointer<frmSplash> g_instance;
+
+// "MS Sans Serif" where it exists, otherwise the system's sans-serif face.
+QFont labelFont(double points, bool bold)
+{
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPointSizeF(points);
+    font.setBold(bold);
+    return font;
+}
+
+QLabel *label(QWidget *parent, const char *name, const QString &text, const QRect &rect)
+{
+    auto *l = new QLabel(text, parent);
+    l->setObjectName(QLatin1String(name));
+    l->setGeometry(rect);
+    return l;
+}
+
+// A label that fits its text, keeping the edge its alignment anchors.
+void fitText(QLabel *l, const QFont &font)
+{
+    l->setFont(font);
+    const QRect before = l->geometry();
+    l->adjustSize();
+    if (l->alignment() & Qt::AlignRight)
+        l->move(before.right() - l->width() + 1, before.top());
+}
+
+QPixmap renderLogo(const QSize &size, qreal dpr)
+{
+    QPixmap pixmap(size * dpr);
+    pixmap.setDevicePixelRatio(dpr);
+    pixmap.fill(Qt::transparent);
+    QSvgRenderer renderer(QStringLiteral(":/images/logo.svg"));
+    QPainter painter(&pixmap);
+    renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)));
+    return pixmap;
+}
+
+} // namespace
+
+frmSplash *frmSplash::instance()
+{
+    if (!g_instance)
+        g_instance = new frmSplash;
+    return g_instance;
+}
+
+void frmSplash::unload()
+{
+    if (g_instance) {
+        g_instance->close();
+        delete g_instance;
+    }
+}
+
+bool frmSplash::isLoaded()
+{
+    return !g_instance.isNull();
+}
+
+frmSplash::frmSplash()
+    : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+{
+    setObjectName(QStringLiteral("frmSplash"));
+    setWindowTitle(QString());
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    const QRect client = TwipsRect(this, 0, 0, 7455, 4710);
+    setFixedSize(client.size());
+
+    // The fixed dialog border, drawn by the window itself since it has no frame from the window manager.
+    auto *border = new QFrame(this);
+    border->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    border->setLineWidth(2);
+    border->setGeometry(rect());
+
+    fraMainFrame = new QFrame(this);
+    fraMainFrame->setObjectName(QStringLiteral("fraMainFrame"));
+    fraMainFrame->setFrameStyle(QFrame::Box | QFrame::Sunken);
+    fraMainFrame->setGeometry(TwipsRect(this, 45, -15, 7380, 4590));
+
+    QWidget *f = fraMainFrame;
+    picLogo = label(f, "picLogo", QString(), TwipsRect(this, 120, 480, 1815, 1785));
+    picLogo->setAlignment(Qt::AlignCenter);
+    picLogo->setPixmap(renderLogo(QSize(117, 119), devicePixelRatioF()));
+
+    lblCompanyProduct = label(f, "lblCompanyProduct", QStringLiteral("Brenlow"), TwipsRect(this, 2505, 765, 3435, 435));
+    fitText(lblCompanyProduct, labelFont(18, true));
+    lblProductName = label(f, "lblProductName", QStringLiteral("Plinder"), TwipsRect(this, 2670, 1200, 2325, 720));
+    fitText(lblProductName, labelFont(29.25, true));
+    lblPlatform = label(f, "lblPlatform", QStringLiteral("9x+"), TwipsRect(this, 6480, 2400, 525, 360));
+    lblPlatform->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    fitText(lblPlatform, labelFont(13.5, true));
+    lblVersion = label(f, "lblVersion", QStringLiteral("1.0.0"), TwipsRect(this, 6390, 2760, 615, 300));
+    lblVersion->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    fitText(lblVersion, labelFont(12, true));
+    lblCopyright = label(f, "lblCopyright", QStringLiteral("Copyright \u00A9 2026"), TwipsRect(this, 4710, 3120, 2415, 255));
+    lblCompany = label(f, "lblCompany", QStringLiteral("Quillmoor programming"), TwipsRect(this, 4710, 3330, 2415, 255));
+    lblWarning = label(f, "lblWarning",
+                       QStringLiteral("Warning: this program is for advanced programmers...if a file is damaged its "
+                                      "your own fault!"),
+                       TwipsRect(this, 300, 3720, 6855, 195));
+
+    // Centred on the screen.
+    if (QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+void frmSplash::showAndPaint()
+{
+    show();
+    // Paint it completely now: wait (briefly) for the window system to map
+    // it, handling no user input meanwhile.
+    const QDeadlineTimer deadline(500);
+    while (windowHandle() && !windowHandle()->isExposed() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
+    repaint();
+}
+
+} // namespace plinder

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "TestDoubles.h"
+
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace plinder {
+class frmMain;
+class frmDocument;
+} // namespace plinder
+
+namespace plinder::test {
+
+// A loaded main window set as Module1::mainWindow, with the message box and
+// the common dialogs answered by doubles, and settings kept in a private
+// folder. One per test function.
+class AppFixture {
+public:
+    AppFixture();
+    ~AppFixture();
+
+    frmMain *main() const { return m_main.get(); }
+    frmDocument *active() const;
+
+    RecordingMessageBox messages;
+    ScriptedDialogs dialogs;
+    QTemporaryDir dir; // scratch space for the test's files
+
+private:
+    std::unique_ptr<frmMain> m_main;
+};
+
+} // namespace plinder::test

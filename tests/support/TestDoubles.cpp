@@ -1,0 +1,49 @@
+#include "TestDoubles.h"
+
+#include <QPrinter>
+
+namespace plinder::test {
+
+RecordingMessageBox::RecordingMessageBox() : m_previous(SetMessageBoxService(this)) {}
+
+RecordingMessageBox::~RecordingMessageBox()
+{
+    SetMessageBoxService(m_previous);
+}
+
+void RecordingMessageBox::show(const QString &prompt)
+{
+    shown << prompt;
+    if (onShow)
+        onShow(prompt);
+}
+
+QString ScriptedDialogs::nextFile()
+{
+    return fileAnswers.isEmpty() ? QString() : fileAnswers.takeFirst();
+}
+
+QString ScriptedDialogs::getOpenFileName(const DialogRequest &request)
+{
+    asked << Asked{QStringLiteral("open"), request};
+    return nextFile();
+}
+
+QString ScriptedDialogs::getSaveFileName(const DialogRequest &request)
+{
+    asked << Asked{QStringLiteral("save"), request};
+    return nextFile();
+}
+
+bool ScriptedDialogs::choosePrinter(const DialogRequest &request, QPrinter &printer)
+{
+    asked << Asked{QStringLiteral("printer"), request};
+    const bool accept = printerAnswers.isEmpty() ? false : printerAnswers.takeFirst();
+    if (accept && !printToPdf.isEmpty()) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(printToPdf);
+    }
+    return accept;
+}
+
+} // namespace plinder::test
