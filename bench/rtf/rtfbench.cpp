@@ -1,0 +1,556 @@
+// Load and save speed and peak memory of the RTF reader and writer, against
+// what Qt itself needs for the same document:
+//   build floor: the same paragraphs and runs inserted with QTextCursor into
+//                a detached QTextDocument with undo off;
+//   walk floor:  a bare walk over every block and fragment of the document,
+//                plus writing the output bytes to a file.
+//
+// The parent generates the input (deterministic, never kept) and starts one
+// child per measurement, so every "cold" figure is the first load in a fresh
+// process and every peak is that process's own.
+
+#include "documents/rtf/RtfReader.h"
+#include "documents/rtf/RtfWriter.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+// ---------------------------------------------------------------- model
+
+enum Flag { Bold = 1, Italic = 2, Underline = 4 };
+
+struct Run {
+    QString text;
+    int flags = 0;
+    int colour = 0; // 0 = automatic, else an index into the colour table
+};
+
+struct Para {
+    Qt::Alignment align = Qt::AlignLeft;
+    int font = 0;
+    int halfPoints = 22;
+    std::vector<Run> runs;
+};
+
+const char *const kFonts[] = {"Calibri", "Times New Roman", "Courier New"};
+const int kColours[][3] = {{0, 0, 0}, {192, 0, 0}, {0, 0, 192}, {0, 128, 0}};
+
+// Words of ordinary prose, with some that need more than ASCII.
+const char *const kWords[] = {
+    "the", "of", "and", "to", "in", "a", "is", "that", "for", "it", "as", "was", "with",
+    "be", "by", "on", "not", "he", "this", "are", "or", "his", "from", "at", "which",
+    "but", "have", "an", "had", "they", "you", "were", "their", "one", "all", "we",
+    "configuration", "value", "server", "timeout", "section", "option", "default",
+    "document", "editor", "window", "paragraph", "setting", "network", "address",
+    "port=8080", "path", "user", "enabled", "disabled", "retry", "interval", "limit",
+};
+const char *const kForeignWords[] = {
+    "café", "naïve", "Größe", "façade", "œuvre", "€12", "—", "Ελλάδα", "Москва",
+    "Łódź", "東京", "日本語", "한국어", "Türkçe", "½", "“quoted”",
+};
+
+std::vector<Para> generateModel(qint64 targetBytes, quint32 seed)
+{
+    std::mt19937 rng(seed);
+    auto chance = [&](int percent) { return int(rng() % 100) < percent; };
+    auto pick = [&](int n) { return int(rng() % unsigned(n)); };
+
+    std::vector<Para> paras;
+    qint64 estimate = 200;
+    while (estimate < targetBytes) {
+        Para p;
+        const int a = pick(100);
+        p.align = a < 72 ? Qt::AlignLeft
+                : a < 84 ? Qt::AlignHCenter
+                : a < 94 ? Qt::AlignRight
+                         : Qt::AlignJustify;
+        p.font = chance(80) ? 0 : 1 + pick(2);
+        p.halfPoints = chance(85) ? 22 : 20 + 4 * pick(4);
+        const int words = 8 + pick(110);
+        int w = 0;
+        while (w < words) {
+            Run r;
+            const int n = 1 + pick(9);
+            for (int k = 0; k < n && w < words; ++k, ++w) {
+                if (!r.text.isEmpty())
+                    r.text += QLatin1Char(' ');
+                if (chance(4))
+                    r.text += QString::fromUtf8(kForeignWords[pick(std::size(kForeignWords))]);
+                else
+                    r.text += QLatin1String(kWords[pick(std::size(kWords))]);
+            }
+            if (chance(2))
+                r.text += QLatin1Char('\t');
+            else if (chance(1))
+                r.text += QChar(QChar::LineSeparator);
+            else
+                r.text += QLatin1Char(' ');
+            if (chance(20)) {
+                const int kind = pick(10);
+                r.flags = kind < 4 ? Bold : kind < 7 ? Italic : kind < 9 ? Underline : Bold | Italic;
+            }
+            if (chance(3))
+                r.colour = 1 + pick(3);
+            estimate += r.text.size() + (r.flags ? 8 : 0) + (r.colour ? 8 : 0);
+            p.runs.push_back(std::move(r));
+        }
+        estimate += 30;
+        paras.push_back(std::move(p));
+    }
+    return paras;
+}
+
+// ------------------------------------------------------ RTF of the model
+
+// Written the way word processors do: a header with tables, \pard per
+// paragraph, toggles and groups for character formatting, \'hh for
+// Windows-1252 and \uN? for the rest, lines of moderate length.
+QByteArray modelToRtf(const std::vector<Para> &paras)
+{
+    QByteArray out;
+    out.reserve(1 << 20);
+    out += "{\\rtf1\\ansi\\ansicpg1252\\deff0\\deflang1033{\\fonttbl";
+    for (int f = 0; f < 3; ++f)
+        out += "{\\f" + QByteArray::number(f) + (f == 1 ? "\\froman" : f == 2 ? "\\fmodern" : "\\fswiss")
+             + "\\fcharset0 " + kFonts[f] + ";}";
+    out += "}\r\n{\\colortbl ;";
+    for (int c = 1; c < 4; ++c)
+        out += "\\red" + QByteArray::number(kColours[c][0]) + "\\green"
+             + QByteArray::number(kColours[c][1]) + "\\blue" + QByteArray::number(kColours[c][2]) + ";";
+    out += "}\r\n{\\*\\generator rtfbench;}\\viewkind4\\uc1\r\n";
+
+    qsizetype lineStart = out.size();
+    auto breakLine = [&] {
+        if (out.size() - lineStart > 200) {
+            out += "\r\n";
+            lineStart = out.size();
+        }
+    };
+    for (const Para &p : paras) {
+        out += "\\pard";
+        if (p.align == Qt::AlignHCenter) out += "\\qc";
+        else if (p.align == Qt::AlignRight) out += "\\qr";
+        else if (p.align == Qt::AlignJustify) out += "\\qj";
+        out += "\\sa200\\sl276\\slmult1\\f" + QByteArray::number(p.font) + "\\fs"
+             + QByteArray::number(p.halfPoints) + ' ';
+        bool grouped = false;
+        for (const Run &r : p.runs) {
+            // Half the formatted runs as groups, half as toggles.
+            grouped = (r.flags || r.colour) && (r.text.size() & 1);
+            if (grouped)
+                out += '{';
+            QByteArray on;
+            if (r.flags & Bold) on += "\\b";
+            if (r.flags & Italic) on += "\\i";
+            if (r.flags & Underline) on += "\\ul";
+            if (r.colour) on += "\\cf" + QByteArray::number(r.colour);
+            if (!on.isEmpty())
+                out += on + ' ';
+            for (const QChar c : r.text) {
+                const ushort u = c.unicode();
+                if (u == '\t') out += "\\tab ";
+                else if (u == QChar::LineSeparator) out += "\\line ";
+                else if (u == '\\' || u == '{' || u == '}') { out += '\\'; out += char(u); }
+                else if (u < 0x80) out += char(u);
+                else {
+                    if (u < 0x100) {
+                        out += "\\'" + QByteArray::number(u, 16).rightJustified(2, '0');
+                    } else if (u == 0x20ac) {
+                        out += "\\'80";
+                    } else if (u == 0x201c) {
+                        out += "\\'93";
+                    } else if (u == 0x201d) {
+                        out += "\\'94";
+                    } else if (u == 0x2014) {
+                        out += "\\'97";
+                    } else if (u == 0x0153) {
+                        out += "\\'9c";
+                    } else {
+                        out += "\\u" + QByteArray::number(qint16(u)) + '?';
+                    }
+                }
+                if (u == ' ')
+                    breakLine();
+            }
+            if (grouped) {
+                out += '}';
+            } else {
+                QByteArray off;
+                if (r.flags & Bold) off += "\\b0";
+                if (r.flags & Italic) off += "\\i0";
+                if (r.flags & Underline) off += "\\ulnone";
+                if (r.colour) off += "\\cf0";
+                if (!off.isEmpty())
+                    out += off + ' ';
+            }
+        }
+        out += "\\par\r\n";
+        lineStart = out.size();
+    }
+    out += "}\r\n";
+    return out;
+}
+
+// -------------------------------------------------------------- floors
+
+void buildDocument(const std::vector<Para> &paras, QTextDocument &doc)
+{
+    QTextCursor cursor(&doc);
+    bool first = true;
+    for (const Para &p : paras) {
+        QTextBlockFormat bf;
+        bf.setAlignment(p.align);
+        if (first)
+            cursor.setBlockFormat(bf);
+        else
+            cursor.insertBlock(bf);
+        first = false;
+        for (const Run &r : p.runs) {
+            QTextCharFormat cf;
+            cf.setFontFamilies({QString::fromLatin1(kFonts[p.font])});
+            cf.setFontPointSize(p.halfPoints / 2.0);
+            if (r.flags & Bold) cf.setFontWeight(QFont::Bold);
+            if (r.flags & Italic) cf.setFontItalic(true);
+            if (r.flags & Underline) cf.setFontUnderline(true);
+            if (r.colour)
+                cf.setForeground(QColor(kColours[r.colour][0], kColours[r.colour][1], kColours[r.colour][2]));
+            cursor.insertText(r.text, cf);
+        }
+    }
+}
+
+// Touches every fragment's text and format, as any writer must.
+quint64 walkDocument(const QTextDocument &doc)
+{
+    quint64 sum = 0;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        sum += quint64(b.blockFormat().alignment());
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment f = it.fragment();
+            const QString text = f.text();
+            const QTextCharFormat cf = f.charFormat();
+            sum += quint64(text.size()) + quint64(cf.fontWeight()) + quint64(cf.fontItalic())
+                 + quint64(cf.fontUnderline()) + quint64(cf.fontPointSize())
+                 + quint64(cf.fontFamilies().toStringList().size());
+            if (!text.isEmpty())
+                sum += text.at(0).unicode();
+        }
+    }
+    return sum;
+}
+
+// -------------------------------------------------------- measurements
+
+double seconds(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e9; }
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+qint64 procStatusKb(const char *field)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray key = QByteArray(field) + ':';
+    for (const QByteArray &line : f.readAll().split('\n')) {
+        if (line.startsWith(key))
+            return line.mid(key.size()).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
+// Peak resident memory that one operation adds to the process.
+class PeakMeter
+{
+public:
+    PeakMeter()
+    {
+        // "5" resets the high-water mark (Linux 4.0+); without it the peak
+        // is the process's whole life, which only overstates.
+        QFile clear(QStringLiteral("/proc/self/clear_refs"));
+        m_reset = clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
+        clear.close();
+        m_before = procStatusKb("VmRSS");
+    }
+    qint64 addedKb() const { return procStatusKb("VmHWM") - m_before; }
+    bool exact() const { return m_reset; }
+
+private:
+    bool m_reset = false;
+    qint64 m_before = 0;
+};
+
+QString textHash(const QTextDocument &doc)
+{
+    return QString::fromLatin1(
+        QCryptographicHash::hash(doc.toPlainText().toUtf8(), QCryptographicHash::Sha1).toHex().left(12));
+}
+
+void report(const char *key, double value) { std::printf("%s=%.6f\n", key, value); }
+void report(const char *key, const QString &value) { std::printf("%s=%s\n", key, qPrintable(value)); }
+
+std::unique_ptr<QTextDocument> newDocument()
+{
+    auto doc = std::make_unique<QTextDocument>();
+    doc->setUndoRedoEnabled(false);
+    return doc;
+}
+
+int childLoad(const QString &path, int repeat)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "cannot read %s: %s\n", qPrintable(path), qPrintable(file.errorString()));
+        return 2;
+    }
+    const QByteArray input = file.readAll();
+    file.close();
+
+    std::unique_ptr<QTextDocument> doc = newDocument();
+    QString error;
+    {
+        const PeakMeter meter;
+        QElapsedTimer t;
+        t.start();
+        if (!plinder::rtf::ReadRtf(input, *doc, &error)) {
+            std::fprintf(stderr, "load failed: %s\n", qPrintable(error));
+            return 3;
+        }
+        report("load_cold_s", seconds(t));
+        report("load_peak_kb", double(meter.addedKb()));
+        report("peak_exact", meter.exact() ? 1.0 : 0.0);
+    }
+    report("blocks", double(doc->blockCount()));
+    report("chars", double(doc->characterCount()));
+    report("text", textHash(*doc));
+
+    std::vector<double> loads, saves, walks, writes;
+    qint64 written = 0;
+    QTemporaryDir tmp;
+    for (int k = 0; k < repeat; ++k) {
+        std::unique_ptr<QTextDocument> again = newDocument();
+        QElapsedTimer t;
+        t.start();
+        plinder::rtf::ReadRtf(input, *again, &error);
+        loads.push_back(seconds(t));
+    }
+    for (int k = 0; k < repeat; ++k) {
+        QElapsedTimer t;
+        t.start();
+        const QByteArray out = plinder::rtf::WriteRtf(*doc);
+        saves.push_back(seconds(t));
+        written = out.size();
+
+        t.restart();
+        volatile quint64 sink = walkDocument(*doc);
+        (void)sink;
+        walks.push_back(seconds(t));
+
+        QFile sinkFile(tmp.filePath(QStringLiteral("out.rtf")));
+        t.restart();
+        if (sinkFile.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            sinkFile.write(out);
+            sinkFile.close();
+        }
+        writes.push_back(seconds(t));
+    }
+    {
+        const PeakMeter meter;
+        const QByteArray out = plinder::rtf::WriteRtf(*doc);
+        report("save_peak_kb", double(meter.addedKb()));
+    }
+    report("load_warm_s", median(loads));
+    report("save_s", median(saves));
+    report("walk_s", median(walks));
+    report("write_s", median(writes));
+    report("written_bytes", double(written));
+    return 0;
+}
+
+int childBuild(qint64 target, quint32 seed, int repeat)
+{
+    const std::vector<Para> model = generateModel(target, seed);
+    std::unique_ptr<QTextDocument> doc = newDocument();
+    {
+        const PeakMeter meter;
+        QElapsedTimer t;
+        t.start();
+        buildDocument(model, *doc);
+        report("build_cold_s", seconds(t));
+        report("build_peak_kb", double(meter.addedKb()));
+    }
+    report("blocks", double(doc->blockCount()));
+    report("chars", double(doc->characterCount()));
+    report("text", textHash(*doc));
+    std::vector<double> builds;
+    for (int k = 0; k < repeat; ++k) {
+        std::unique_ptr<QTextDocument> again = newDocument();
+        QElapsedTimer t;
+        t.start();
+        buildDocument(model, *again);
+        builds.push_back(seconds(t));
+    }
+    report("build_warm_s", median(builds));
+    return 0;
+}
+
+// ------------------------------------------------------------- parent
+
+std::map<std::string, std::string> runChild(const QStringList &args)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), args);
+    std::map<std::string, std::string> values;
+    if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
+        std::fprintf(stderr, "child %s failed (exit %d)\n", qPrintable(args.join(QLatin1Char(' '))),
+                     child.exitCode());
+        return values;
+    }
+    for (const QByteArray &line : child.readAllStandardOutput().split('\n')) {
+        const qsizetype eq = line.indexOf('=');
+        if (eq > 0)
+            values[line.left(eq).toStdString()] = line.mid(eq + 1).toStdString();
+    }
+    return values;
+}
+
+double num(const std::map<std::string, std::string> &m, const char *key)
+{
+    const auto it = m.find(key);
+    return it == m.end() ? 0 : std::atof(it->second.c_str());
+}
+
+const char *verdict(double ratio, double goal)
+{
+    return ratio <= 0 ? "n/a" : ratio <= goal ? "met" : "MISSED";
+}
+
+int runParent(const std::vector<int> &sizesMb, int repeat)
+{
+    QTemporaryDir dir;
+    if (!dir.isValid()) {
+        std::fprintf(stderr, "no temporary directory: %s\n", qPrintable(dir.errorString()));
+        return 1;
+    }
+    const quint32 seed = 20261215;
+    std::printf("RTF reader/writer against Qt floors (median of %d warm runs; cold = first in a fresh process)\n\n",
+                repeat);
+    int missed = 0;
+    for (const int mb : sizesMb) {
+        const qint64 target = qint64(mb) * 1000 * 1000;
+        const QByteArray rtf = modelToRtf(generateModel(target, seed));
+        const QString path = dir.filePath(QStringLiteral("bench-%1MB.rtf").arg(mb));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(rtf) != rtf.size()) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+            return 1;
+        }
+        file.close();
+        const double inMb = rtf.size() / 1e6;
+
+        const auto load = runChild({QStringLiteral("--child-load"), path, QString::number(repeat)});
+        const auto build = runChild({QStringLiteral("--child-build"), QString::number(target),
+                                     QString::number(seed), QString::number(repeat)});
+        if (load.empty() || build.empty())
+            return 1;
+
+        const double outMb = num(load, "written_bytes") / 1e6;
+        std::printf("== %.2f MB of RTF, %.0f paragraphs, %.0f characters\n", inMb, num(load, "blocks"),
+                    num(load, "chars"));
+        if (load.at("text") != build.at("text") || num(load, "blocks") != num(build, "blocks"))
+            std::printf("   note: the loaded document differs from the floor's (text %s vs %s, %.0f vs %.0f blocks)\n",
+                        load.at("text").c_str(), build.at("text").c_str(), num(load, "blocks"),
+                        num(build, "blocks"));
+        std::printf("   %-26s %10s %10s %12s %10s %8s\n", "", "seconds", "MB/s", "floor (s)", "ratio", "goal");
+
+        auto row = [&](const char *what, double s, double mbs, double floor, double goal) {
+            const double ratio = floor > 0 ? s / floor : 0;
+            const char *v = verdict(ratio, goal);
+            if (std::strcmp(v, "MISSED") == 0)
+                ++missed;
+            std::printf("   %-26s %10.3f %10.1f %12.3f %9.2fx %5.1fx %s\n", what, s, mbs / s, floor, ratio,
+                        goal, v);
+        };
+        row("load, cold", num(load, "load_cold_s"), inMb, num(build, "build_cold_s"), 1.5);
+        row("load, warm", num(load, "load_warm_s"), inMb, num(build, "build_warm_s"), 1.5);
+        row("save (walk + write floor)", num(load, "save_s"), outMb,
+            num(load, "walk_s") + num(load, "write_s"), 1.3);
+        std::printf("   floors: build cold %.3f s, warm %.3f s; walk %.3f s; writing %.2f MB %.3f s\n",
+                    num(build, "build_cold_s"), num(build, "build_warm_s"), num(load, "walk_s"),
+                    outMb, num(load, "write_s"));
+
+        const double loadPeak = num(load, "load_peak_kb") / 1024;
+        const double buildPeak = num(build, "build_peak_kb") / 1024;
+        const double memRatio = buildPeak > 0 ? loadPeak / buildPeak : 0;
+        const char *v = verdict(memRatio, 1.3);
+        if (std::strcmp(v, "MISSED") == 0)
+            ++missed;
+        std::printf("   %-26s %8.1f MB %23.1f MB %8.2fx %5.1fx %s%s\n", "peak memory of load", loadPeak, buildPeak,
+                    memRatio, 1.3, v, num(load, "peak_exact") > 0 ? "" : " (whole-process peaks)");
+        std::printf("   %-26s %8.1f MB\n\n", "peak memory of save", num(load, "save_peak_kb") / 1024);
+    }
+    std::printf("%s\n", missed ? "Some goals were missed." : "All goals met.");
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc >= 2 && (std::strcmp(argv[1], "--child-load") == 0 || std::strcmp(argv[1], "--child-build") == 0)) {
+        // Fonts of a QTextDocument need a GUI application; no display is needed.
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        QGuiApplication app(argc, argv);
+        const QStringList args = app.arguments();
+        if (args.value(1) == QLatin1String("--child-load") && args.size() == 4)
+            return childLoad(args.at(2), args.at(3).toInt());
+        if (args.value(1) == QLatin1String("--child-build") && args.size() == 5)
+            return childBuild(args.at(2).toLongLong(), args.at(3).toUInt(), args.at(4).toInt());
+        return 2;
+    }
+
+    QCoreApplication app(argc, argv);
+    std::vector<int> sizes{1, 10};
+    int repeat = 3;
+    const QStringList args = app.arguments();
+    for (int k = 1; k < args.size(); ++k) {
+        if (args[k] == QLatin1String("--sizes") && k + 1 < args.size()) {
+            sizes.clear();
+            for (const QString &s : args[++k].split(QLatin1Char(','), Qt::SkipEmptyParts))
+                if (s.toInt() > 0)
+                    sizes.push_back(s.toInt());
+        } else if (args[k] == QLatin1String("--repeat") && k + 1 < args.size()) {
+            repeat = qMax(1, args[++k].toInt());
+        } else {
+            std::fprintf(stderr, "usage: rtfbench [--sizes 1,10] [--repeat N]\n"
+                                 "  sizes in MB of generated RTF; N warm runs per figure (median)\n");
+            return 2;
+        }
+    }
+    if (sizes.empty())
+        sizes = {1, 10};
+    return runParent(sizes, repeat);
+}

@@ -1,0 +1,569 @@
+// Our writer and reader against LibreOffice Writer.
+//
+// One table of small documents runs both ways:
+//  - we build each document, write it with WriteRtf, and LibreOffice turns
+//    every file into flat ODF, whose text, alignment, bold, italic and
+//    underline must be what we built;
+//  - we describe the same documents as flat ODF, LibreOffice writes them as
+//    RTF, and ReadRtf must give the same content back.
+// LibreOffice starts slowly, so each direction converts the whole table in a
+// single soffice call, in initTestCase.
+
+#include "documents/rtf/RtfReader.h"
+#include "documents/rtf/RtfWriter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+#include <QtTest>
+
+#include <optional>
+
+using plinder::rtf::ReadRtf;
+using plinder::rtf::WriteRtf;
+
+namespace {
+
+enum class Align { Left, Right, Center, Justify };
+
+struct Run {
+    QString text;
+    bool b = false;
+    bool i = false;
+    bool u = false;
+};
+
+struct Para {
+    Align align = Align::Left;
+    QList<Run> runs;
+};
+
+using Doc = QList<Para>;
+
+Run R(const QString &t) { return {t, false, false, false}; }
+Run B(const QString &t) { return {t, true, false, false}; }
+Run I(const QString &t) { return {t, false, true, false}; }
+Run U(const QString &t) { return {t, false, false, true}; }
+Run BIU(const QString &t) { return {t, true, true, true}; }
+Para P(Align a, QList<Run> runs) { return {a, std::move(runs)}; }
+Para P(QList<Run> runs) { return {Align::Left, std::move(runs)}; }
+
+const QChar kLineBreak(0x2028);
+
+struct Case {
+    const char *name;
+    Doc doc;
+};
+
+QList<Case> cases()
+{
+    const QString lb(kLineBreak);
+    return {
+        {"plain", {P({R(QStringLiteral("Just one plain paragraph."))})}},
+        {"bold_italic_underline",
+         {P({R(QStringLiteral("Plain, ")), B(QStringLiteral("bold")), R(QStringLiteral(", ")),
+             I(QStringLiteral("italic")), R(QStringLiteral(", ")), U(QStringLiteral("underlined")),
+             R(QStringLiteral(" and ")), BIU(QStringLiteral("all three")), R(QStringLiteral("."))}),
+          P({Run{QStringLiteral("bold italic"), true, true, false},
+             Run{QStringLiteral(" italic underlined"), false, true, true},
+             Run{QStringLiteral(" bold underlined"), true, false, true}})}},
+        {"attributes_switched_off",
+         // Each attribute must end where the run ends, in the same paragraph
+         // and across the paragraph break.
+         {P({B(QStringLiteral("on")), R(QStringLiteral(" off ")), I(QStringLiteral("on")),
+             R(QStringLiteral(" off ")), U(QStringLiteral("on")), R(QStringLiteral(" off"))}),
+          P({BIU(QStringLiteral("whole paragraph"))}),
+          P({R(QStringLiteral("next paragraph is plain"))})}},
+        {"alignments",
+         {P(Align::Left, {R(QStringLiteral("left"))}),
+          P(Align::Center, {R(QStringLiteral("centred"))}),
+          P(Align::Right, {R(QStringLiteral("right"))}),
+          P(Align::Justify, {R(QStringLiteral("justified"))}),
+          P(Align::Center, {B(QStringLiteral("centred and bold"))}),
+          P(Align::Left, {R(QStringLiteral("left again"))})}},
+        {"non_ascii",
+         {P({R(QStringLiteral("caf\u00e9 \u20ac \u00df \u00fc")), R(QString())}),
+          P(Align::Center, {B(QStringLiteral("\u0393\u03b5\u03b9\u03ac \u041f\u0440\u0438\u0432\u0435\u0442"))}),
+          P({R(QStringLiteral("\u65e5\u672c\u8a9e \ud55c\uad6d\uc5b4 ")),
+             I(QString::fromUtf8("\xf0\x9f\x98\x80 \xf0\x9d\x84\x9e"))})}},
+        {"escapes_tabs_and_line_breaks",
+         {P({R(QStringLiteral("back\\slash {braces} ")), B(QStringLiteral("{bold}"))}),
+          P({R(QStringLiteral("name\tvalue\t")), U(QStringLiteral("tabbed"))}),
+          P(Align::Right, {R(QStringLiteral("first line") + lb + QStringLiteral("second line") + lb),
+                           B(QStringLiteral("third"))})}},
+        {"empty_paragraphs",
+         {P({R(QStringLiteral("before"))}), P({}), P(Align::Center, {}),
+          P({R(QStringLiteral("after"))})}},
+        {"long_paragraph",
+         {P(Align::Justify,
+            {R(QStringLiteral("A long paragraph that the writer must break into short lines "
+                              "of output without changing a single character of it. ")
+                   .repeated(20)),
+             B(QStringLiteral("Bold tail.").repeated(30))})}},
+    };
+}
+
+// Adjacent runs with equal attributes are one run; empty runs are none.
+Doc normalised(const Doc &doc)
+{
+    Doc out;
+    for (const Para &p : doc) {
+        Para q{p.align, {}};
+        for (const Run &r : p.runs) {
+            if (r.text.isEmpty())
+                continue;
+            if (!q.runs.isEmpty() && q.runs.last().b == r.b && q.runs.last().i == r.i
+                && q.runs.last().u == r.u)
+                q.runs.last().text += r.text;
+            else
+                q.runs.append(r);
+        }
+        out.append(q);
+    }
+    return out;
+}
+
+// One line per paragraph, readable in a failure message.
+QStringList describe(const Doc &doc)
+{
+    static const char *const names[] = {"left", "right", "center", "justify"};
+    QStringList lines;
+    for (const Para &p : normalised(doc)) {
+        QString line = QLatin1String(names[int(p.align)]) + QLatin1Char(':');
+        for (const Run &r : p.runs) {
+            QString flags;
+            if (r.b) flags += QLatin1Char('b');
+            if (r.i) flags += QLatin1Char('i');
+            if (r.u) flags += QLatin1Char('u');
+            QString text = r.text;
+            text.replace(kLineBreak, QLatin1String("<LB>")).replace(QLatin1Char('\t'), QLatin1String("<TAB>"));
+            line += QLatin1String(" [") + flags + QLatin1String("]\"") + text + QLatin1Char('"');
+        }
+        lines.append(line);
+    }
+    return lines;
+}
+
+void build(const Doc &doc, QTextDocument &target)
+{
+    QTextCursor cursor(&target);
+    bool first = true;
+    for (const Para &p : doc) {
+        QTextBlockFormat bf;
+        switch (p.align) {
+        case Align::Left: bf.setAlignment(Qt::AlignLeft); break;
+        case Align::Right: bf.setAlignment(Qt::AlignRight); break;
+        case Align::Center: bf.setAlignment(Qt::AlignHCenter); break;
+        case Align::Justify: bf.setAlignment(Qt::AlignJustify); break;
+        }
+        if (first)
+            cursor.setBlockFormat(bf);
+        else
+            cursor.insertBlock(bf, QTextCharFormat());
+        first = false;
+        for (const Run &r : p.runs) {
+            QTextCharFormat cf;
+            cf.setFontWeight(r.b ? QFont::Bold : QFont::Normal);
+            cf.setFontItalic(r.i);
+            cf.setFontUnderline(r.u);
+            cursor.insertText(r.text, cf);
+        }
+    }
+}
+
+Doc fromTextDocument(const QTextDocument &document)
+{
+    Doc doc;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        Para p;
+        const Qt::Alignment a = block.blockFormat().alignment() & Qt::AlignHorizontal_Mask;
+        if (a & Qt::AlignJustify)
+            p.align = Align::Justify;
+        else if (a & Qt::AlignHCenter)
+            p.align = Align::Center;
+        else if (a & (Qt::AlignRight | Qt::AlignTrailing))
+            p.align = Align::Right;
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment f = it.fragment();
+            const QTextCharFormat cf = f.charFormat();
+            p.runs.append({f.text(), cf.fontWeight() > QFont::Medium, cf.fontItalic(),
+                           cf.fontUnderline()});
+        }
+        doc.append(p);
+    }
+    return doc;
+}
+
+// --- flat ODF ----------------------------------------------------------
+
+const QString kOffice = QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:office:1.0");
+const QString kStyle = QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:style:1.0");
+const QString kText = QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:text:1.0");
+const QString kFo = QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0");
+
+// Properties of one style as far as this test cares; unset ones inherit.
+struct StyleProps {
+    QString parent;
+    std::optional<Align> align;
+    std::optional<bool> b, i, u;
+};
+
+struct Effective {
+    Align align = Align::Left;
+    bool b = false, i = false, u = false;
+};
+
+class FlatOdfReader
+{
+public:
+    std::optional<Doc> read(const QByteArray &xml, QString *error);
+
+private:
+    void readStyle(QXmlStreamReader &xml);
+    void apply(const QString &name, Effective &e, bool withAlign, int depth = 0) const;
+    void readParagraph(QXmlStreamReader &xml, Doc &doc);
+
+    QHash<QString, StyleProps> m_styles;
+    StyleProps m_default;
+};
+
+void FlatOdfReader::readStyle(QXmlStreamReader &xml)
+{
+    const bool isDefault = xml.name() == QLatin1String("default-style");
+    StyleProps props;
+    const QString name = xml.attributes().value(kStyle, QStringLiteral("name")).toString();
+    props.parent = xml.attributes().value(kStyle, QStringLiteral("parent-style-name")).toString();
+    const QString family = xml.attributes().value(kStyle, QStringLiteral("family")).toString();
+    while (xml.readNextStartElement()) {
+        const QXmlStreamAttributes a = xml.attributes();
+        if (xml.name() == QLatin1String("paragraph-properties")) {
+            const QString align = a.value(kFo, QStringLiteral("text-align")).toString();
+            if (align == QLatin1String("center"))
+                props.align = Align::Center;
+            else if (align == QLatin1String("end") || align == QLatin1String("right"))
+                props.align = Align::Right;
+            else if (align == QLatin1String("justify"))
+                props.align = Align::Justify;
+            else if (!align.isEmpty())
+                props.align = Align::Left;
+        } else if (xml.name() == QLatin1String("text-properties")) {
+            if (a.hasAttribute(kFo, QStringLiteral("font-weight"))) {
+                const QString w = a.value(kFo, QStringLiteral("font-weight")).toString();
+                props.b = w == QLatin1String("bold") || w.toInt() >= 600;
+            }
+            if (a.hasAttribute(kFo, QStringLiteral("font-style")))
+                props.i = a.value(kFo, QStringLiteral("font-style")) != QLatin1String("normal");
+            if (a.hasAttribute(kStyle, QStringLiteral("text-underline-style")))
+                props.u = a.value(kStyle, QStringLiteral("text-underline-style")) != QLatin1String("none");
+        }
+        xml.skipCurrentElement();
+    }
+    if (isDefault) {
+        if (family == QLatin1String("paragraph"))
+            m_default = props;
+    } else if (!name.isEmpty()) {
+        m_styles.insert(name, props);
+    }
+}
+
+void FlatOdfReader::apply(const QString &name, Effective &e, bool withAlign, int depth) const
+{
+    const auto it = m_styles.constFind(name);
+    if (it == m_styles.constEnd() || depth > 32)
+        return;
+    if (!it->parent.isEmpty())
+        apply(it->parent, e, withAlign, depth + 1);
+    if (withAlign && it->align)
+        e.align = *it->align;
+    if (it->b) e.b = *it->b;
+    if (it->i) e.i = *it->i;
+    if (it->u) e.u = *it->u;
+}
+
+void FlatOdfReader::readParagraph(QXmlStreamReader &xml, Doc &doc)
+{
+    Effective base;
+    if (m_default.b) base.b = *m_default.b;
+    if (m_default.i) base.i = *m_default.i;
+    if (m_default.u) base.u = *m_default.u;
+    apply(xml.attributes().value(kText, QStringLiteral("style-name")).toString(), base, true);
+    Para para{base.align, {}};
+
+    QList<Effective> stack{base};
+    auto add = [&](const QString &text) {
+        const Effective &e = stack.last();
+        para.runs.append({text, e.b, e.i, e.u});
+    };
+    int depth = 1;
+    while (depth > 0 && !xml.atEnd()) {
+        switch (xml.readNext()) {
+        case QXmlStreamReader::StartElement: {
+            ++depth;
+            const auto n = xml.name();
+            if (n == QLatin1String("span")) {
+                Effective e = stack.last();
+                apply(xml.attributes().value(kText, QStringLiteral("style-name")).toString(), e, false);
+                stack.append(e);
+                continue;
+            }
+            if (n == QLatin1String("s")) {
+                const int c = xml.attributes().value(kText, QStringLiteral("c")).toInt();
+                add(QString(qMax(c, 1), QLatin1Char(' ')));
+            } else if (n == QLatin1String("tab")) {
+                add(QStringLiteral("\t"));
+            } else if (n == QLatin1String("line-break")) {
+                add(QString(kLineBreak));
+            }
+            stack.append(stack.last());
+            break;
+        }
+        case QXmlStreamReader::EndElement:
+            --depth;
+            stack.removeLast();
+            break;
+        case QXmlStreamReader::Characters:
+            add(xml.text().toString());
+            break;
+        default:
+            break;
+        }
+    }
+    doc.append(para);
+}
+
+std::optional<Doc> FlatOdfReader::read(const QByteArray &data, QString *error)
+{
+    QXmlStreamReader xml(data);
+    Doc doc;
+    bool inText = false;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        const auto n = xml.name();
+        if ((n == QLatin1String("style") || n == QLatin1String("default-style"))
+            && xml.namespaceUri() == kStyle) {
+            readStyle(xml);
+        } else if (n == QLatin1String("text") && xml.namespaceUri() == kOffice) {
+            inText = true;
+        } else if (inText && xml.namespaceUri() == kText
+                   && (n == QLatin1String("p") || n == QLatin1String("h"))) {
+            readParagraph(xml, doc);
+        }
+    }
+    if (xml.hasError()) {
+        *error = xml.errorString();
+        return std::nullopt;
+    }
+    return doc;
+}
+
+// Our table as flat ODF, for LibreOffice to turn into RTF.
+QByteArray toFlatOdf(const Doc &doc)
+{
+    QByteArray out;
+    QXmlStreamWriter w(&out);
+    w.writeStartDocument();
+    w.writeNamespace(kOffice, QStringLiteral("office"));
+    w.writeNamespace(kStyle, QStringLiteral("style"));
+    w.writeNamespace(kText, QStringLiteral("text"));
+    w.writeNamespace(kFo, QStringLiteral("fo"));
+    w.writeStartElement(kOffice, QStringLiteral("document"));
+    w.writeAttribute(kOffice, QStringLiteral("version"), QStringLiteral("1.3"));
+    w.writeAttribute(kOffice, QStringLiteral("mimetype"), QStringLiteral("application/vnd.oasis.opendocument.text"));
+    w.writeStartElement(kOffice, QStringLiteral("automatic-styles"));
+    static const char *const aligns[] = {"start", "end", "center", "justify"};
+    for (int a = 0; a < 4; ++a) {
+        w.writeStartElement(kStyle, QStringLiteral("style"));
+        w.writeAttribute(kStyle, QStringLiteral("name"), QStringLiteral("P%1").arg(a));
+        w.writeAttribute(kStyle, QStringLiteral("family"), QStringLiteral("paragraph"));
+        w.writeEmptyElement(kStyle, QStringLiteral("paragraph-properties"));
+        w.writeAttribute(kFo, QStringLiteral("text-align"), QLatin1String(aligns[a]));
+        w.writeEndElement();
+    }
+    for (int f = 0; f < 8; ++f) {
+        w.writeStartElement(kStyle, QStringLiteral("style"));
+        w.writeAttribute(kStyle, QStringLiteral("name"), QStringLiteral("T%1").arg(f));
+        w.writeAttribute(kStyle, QStringLiteral("family"), QStringLiteral("text"));
+        w.writeEmptyElement(kStyle, QStringLiteral("text-properties"));
+        w.writeAttribute(kFo, QStringLiteral("font-weight"), QLatin1String(f & 1 ? "bold" : "normal"));
+        w.writeAttribute(kFo, QStringLiteral("font-style"), QLatin1String(f & 2 ? "italic" : "normal"));
+        w.writeAttribute(kStyle, QStringLiteral("text-underline-style"), QLatin1String(f & 4 ? "solid" : "none"));
+        w.writeEndElement();
+    }
+    w.writeEndElement(); // automatic-styles
+    w.writeStartElement(kOffice, QStringLiteral("body"));
+    w.writeStartElement(kOffice, QStringLiteral("text"));
+    for (const Para &p : doc) {
+        w.writeStartElement(kText, QStringLiteral("p"));
+        w.writeAttribute(kText, QStringLiteral("style-name"), QStringLiteral("P%1").arg(int(p.align)));
+        for (const Run &r : p.runs) {
+            if (r.text.isEmpty())
+                continue;
+            w.writeStartElement(kText, QStringLiteral("span"));
+            w.writeAttribute(kText, QStringLiteral("style-name"),
+                             QStringLiteral("T%1").arg(int(r.b) | int(r.i) << 1 | int(r.u) << 2));
+            QString chunk;
+            auto flush = [&] {
+                if (!chunk.isEmpty())
+                    w.writeCharacters(chunk);
+                chunk.clear();
+            };
+            for (qsizetype k = 0; k < r.text.size(); ++k) {
+                const QChar c = r.text.at(k);
+                if (c == QLatin1Char('\t')) {
+                    flush();
+                    w.writeEmptyElement(kText, QStringLiteral("tab"));
+                } else if (c == kLineBreak) {
+                    flush();
+                    w.writeEmptyElement(kText, QStringLiteral("line-break"));
+                } else if (c == QLatin1Char(' ') && (k == 0 || r.text.at(k - 1) == QLatin1Char(' '))) {
+                    // ODF collapses spaces; a run-leading or repeated one is spelt out.
+                    flush();
+                    w.writeEmptyElement(kText, QStringLiteral("s"));
+                } else {
+                    chunk += c;
+                }
+            }
+            flush();
+            w.writeEndElement(); // span
+        }
+        w.writeEndElement(); // p
+    }
+    w.writeEndDocument();
+    return out;
+}
+
+} // namespace
+
+class LibreOfficeInterop : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void libreOfficeReadsOurRtf_data();
+    void libreOfficeReadsOurRtf();
+    void weReadLibreOfficeRtf_data();
+    void weReadLibreOfficeRtf();
+
+private:
+    void addRows();
+    bool convert(const QString &format, const QStringList &inputs, const QString &outDir);
+
+    QTemporaryDir m_dir;
+    QString m_soffice;
+    QString m_conversionLog;
+};
+
+bool LibreOfficeInterop::convert(const QString &format, const QStringList &inputs,
+                                 const QString &outDir)
+{
+    // A private profile: no clash with a running instance or another test.
+    const QString profile = QUrl::fromLocalFile(m_dir.filePath(QStringLiteral("profile"))).toString();
+    QStringList args{QStringLiteral("-env:UserInstallation=") + profile,
+                     QStringLiteral("--headless"),
+                     QStringLiteral("--norestore"),
+                     QStringLiteral("--nolockcheck"),
+                     QStringLiteral("--convert-to"),
+                     format,
+                     QStringLiteral("--outdir"),
+                     outDir};
+    args += inputs;
+    QProcess soffice;
+    soffice.setProcessChannelMode(QProcess::MergedChannels);
+    soffice.start(m_soffice, args);
+    if (!soffice.waitForStarted(30000)) {
+        m_conversionLog += soffice.errorString();
+        return false;
+    }
+    if (!soffice.waitForFinished(240000)) {
+        soffice.kill();
+        soffice.waitForFinished(5000);
+        m_conversionLog += QStringLiteral("soffice did not finish in time\n");
+        return false;
+    }
+    m_conversionLog += QString::fromLocal8Bit(soffice.readAll());
+    return soffice.exitStatus() == QProcess::NormalExit && soffice.exitCode() == 0;
+}
+
+void LibreOfficeInterop::initTestCase()
+{
+    m_soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    if (m_soffice.isEmpty())
+        QSKIP("soffice is not installed (Debian package libreoffice-writer-nogui)");
+    QVERIFY(m_dir.isValid());
+
+    QDir root(m_dir.path());
+    for (const char *sub : {"ours", "ours-as-odf", "odf", "odf-as-rtf"})
+        QVERIFY(root.mkpath(QLatin1String(sub)));
+
+    QStringList ourRtf;
+    QStringList odf;
+    for (const Case &c : cases()) {
+        QTextDocument document;
+        build(c.doc, document);
+        QFile rtf(root.filePath(QStringLiteral("ours/%1.rtf").arg(QLatin1String(c.name))));
+        QVERIFY(rtf.open(QIODevice::WriteOnly));
+        QVERIFY(rtf.write(WriteRtf(document)) >= 0);
+        ourRtf.append(rtf.fileName());
+
+        QFile fodt(root.filePath(QStringLiteral("odf/%1.fodt").arg(QLatin1String(c.name))));
+        QVERIFY(fodt.open(QIODevice::WriteOnly));
+        QVERIFY(fodt.write(toFlatOdf(c.doc)) >= 0);
+        odf.append(fodt.fileName());
+    }
+
+    QVERIFY2(convert(QStringLiteral("fodt"), ourRtf, root.filePath(QStringLiteral("ours-as-odf"))),
+             qPrintable(m_conversionLog));
+    QVERIFY2(convert(QStringLiteral("rtf"), odf, root.filePath(QStringLiteral("odf-as-rtf"))),
+             qPrintable(m_conversionLog));
+}
+
+void LibreOfficeInterop::addRows()
+{
+    QTest::addColumn<int>("index");
+    const QList<Case> all = cases();
+    for (int k = 0; k < all.size(); ++k)
+        QTest::newRow(all[k].name) << k;
+}
+
+void LibreOfficeInterop::libreOfficeReadsOurRtf_data() { addRows(); }
+
+void LibreOfficeInterop::libreOfficeReadsOurRtf()
+{
+    QFETCH(int, index);
+    const Case c = cases().at(index);
+    QFile fodt(m_dir.filePath(QStringLiteral("ours-as-odf/%1.fodt").arg(QLatin1String(c.name))));
+    QVERIFY2(fodt.open(QIODevice::ReadOnly),
+             qPrintable(QStringLiteral("LibreOffice made no ODF of our RTF: ") + m_conversionLog));
+    QString error;
+    const std::optional<Doc> seen = FlatOdfReader().read(fodt.readAll(), &error);
+    QVERIFY2(seen, qPrintable(error));
+    QCOMPARE(describe(*seen), describe(c.doc));
+}
+
+void LibreOfficeInterop::weReadLibreOfficeRtf_data() { addRows(); }
+
+void LibreOfficeInterop::weReadLibreOfficeRtf()
+{
+    QFETCH(int, index);
+    const Case c = cases().at(index);
+    QFile rtf(m_dir.filePath(QStringLiteral("odf-as-rtf/%1.rtf").arg(QLatin1String(c.name))));
+    QVERIFY2(rtf.open(QIODevice::ReadOnly),
+             qPrintable(QStringLiteral("LibreOffice made no RTF: ") + m_conversionLog));
+    QTextDocument document;
+    QString error;
+    QVERIFY2(ReadRtf(rtf.readAll(), document, &error), qPrintable(error));
+    QCOMPARE(describe(fromTextDocument(document)), describe(c.doc));
+}
+
+QTEST_MAIN(LibreOfficeInterop)
+#include "tst_libreoffice_interop.moc"
