@@ -393,8 +393,16 @@ QByteArray toFlatOdf(const Doc &doc)
         w.writeAttribute(kStyle, QStringLiteral("name"), QStringLiteral("T%1").arg(f));
         w.writeAttribute(kStyle, QStringLiteral("family"), QStringLiteral("text"));
         w.writeEmptyElement(kStyle, QStringLiteral("text-properties"));
-        w.writeAttribute(kFo, QStringLiteral("font-weight"), QLatin1String(f & 1 ? "bold" : "normal"));
-        w.writeAttribute(kFo, QStringLiteral("font-style"), QLatin1String(f & 2 ? "italic" : "normal"));
+        // Writer keeps separate attributes for Asian and complex scripts
+        // (CJK, emoji); ours apply to every character.
+        const QLatin1String weight(f & 1 ? "bold" : "normal");
+        const QLatin1String posture(f & 2 ? "italic" : "normal");
+        w.writeAttribute(kFo, QStringLiteral("font-weight"), weight);
+        w.writeAttribute(kFo, QStringLiteral("font-style"), posture);
+        for (const char *script : {"asian", "complex"}) {
+            w.writeAttribute(kStyle, QStringLiteral("font-weight-") + QLatin1String(script), weight);
+            w.writeAttribute(kStyle, QStringLiteral("font-style-") + QLatin1String(script), posture);
+        }
         w.writeAttribute(kStyle, QStringLiteral("text-underline-style"), QLatin1String(f & 4 ? "solid" : "none"));
         w.writeEndElement();
     }
@@ -500,6 +508,11 @@ void LibreOfficeInterop::initTestCase()
     if (m_soffice.isEmpty())
         QSKIP("soffice is not installed (Debian package libreoffice-writer-nogui)");
     QVERIFY(m_dir.isValid());
+    if (qEnvironmentVariableIsSet("PLINDER_INTEROP_KEEP")) {
+        // For a look at what each side wrote when a row fails.
+        m_dir.setAutoRemove(false);
+        qInfo("keeping the converted files in %s", qPrintable(m_dir.path()));
+    }
 
     QDir root(m_dir.path());
     for (const char *sub : {"ours", "ours-as-odf", "odf", "odf-as-rtf"})
