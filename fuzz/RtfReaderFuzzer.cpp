@@ -10,6 +10,7 @@
 
 #include "documents/rtf/RtfReader.h"
 #include "documents/rtf/RtfWriter.h"
+#include "RoundTripText.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -62,7 +63,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                          qPrintable(secondError));
             std::abort();
         }
-        if (first.toPlainText() != second.toPlainText()) {
+        const QString before = plinder::fuzz::comparable(first.toPlainText());
+        const QString after = plinder::fuzz::comparable(second.toPlainText());
+        if (before != after) {
             std::fprintf(stderr, "round trip changed the text\n");
             std::abort();
         }

@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <map>
 #include <random>
 #include <string>
@@ -223,7 +224,14 @@ void buildDocument(const std::vector<Para> &paras, QTextDocument &doc)
         else
             cursor.insertBlock(bf);
         first = false;
-        for (const Run &r : p.runs) {
+        // One insert per stretch of equal formatting, as the document holds
+        // it: the floor is the fewest inserts that build this document.
+        for (std::size_t k = 0; k < p.runs.size();) {
+            const Run &r = p.runs[k];
+            QString text = r.text;
+            std::size_t next = k + 1;
+            while (next < p.runs.size() && p.runs[next].flags == r.flags && p.runs[next].colour == r.colour)
+                text += p.runs[next++].text;
             QTextCharFormat cf;
             cf.setFontFamilies({QString::fromLatin1(kFonts[p.font])});
             cf.setFontPointSize(p.halfPoints / 2.0);
@@ -232,7 +240,8 @@ void buildDocument(const std::vector<Para> &paras, QTextDocument &doc)
             if (r.flags & Underline) cf.setFontUnderline(true);
             if (r.colour)
                 cf.setForeground(QColor(kColours[r.colour][0], kColours[r.colour][1], kColours[r.colour][2]));
-            cursor.insertText(r.text, cf);
+            cursor.insertText(text, cf);
+            k = next;
         }
     }
 }
@@ -259,13 +268,53 @@ quint64 walkDocument(const QTextDocument &doc)
 
 // -------------------------------------------------------- measurements
 
-double seconds(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e9; }
-
 double median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
     return v.empty() ? 0 : v[v.size() / 2];
 }
+
+double cpuSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
+
+// CPU time is what the ratios use: on a shared machine wall-clock time
+// mostly measures the neighbours. Wall-clock time is kept alongside.
+class Stopwatch
+{
+public:
+    Stopwatch() { restart(); }
+    void restart()
+    {
+        m_wall.start();
+        m_cpu = cpuSeconds();
+    }
+    double cpu() const { return cpuSeconds() - m_cpu; }
+    double wall() const { return double(m_wall.nsecsElapsed()) / 1e9; }
+
+private:
+    QElapsedTimer m_wall;
+    double m_cpu = 0;
+};
+
+void report(const char *key, double value);
+
+struct Samples {
+    std::vector<double> cpu, wall;
+    void add(const Stopwatch &t)
+    {
+        cpu.push_back(t.cpu());
+        wall.push_back(t.wall());
+    }
+    void report(const char *key) const
+    {
+        ::report((std::string(key) + "_s").c_str(), median(cpu));
+        ::report((std::string(key) + "_wall_s").c_str(), median(wall));
+    }
+};
 
 qint64 procStatusKb(const char *field)
 {
@@ -331,13 +380,14 @@ int childLoad(const QString &path, int repeat)
     QString error;
     {
         const PeakMeter meter;
-        QElapsedTimer t;
-        t.start();
+        const Stopwatch t;
         if (!plinder::rtf::ReadRtf(input, *doc, &error)) {
             std::fprintf(stderr, "load failed: %s\n", qPrintable(error));
             return 3;
         }
-        report("load_cold_s", seconds(t));
+        Samples cold;
+        cold.add(t);
+        cold.report("load_cold");
         report("load_peak_kb", double(meter.addedKb()));
         report("peak_exact", meter.exact() ? 1.0 : 0.0);
     }
@@ -345,27 +395,25 @@ int childLoad(const QString &path, int repeat)
     report("chars", double(doc->characterCount()));
     report("text", textHash(*doc));
 
-    std::vector<double> loads, saves, walks, writes;
+    Samples loads, saves, walks, writes;
     qint64 written = 0;
     QTemporaryDir tmp;
     for (int k = 0; k < repeat; ++k) {
         std::unique_ptr<QTextDocument> again = newDocument();
-        QElapsedTimer t;
-        t.start();
+        const Stopwatch t;
         plinder::rtf::ReadRtf(input, *again, &error);
-        loads.push_back(seconds(t));
+        loads.add(t);
     }
     for (int k = 0; k < repeat; ++k) {
-        QElapsedTimer t;
-        t.start();
+        Stopwatch t;
         const QByteArray out = plinder::rtf::WriteRtf(*doc);
-        saves.push_back(seconds(t));
+        saves.add(t);
         written = out.size();
 
         t.restart();
         volatile quint64 sink = walkDocument(*doc);
         (void)sink;
-        walks.push_back(seconds(t));
+        walks.add(t);
 
         QFile sinkFile(tmp.filePath(QStringLiteral("out.rtf")));
         t.restart();
@@ -373,17 +421,12 @@ int childLoad(const QString &path, int repeat)
             sinkFile.write(out);
             sinkFile.close();
         }
-        writes.push_back(seconds(t));
+        writes.add(t);
     }
-    {
-        const PeakMeter meter;
-        const QByteArray out = plinder::rtf::WriteRtf(*doc);
-        report("save_peak_kb", double(meter.addedKb()));
-    }
-    report("load_warm_s", median(loads));
-    report("save_s", median(saves));
-    report("walk_s", median(walks));
-    report("write_s", median(writes));
+    loads.report("load_warm");
+    saves.report("save");
+    walks.report("walk");
+    writes.report("write");
     report("written_bytes", double(written));
     return 0;
 }
@@ -394,24 +437,24 @@ int childBuild(qint64 target, quint32 seed, int repeat)
     std::unique_ptr<QTextDocument> doc = newDocument();
     {
         const PeakMeter meter;
-        QElapsedTimer t;
-        t.start();
+        const Stopwatch t;
         buildDocument(model, *doc);
-        report("build_cold_s", seconds(t));
+        Samples cold;
+        cold.add(t);
+        cold.report("build_cold");
         report("build_peak_kb", double(meter.addedKb()));
     }
     report("blocks", double(doc->blockCount()));
     report("chars", double(doc->characterCount()));
     report("text", textHash(*doc));
-    std::vector<double> builds;
+    Samples builds;
     for (int k = 0; k < repeat; ++k) {
         std::unique_ptr<QTextDocument> again = newDocument();
-        QElapsedTimer t;
-        t.start();
+        const Stopwatch t;
         buildDocument(model, *again);
-        builds.push_back(seconds(t));
+        builds.add(t);
     }
-    report("build_warm_s", median(builds));
+    builds.report("build_warm");
     return 0;
 }
 
@@ -455,7 +498,8 @@ int runParent(const std::vector<int> &sizesMb, int repeat)
         return 1;
     }
     const quint32 seed = 20261215;
-    std::printf("RTF reader/writer against Qt floors (median of %d warm runs; cold = first in a fresh process)\n\n",
+    std::printf("RTF reader/writer against Qt floors\n"
+                "(median of %d warm runs; cold = first in a fresh process; ratios on CPU time)\n\n",
                 repeat);
     int missed = 0;
     for (const int mb : sizesMb) {
@@ -483,21 +527,25 @@ int runParent(const std::vector<int> &sizesMb, int repeat)
             std::printf("   note: the loaded document differs from the floor's (text %s vs %s, %.0f vs %.0f blocks)\n",
                         load.at("text").c_str(), build.at("text").c_str(), num(load, "blocks"),
                         num(build, "blocks"));
-        std::printf("   %-26s %10s %10s %12s %10s %8s\n", "", "seconds", "MB/s", "floor (s)", "ratio", "goal");
+        std::printf("   %-26s %9s %9s %9s %10s %9s %7s\n", "", "cpu s", "wall s", "MB/s", "floor s", "ratio",
+                    "goal");
 
-        auto row = [&](const char *what, double s, double mbs, double floor, double goal) {
+        auto row = [&](const char *what, const char *key, const std::map<std::string, std::string> &of,
+                       double mb, double floor, double floorWall, double goal) {
+            const double s = num(of, (std::string(key) + "_s").c_str());
+            const double wall = num(of, (std::string(key) + "_wall_s").c_str());
             const double ratio = floor > 0 ? s / floor : 0;
             const char *v = verdict(ratio, goal);
             if (std::strcmp(v, "MISSED") == 0)
                 ++missed;
-            std::printf("   %-26s %10.3f %10.1f %12.3f %9.2fx %5.1fx %s\n", what, s, mbs / s, floor, ratio,
-                        goal, v);
+            std::printf("   %-26s %9.3f %9.3f %9.1f %10.3f %8.2fx %5.1fx %s  (wall ratio %.2fx)\n", what, s, wall,
+                        s > 0 ? mb / s : 0, floor, ratio, goal, v, floorWall > 0 ? wall / floorWall : 0);
         };
-        row("load, cold", num(load, "load_cold_s"), inMb, num(build, "build_cold_s"), 1.5);
-        row("load, warm", num(load, "load_warm_s"), inMb, num(build, "build_warm_s"), 1.5);
-        row("save (walk + write floor)", num(load, "save_s"), outMb,
-            num(load, "walk_s") + num(load, "write_s"), 1.3);
-        std::printf("   floors: build cold %.3f s, warm %.3f s; walk %.3f s; writing %.2f MB %.3f s\n",
+        row("load, cold", "load_cold", load, inMb, num(build, "build_cold_s"), num(build, "build_cold_wall_s"), 1.5);
+        row("load, warm", "load_warm", load, inMb, num(build, "build_warm_s"), num(build, "build_warm_wall_s"), 1.5);
+        row("save (vs walk + write)", "save", load, outMb, num(load, "walk_s") + num(load, "write_s"),
+            num(load, "walk_wall_s") + num(load, "write_wall_s"), 1.3);
+        std::printf("   floors (cpu s): build cold %.3f, warm %.3f; walk %.3f; writing the %.2f MB %.3f\n",
                     num(build, "build_cold_s"), num(build, "build_warm_s"), num(load, "walk_s"),
                     outMb, num(load, "write_s"));
 
@@ -507,9 +555,9 @@ int runParent(const std::vector<int> &sizesMb, int repeat)
         const char *v = verdict(memRatio, 1.3);
         if (std::strcmp(v, "MISSED") == 0)
             ++missed;
-        std::printf("   %-26s %8.1f MB %23.1f MB %8.2fx %5.1fx %s%s\n", "peak memory of load", loadPeak, buildPeak,
+        std::printf("   %-26s %9.1f MB %27.1f MB %6.2fx %5.1fx %s%s\n", "peak memory added by load", loadPeak, buildPeak,
                     memRatio, 1.3, v, num(load, "peak_exact") > 0 ? "" : " (whole-process peaks)");
-        std::printf("   %-26s %8.1f MB\n\n", "peak memory of save", num(load, "save_peak_kb") / 1024);
+        std::printf("\n");
     }
     std::printf("%s\n", missed ? "Some goals were missed." : "All goals met.");
     return 0;

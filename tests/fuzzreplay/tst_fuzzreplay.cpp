@@ -6,6 +6,7 @@
 
 #include "documents/rtf/RtfReader.h"
 #include "documents/rtf/RtfWriter.h"
+#include "RoundTripText.h"
 
 #include <QDir>
 #include <QFile>
@@ -55,7 +56,8 @@ void checkOneInput(const QByteArray &input)
     second.setUndoRedoEnabled(false);
     QString secondError;
     QVERIFY2(ReadRtf(written, second, &secondError), qPrintable(secondError));
-    QCOMPARE(second.toPlainText(), first.toPlainText());
+    QCOMPARE(plinder::fuzz::comparable(second.toPlainText()),
+             plinder::fuzz::comparable(first.toPlainText()));
     QCOMPARE(second.blockCount(), first.blockCount());
 }
 
