@@ -277,16 +277,18 @@ private:
             --m_overflow;
             return;
         }
-        if (m_stack.size() <= 1) {
-            // One brace too many: keep reading in the root state, as word
-            // processors do, but take bare text after it for garbage.
-            m_rootClosed = true;
-            m_markupAfterRoot = false;
-            return;
+        if (m_stack.size() > 1) {
+            if (m_stack.back().dest == Dest::FontTable)
+                commitFont();
+            m_stack.pop_back();
+            if (m_stack.size() > 1)
+                return;
         }
-        if (m_stack.back().dest == Dest::FontTable)
-            commitFont();
-        m_stack.pop_back();
+        // The root group has closed, or one brace too many: keep reading as
+        // word processors do, but take bare text after it for garbage.
+        flushPending();
+        m_rootClosed = true;
+        m_markupAfterRoot = false;
     }
 
     // Everything up to the brace that closes the current group, touching
@@ -1034,13 +1036,6 @@ private:
     int m_pendingCells = 0;
 };
 
-bool isUtf8(QByteArrayView data)
-{
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    (void)decoder.decode(data);
-    return !decoder.hasError();
-}
-
 QString decodePlainText(QByteArrayView data)
 {
     const auto starts = [&](const char *bom, qsizetype n) {
@@ -1052,16 +1047,38 @@ QString decodePlainText(QByteArrayView data)
         return QStringDecoder(QStringDecoder::Utf16LE, QStringDecoder::Flag::Stateless).decode(data.sliced(2));
     if (starts("\xFE\xFF", 2))
         return QStringDecoder(QStringDecoder::Utf16BE, QStringDecoder::Flag::Stateless).decode(data.sliced(2));
-    if (isUtf8(data))
-        return QString::fromUtf8(data);
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8(data);
+    if (!utf8.hasError())
+        return text;
     // Not UTF-8: the Windows page these files come from (the system page of
     // the program's home), so that every byte shows as a character.
     const CodePage &cp = CodePage::get(1252);
-    QString text(data.size(), Qt::Uninitialized);
+    text = QString(data.size(), Qt::Uninitialized);
     QChar *out = text.data();
     for (qsizetype i = 0; i < data.size(); ++i)
         out[i] = QChar(cp.single((unsigned char)data[i]));
     return text;
+}
+
+// "{\rtf" with a byte-order mark or white space around the brace: the same
+// bytes without them, so that the white space is not taken for text. A null
+// array when the data starts right.
+QByteArray withoutLeadingSpace(QByteArrayView data)
+{
+    qsizetype i = data.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    const qsizetype start = i;
+    const auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    while (i < data.size() && isSpace(data[i]))
+        ++i;
+    if (i >= data.size() || data[i] != '{')
+        return QByteArray();
+    qsizetype j = i + 1;
+    while (j < data.size() && isSpace(data[j]))
+        ++j;
+    if (start == 0 && i == 0 && j == 1)
+        return QByteArray();
+    return QByteArray("{") + data.sliced(j).toByteArray();
 }
 
 // Binary bytes after the last closing brace are not part of the document
@@ -1106,6 +1123,9 @@ bool read(QByteArrayView data, QTextDocument &document, QString *error, bool kee
         document.setUndoRedoEnabled(false);
         document.clear();
         if (LooksLikeRtf(data)) {
+            const QByteArray normalized = withoutLeadingSpace(data);
+            if (!normalized.isNull())
+                data = normalized;
             Reader reader(document, keepFinalParagraph);
             reader.read(data.data(), data.data() + withoutTrailingGarbage(data));
         } else {
