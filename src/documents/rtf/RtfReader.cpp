@@ -198,6 +198,13 @@ public:
     {
         m_p = reinterpret_cast<const unsigned char *>(begin);
         m_end = reinterpret_cast<const unsigned char *>(end);
+        // One edit block for the whole build: the cursor then skips its
+        // per-insert layout work, and the document reports one change.
+        struct EditBlock {
+            QTextCursor &cursor;
+            explicit EditBlock(QTextCursor &c) : cursor(c) { cursor.beginEditBlock(); }
+            ~EditBlock() { cursor.endEditBlock(); }
+        } editBlock(m_cursor);
         while (m_p < m_end) {
             if (m_stack.back().dest == Dest::Skip) {
                 skipGroup();
