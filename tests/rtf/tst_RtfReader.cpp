@@ -272,7 +272,9 @@ void tst_RtfReader::fontsSizesAndColours()
         return c.charFormat();
     };
     const QTextCharFormat plain = formatAt(0);
-    QCOMPARE(plain.fontFamilies().toStringList(), QStringList{QStringLiteral("Times New Roman")});
+    // Text in no chosen font takes the document's default, the \deff font.
+    QVERIFY(!plain.hasProperty(QTextFormat::FontFamilies));
+    QCOMPARE(document.defaultFont().families().value(0), QStringLiteral("Times New Roman"));
     QVERIFY(!plain.hasProperty(QTextFormat::FontPointSize));
     QVERIFY(!plain.hasProperty(QTextFormat::ForegroundBrush));
 

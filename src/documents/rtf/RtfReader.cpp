@@ -183,7 +183,7 @@ constexpr char16_t Replacement = 0xFFFD;
 class Reader {
 public:
     Reader(QTextDocument &document, bool keepFinalParagraph)
-        : m_cursor(&document), m_keepFinalParagraph(keepFinalParagraph)
+        : m_document(document), m_cursor(&document), m_keepFinalParagraph(keepFinalParagraph)
     {
         m_blockFormats[0] = QTextBlockFormat();
         m_blockFormats[1].setAlignment(Qt::AlignRight | Qt::AlignAbsolute);
@@ -225,7 +225,7 @@ public:
 
 private:
     struct Props {
-        std::int32_t font = -1; // RTF font number; -1 is \deff
+        std::int32_t font = -1; // RTF font number; -1: none chosen, \deff decodes
         std::uint16_t size = 0; // half-points; 0 is unset
         std::uint16_t fg = 0;   // colour table index; 0 is automatic
         std::uint16_t bg = 0;
@@ -889,7 +889,9 @@ private:
 
     std::uint64_t formatKey(const State &st)
     {
-        const Font *font = currentFont(st);
+        // Text in no chosen font shows in the document's default font, which
+        // finish() sets to the \deff font.
+        const Font *font = st.props.font < 0 ? nullptr : currentFont(st);
         const std::uint64_t dense = font ? std::uint64_t(font->dense) & 0xFFFF : 0xFFFF;
         return dense | std::uint64_t(st.props.size) << 16 | std::uint64_t(st.props.fg) << 32
             | std::uint64_t(st.props.bg & 0x1FFF) << 48 | std::uint64_t(st.props.bold) << 61
@@ -985,6 +987,12 @@ private:
 
     void finish()
     {
+        const auto deff = m_fonts.constFind(m_defaultFont);
+        if (deff != m_fonts.cend() && !deff->family.isEmpty()) {
+            QFont font = m_document.defaultFont();
+            font.setFamilies({deff->family});
+            m_document.setDefaultFont(font);
+        }
         flushPending();
         flushRun();
         if (m_needBlock) {
@@ -995,6 +1003,7 @@ private:
         }
     }
 
+    QTextDocument &m_document;
     QTextCursor m_cursor;
     const bool m_keepFinalParagraph;
     const unsigned char *m_p = nullptr;

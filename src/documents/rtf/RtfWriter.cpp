@@ -44,9 +44,11 @@ int cp1252Byte(char16_t c)
     return -1;
 }
 
+// What a run needs; -1 and 0 stand for "not set": the reader's and every
+// peer's defaults, which \plain brings back.
 struct CharState {
-    int font = 0;
-    int halfPoints = 24;
+    int font = -1;
+    int halfPoints = 0;
     int fg = 0;
     int bg = 0;
     bool bold = false;
@@ -83,8 +85,6 @@ public:
     {
         const QFont font = document.defaultFont();
         m_defaultFamily = font.family();
-        const double points = font.pointSizeF() > 0 ? font.pointSizeF() : 12.0;
-        m_defaultHalfPoints = std::clamp(int(points * 2 + 0.5), 2, 3276);
         m_fonts.append(m_defaultFamily);
         m_fontIndex.insert(m_defaultFamily, 0);
     }
@@ -158,7 +158,7 @@ private:
     {
         const QString family = familyOf(f);
         if (family.isEmpty())
-            return 0;
+            return -1;
         const auto it = m_fontIndex.constFind(family);
         if (it != m_fontIndex.cend())
             return *it;
@@ -230,7 +230,7 @@ private:
         s.font = fontIndex(f);
         s.halfPoints = f.hasProperty(QTextFormat::FontPointSize)
             ? std::clamp(int(f.fontPointSize() * 2 + 0.5), 2, 3276)
-            : m_defaultHalfPoints;
+            : 0;
         s.fg = colorIndex(f, QTextFormat::ForegroundBrush);
         s.bg = colorIndex(f, QTextFormat::BackgroundBrush);
         s.bold = f.fontWeight() > QFont::Medium;
@@ -252,6 +252,10 @@ private:
     void run(const QTextFragment &fragment, int position)
     {
         const CharState s = stateFor(fragment);
+        if ((s.font < 0 && m_state.font >= 0) || (s.halfPoints == 0 && m_state.halfPoints != 0)) {
+            controlWord("\\plain");
+            m_state = CharState();
+        }
         if (s.font != m_state.font)
             controlWord("\\f", s.font);
         if (s.halfPoints != m_state.halfPoints)
@@ -392,7 +396,6 @@ private:
     const int m_end;
     std::string m_out;
     QString m_defaultFamily;
-    int m_defaultHalfPoints = 24;
     QStringList m_fonts;
     QHash<QString, int> m_fontIndex;
     QList<QRgb> m_colors;
