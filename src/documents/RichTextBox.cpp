@@ -192,10 +192,13 @@ void RichTextBox::LoadFile(const QString &path)
     // document on screen, and the load stays out of the undo history.
     std::unique_ptr<QTextDocument> loaded = rtf::LoadDocument(path);
     QTextDocument *old = document();
+    // Ask before the swap: QTextEdit deletes the document it made itself
+    // inside setDocument, so `old` may be gone afterwards.
+    const bool oldIsOurs = old && old->parent() == this;
     loaded->setParent(this);
     loaded->setUndoRedoEnabled(true);
     setDocument(loaded.release());
-    if (old && old->parent() == this)
+    if (oldIsOurs)
         old->deleteLater();
     setRightMargin(m_rightMargin);
     Q_EMIT SelChange();
