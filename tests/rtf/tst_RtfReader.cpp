@@ -198,6 +198,7 @@ void tst_RtfReader::tables_data()
     row("empty cell", R"({\rtf1\intbl A\cell\cell C\cell\row})", "A\t\tC");
     row("trailing empty cell", R"({\rtf1\intbl A\cell B\cell\cell\row})", "A\tB\t");
     row("paragraph in a cell", R"({\rtf1\intbl A\par B\cell C\cell\row})", "A\u2028B\tC");
+    row("paragraph mark ending a cell", R"({\rtf1{\pard\intbl A\par}\cell{\pard\intbl B\par\par}\cell\row})", "A\tB");
     row("two rows", R"({\rtf1\intbl A\cell B\cell\row\intbl C\cell D\cell\row})", "A\tB\nC\tD");
     row("row before any cell", R"({\rtf1\trowd \row A \cell B \cell\row})", "\nA \tB ");
     row("nested cells flatten into the row",

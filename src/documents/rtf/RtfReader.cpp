@@ -518,9 +518,12 @@ private:
         case Kw::AlignJustify: st.align = 3; break;
         case Kw::InTable: st.inTable = true; break;
         case Kw::Par:
-            if (st.inTable && st.dest == Dest::Body)
-                put(0x2028); // a paragraph inside a cell stays in the row's paragraph
-            else
+            if (st.inTable && st.dest == Dest::Body) {
+                // A paragraph inside a cell stays in the row's paragraph, as a
+                // line break, unless the cell ends right after it.
+                flushPending();
+                ++m_pendingBreaks;
+            } else
                 paragraph();
             break;
         case Kw::Line: put(0x2028); break;
@@ -529,6 +532,7 @@ private:
         case Kw::Cell:
             if (st.dest == Dest::Body) {
                 flushPending();
+                m_pendingBreaks = 0;
                 ++m_pendingCells;
             }
             break;
@@ -542,6 +546,7 @@ private:
                     prepareBody(st);
                 }
                 m_pendingCells = 0;
+                m_pendingBreaks = 0;
                 paragraph();
             }
             break;
@@ -962,6 +967,10 @@ private:
             m_run.append(QString(m_pendingCells, QChar(u'\t')));
             m_pendingCells = 0;
         }
+        if (m_pendingBreaks) {
+            m_run.append(QString(m_pendingBreaks, QChar(0x2028)));
+            m_pendingBreaks = 0;
+        }
         m_lastAlign = st.align;
         m_blockHasText = true;
     }
@@ -978,6 +987,7 @@ private:
             newBlock(st);
         flushRun();
         m_pendingCells = 0;
+        m_pendingBreaks = 0;
         if (st.align != m_blockAlign) {
             m_cursor.setBlockFormat(m_blockFormats[st.align]);
             m_blockAlign = st.align;
@@ -1050,6 +1060,7 @@ private:
     bool m_blockHasText = false;
     bool m_needBlock = false;
     int m_pendingCells = 0;
+    int m_pendingBreaks = 0;
 };
 
 QString decodePlainText(QByteArrayView data)
