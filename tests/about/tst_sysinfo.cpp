@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -180,6 +181,8 @@ void tst_sysinfo::realStart_data()
         << QStringList{"@DIR@/my tools/sysinfo", "--report", "two words", ";touch", "@DIR@/pwned", "$(touch",
                        "@DIR@/pwned2)"}
         << false;
+    QTest::newRow("PATH a whole path with a space, unquoted")
+        << "path-unquoted-space.reg" << "@DIR@/my tools/started" << QStringList{"@DIR@/my tools/sysinfo"} << false;
     QTest::newRow("MSINFO folder with a space")
         << "location-with-space.reg" << "@DIR@/my tools/started"
         << QStringList{"@DIR@/my tools" + QString(QDir::separator()) + "MSINFO32.EXE"} << false;
