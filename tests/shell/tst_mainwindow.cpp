@@ -9,7 +9,11 @@
 #include "shell/Module1.h"
 #include "shell/StatusBar.h"
 #include "shell/frmMain.h"
+#include "shell/Twips.h"
 #include "shell/frmSplash.h"
+
+#include <QLabel>
+#include <QRegularExpression>
 
 #include <QAction>
 #include <QApplication>
@@ -27,6 +31,8 @@ class tst_MainWindow : public QObject {
 
 private Q_SLOTS:
     void startApplication();
+    void splashWindow_data();
+    void splashWindow();
     void menuBar_data();
     void menuBar();
     void menuOrderHasNoSeparators();
@@ -75,6 +81,56 @@ void tst_MainWindow::startApplication()
     main->close();
     delete main;
     Module1::mainWindow = nullptr;
+}
+
+void tst_MainWindow::splashWindow_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QRect>("twips"); // left, top, width, height as laid out
+    QTest::addColumn<bool>("fitsText");
+    QTest::newRow("lblCompanyProduct") << "lblCompanyProduct" << "Brenlow" << QRect(2505, 765, 3435, 435) << true;
+    QTest::newRow("lblProductName") << "lblProductName" << "Plinder" << QRect(2670, 1200, 2325, 720) << true;
+    QTest::newRow("lblPlatform") << "lblPlatform" << "9x+" << QRect(6480, 2400, 525, 360) << true;
+    QTest::newRow("lblVersion") << "lblVersion" << "1.0.0" << QRect(6390, 2760, 615, 300) << true;
+    QTest::newRow("lblCompany") << "lblCompany" << "Quillmoor programming" << QRect(4710, 3330, 2415, 255) << false;
+    QTest::newRow("lblWarning")
+        << "lblWarning"
+        << "Warning: this program is for advanced programmers...if a file is damaged its your own fault!"
+        << QRect(300, 3720, 6855, 195) << false;
+}
+
+void tst_MainWindow::splashWindow()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, text);
+    QFETCH(QRect, twips);
+    QFETCH(bool, fitsText);
+
+    frmSplash *splash = frmSplash::instance();
+    QVERIFY(splash->windowFlags().testFlag(Qt::SplashScreen)); // no caption, no task bar button
+    QVERIFY(splash->windowTitle().isEmpty());
+    QCOMPARE(splash->size(), TwipsRect(splash, 0, 0, 7455, 4710).size());
+    auto *label = splash->findChild<QLabel *>(name);
+    QVERIFY(label);
+    QCOMPARE(label->text(), text);
+    const QRect laidOut = TwipsRect(splash, twips.x(), twips.y(), twips.width(), twips.height());
+    if (fitsText) {
+        QCOMPARE(label->size(), label->sizeHint());
+        // Right-aligned labels keep their right edge, the others their left.
+        if (label->alignment() & Qt::AlignRight)
+            QCOMPARE(label->geometry().right(), laidOut.right());
+        else
+            QCOMPARE(label->pos(), laidOut.topLeft());
+    } else {
+        QCOMPARE(label->geometry(), laidOut);
+    }
+    QVERIFY(splash->lblCopyright->text().contains(QRegularExpression("\\b(19|20)\\d\\d\\b")));
+    QVERIFY(!splash->picLogo->pixmap().isNull());
+
+    splash->grab().save(QStringLiteral("splash.png"));
+    frmSplash::unload();
+    QVERIFY(!frmSplash::isLoaded());
 }
 
 void tst_MainWindow::menuBar_data()
