@@ -19,7 +19,7 @@ main=$(gui_wait_window '^Plinder - ')
 # A Tip of the Day window would also keep the program running: close it.
 sleep 1
 for tip in $(xdotool search --onlyvisible --name '^Tip of the Day' 2>/dev/null); do
-  wmctrl -i -c "$tip"
+  gui_keys "$tip" alt+F4 # the window manager closes it politely
 done
 
 gui_keys "$main" alt+h
