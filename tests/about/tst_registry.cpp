@@ -45,6 +45,15 @@ const QByteArray kMsinfoHive = "Windows Registry Editor Version 5.00\r\n\r\n"
                                "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Shared Tools\\MSINFO]\r\n"
                                "\"PATH\"=\"/usr/bin/sysinfo\"\r\n";
 
+const char *const kMsinfoKey = "SOFTWARE\\Microsoft\\Shared Tools\\MSINFO";
+
+// A hive file in a folder of its own, and our reader over it.
+struct HiveFixture {
+    QTemporaryDir dir;
+    QString path = dir.filePath(QStringLiteral("machine.reg"));
+    HiveRegistry api{path.toStdString()};
+};
+
 } // namespace
 
 class tst_registry : public QObject {
@@ -230,11 +239,11 @@ void tst_registry::hiveFile()
 // write refuses it, for root too when the file carries no write bit.
 void tst_registry::readOnlyHiveRefusesWriteRights()
 {
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("machine.reg"));
-    QVERIFY(writeFile(path, kMsinfoHive));
-    HiveRegistry api(path.toStdString());
-    const char *msinfo = "SOFTWARE\\Microsoft\\Shared Tools\\MSINFO";
+    HiveFixture hive;
+    QVERIFY(writeFile(hive.path, kMsinfoHive));
+    HiveRegistry &api = hive.api;
+    const QString &path = hive.path;
+    const char *msinfo = kMsinfoKey;
 
     RegKey key = 0;
     QCOMPARE(api.RegOpenKeyExA(RootKey(HKeyLocalMachine), msinfo, 0, kKeyValueAccessMask, &key), 0);
@@ -295,10 +304,9 @@ void tst_registry::unprivilegedUser()
 
 void tst_registry::handles()
 {
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("machine.reg"));
-    QVERIFY(writeFile(path, kMsinfoHive));
-    HiveRegistry api(path.toStdString());
+    HiveFixture hive;
+    QVERIFY(writeFile(hive.path, kMsinfoHive));
+    HiveRegistry &api = hive.api;
     const RegKey hklm = RootKey(HKeyLocalMachine);
 
     QCOMPARE(api.RegOpenKeyExA(hklm, "SOFTWARE", 0, access::Read, nullptr), err::InvalidParameter);
@@ -337,11 +345,11 @@ void tst_registry::handles()
 
 void tst_registry::openHandleKeepsItsSnapshot()
 {
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("machine.reg"));
-    QVERIFY(writeFile(path, kMsinfoHive));
-    HiveRegistry api(path.toStdString());
-    const char *msinfo = "SOFTWARE\\Microsoft\\Shared Tools\\MSINFO";
+    HiveFixture hive;
+    QVERIFY(writeFile(hive.path, kMsinfoHive));
+    HiveRegistry &api = hive.api;
+    const QString &path = hive.path;
+    const char *msinfo = kMsinfoKey;
 
     RegKey before = 0;
     QCOMPARE(api.RegOpenKeyExA(RootKey(HKeyLocalMachine), msinfo, 0, access::Read, &before), 0);
