@@ -2,7 +2,8 @@
 # The real program under Xvfb and a window manager: Help > About shows the
 # version message first and the About window once it is closed; the About
 # window is a utility window (no task bar button) placed where it belongs,
-# outlives the main window, and closing it ends the program.
+# a second Help > About brings the same one forward, it outlives the main
+# window, and closing it ends the program.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../gui/lib.sh"
@@ -47,6 +48,21 @@ echo "$geometry" | grep -q 'Absolute upper-left X:  156$' || gui_fail "About win
 echo "$geometry" | grep -q 'Absolute upper-left Y:  129$' || gui_fail "About window position: $geometry"
 echo "$geometry" | grep -q 'Width: 382$' || gui_fail "About window size: $geometry"
 echo "$geometry" | grep -q 'Height: 237$' || gui_fail "About window size: $geometry"
+
+# Help > About again, with the main window in front: the same window comes
+# forward, and no second one opens.
+gui_keys "$main" alt+h
+sleep 0.3
+xdotool key a
+box=$(gui_wait_window '^Plinder$')
+gui_keys "$box" Return
+for i in $(seq 1 50); do
+  [ "$(xdotool getactivewindow)" = "$about" ] && break
+  sleep 0.1
+done
+[ "$(xdotool getactivewindow)" = "$about" ] || gui_fail "the About window did not come forward"
+count=$(xdotool search --onlyvisible --name '^About Plinder$' | wc -l)
+[ "$count" = 1 ] || gui_fail "$count About windows"
 
 # File > Exit closes the main window; the About window keeps the program alive.
 gui_keys "$main" alt+f
