@@ -466,6 +466,11 @@ private:
                 st.dest = Dest::ColorTable;
                 m_colors.clear();
                 m_colorSet = false;
+                // Formats made from an earlier table are stale now.
+                flushRun();
+                m_formats.clear();
+                m_lastKey = ~std::uint64_t(0);
+                m_runKey = ~std::uint64_t(0);
             }
             break;
         case Kw::DestContainer:

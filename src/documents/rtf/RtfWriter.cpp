@@ -67,6 +67,15 @@ QString familyOf(const QTextCharFormat &f)
     return f.stringProperty(QTextFormat::FontFamily);
 }
 
+// RTF sizes are whole half points from 1 to 1638 points; NaN reads as the smallest.
+int halfPoints(double points)
+{
+    const double v = points * 2;
+    if (!(v >= 2))
+        return 2;
+    return v > 3276 ? 3276 : int(v + 0.5);
+}
+
 int alignmentCode(Qt::Alignment a)
 {
     const Qt::Alignment h = a & Qt::AlignHorizontal_Mask;
@@ -228,9 +237,7 @@ private:
         const QTextCharFormat f = fragment.charFormat();
         CharState s;
         s.font = fontIndex(f);
-        s.halfPoints = f.hasProperty(QTextFormat::FontPointSize)
-            ? std::clamp(int(f.fontPointSize() * 2 + 0.5), 2, 3276)
-            : 0;
+        s.halfPoints = f.hasProperty(QTextFormat::FontPointSize) ? halfPoints(f.fontPointSize()) : 0;
         s.fg = colorIndex(f, QTextFormat::ForegroundBrush);
         s.bg = colorIndex(f, QTextFormat::BackgroundBrush);
         s.bold = f.fontWeight() > QFont::Medium;
