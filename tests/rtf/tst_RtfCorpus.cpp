@@ -14,6 +14,8 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include <algorithm>
+
 using plinder::test::describe;
 using plinder::test::describeFull;
 
@@ -98,8 +100,10 @@ void tst_RtfCorpus::everyFileLoadsClean()
     if (name != QLatin1String("tika_testRTFInvalidUnicode.rtf"))
         QVERIFY2(!text.contains(QChar(0xFFFD)), qPrintable(text.left(text.indexOf(QChar(0xFFFD)) + 1).right(40)));
     // Control bytes never reach the text.
-    for (QChar c : text)
-        QVERIFY2(c.unicode() >= 0x20 || c == u'\t' || c == u'\n', qPrintable(QString::number(c.unicode())));
+    const auto control = std::find_if(text.cbegin(), text.cend(),
+                                      [](QChar c) { return c.unicode() < 0x20 && c != u'\t' && c != u'\n'; });
+    if (control != text.cend())
+        QFAIL(qPrintable(QStringLiteral("control character %1 in the text").arg(control->unicode())));
 }
 
 void tst_RtfCorpus::expectedText_data()

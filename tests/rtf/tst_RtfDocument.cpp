@@ -8,7 +8,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -38,17 +37,15 @@ void writeFile(const QString &path, const QByteArray &data)
 
 // Runs a shell command line of the test's own making (never user input).
 struct Run {
-    int exitCode = -1;
+    int exitCode;
     QString out;
     QString err;
 };
 Run shell(const QString &script)
 {
-    QProcess p;
-    p.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script});
-    p.waitForFinished(60000);
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
+    const plinder::test::ProcessResult r =
+        plinder::test::runProcess(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script});
+    return {r.exitCode, QString::fromUtf8(r.out), QString::fromUtf8(r.err)};
 }
 
 QString rtfdump()

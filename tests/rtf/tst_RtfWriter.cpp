@@ -5,6 +5,8 @@
 #include "documents/rtf/RtfWriter.h"
 
 #include <QRegularExpression>
+
+#include <algorithm>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -120,8 +122,8 @@ void tst_RtfWriter::sevenBitAndShortLines()
         text += QString::fromUtf8(i % 3 ? "word " : "wörd中 ") + QString(QChar(0x20 + i % 90));
     text += QString(5000, QChar(u'x')); // no space to break at
     const QByteArray rtf = write(text);
-    for (char c : rtf)
-        QVERIFY2((unsigned char)c < 0x80, "output is 7-bit");
+    QVERIFY2(std::all_of(rtf.cbegin(), rtf.cend(), [](char c) { return (unsigned char)c < 0x80; }),
+             "output is 7-bit");
     for (const QByteArray &line : rtf.split('\n'))
         QVERIFY2(line.size() <= 140, line.constData());
     QTextDocument back;

@@ -1,27 +1,20 @@
 // rtfdump, the command-line view of the reader and writer.
+#include "RtfTestUtil.h"
+
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
 namespace {
 
-struct Result {
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
+using Result = plinder::test::ProcessResult;
 
 Result rtfdump(const QStringList &args)
 {
-    QProcess p;
-    p.start(qEnvironmentVariable("PLINDER_RTFDUMP"), args);
-    p.waitForFinished(60000);
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
-            p.readAllStandardError()};
+    return plinder::test::runProcess(qEnvironmentVariable("PLINDER_RTFDUMP"), args);
 }
 
 } // namespace
