@@ -810,8 +810,7 @@ private:
         if (m_lead >= 0 || m_utf8Need)
             flushBytes();
         if (QChar::isHighSurrogate(u)) {
-            if (m_high)
-                put(Replacement);
+            flushHigh(); // one U+FFFD for an unpaired one before it
             m_high = u;
             return;
         }
