@@ -465,6 +465,8 @@ private Q_SLOTS:
 private:
     void addRows();
     bool convert(const QString &format, const QStringList &inputs, const QString &outDir);
+    // What LibreOffice wrote for one case; empty when it wrote nothing.
+    QByteArray converted(const char *folder, const char *name, const char *suffix) const;
 
     QTemporaryDir m_dir;
     QString m_soffice;
@@ -550,15 +552,23 @@ void LibreOfficeInterop::addRows()
 
 void LibreOfficeInterop::libreOfficeReadsOurRtf_data() { addRows(); }
 
+QByteArray LibreOfficeInterop::converted(const char *folder, const char *name, const char *suffix) const
+{
+    QFile file(m_dir.filePath(QStringLiteral("%1/%2.%3")
+                                  .arg(QLatin1String(folder), QLatin1String(name), QLatin1String(suffix))));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
 void LibreOfficeInterop::libreOfficeReadsOurRtf()
 {
     QFETCH(int, index);
     const Case c = cases().at(index);
-    QFile fodt(m_dir.filePath(QStringLiteral("ours-as-odf/%1.fodt").arg(QLatin1String(c.name))));
-    QVERIFY2(fodt.open(QIODevice::ReadOnly),
-             qPrintable(QStringLiteral("LibreOffice made no ODF of our RTF: ") + m_conversionLog));
+    const QByteArray fodt = converted("ours-as-odf", c.name, "fodt");
+    QVERIFY2(!fodt.isEmpty(), qPrintable(QStringLiteral("LibreOffice made no ODF of our RTF: ") + m_conversionLog));
     QString error;
-    const std::optional<Doc> seen = FlatOdfReader().read(fodt.readAll(), &error);
+    const std::optional<Doc> seen = FlatOdfReader().read(fodt, &error);
     QVERIFY2(seen, qPrintable(error));
     QCOMPARE(describe(*seen), describe(c.doc));
 }
@@ -569,12 +579,11 @@ void LibreOfficeInterop::weReadLibreOfficeRtf()
 {
     QFETCH(int, index);
     const Case c = cases().at(index);
-    QFile rtf(m_dir.filePath(QStringLiteral("odf-as-rtf/%1.rtf").arg(QLatin1String(c.name))));
-    QVERIFY2(rtf.open(QIODevice::ReadOnly),
-             qPrintable(QStringLiteral("LibreOffice made no RTF: ") + m_conversionLog));
+    const QByteArray rtf = converted("odf-as-rtf", c.name, "rtf");
+    QVERIFY2(!rtf.isEmpty(), qPrintable(QStringLiteral("LibreOffice made no RTF: ") + m_conversionLog));
     QTextDocument document;
     QString error;
-    QVERIFY2(ReadRtf(rtf.readAll(), document, &error), qPrintable(error));
+    QVERIFY2(ReadRtf(rtf, document, &error), qPrintable(error));
     QCOMPARE(describe(fromTextDocument(document)), describe(c.doc));
 }
 
