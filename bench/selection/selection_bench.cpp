@@ -1,10 +1,11 @@
 // Selection benchmark: with the whole of a large document selected, how long
 // one SelChange update of the six formatting buttons takes.
 //
-// Two documents of the same size: a mixed one (about a fifth of the runs
+// Three documents of the same size: a mixed one (about a fifth of the runs
 // bold, italic or underlined, some centred and right-aligned paragraphs),
-// where the reading may stop at the first difference, and a uniform one
-// (plain, left-aligned throughout), where it must read everything.
+// where the reading may stop at the first difference, and two uniform ones,
+// where it must read everything: plain and left-aligned throughout, and bold,
+// italic, underlined and centred throughout.
 
 #include "documents/RichTextBox.h"
 #include "documents/frmDocument.h"
@@ -21,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <random>
 #include <string>
@@ -62,12 +64,19 @@ const char *const kWords[] = {"alpha",   "port",   "timeout", "host",  "name",  
                               "section", "backup", "retry",   "limit", "level",  "user",  "group",  "mode",
                               "buffer",  "cache",  "socket",  "log",   "daemon", "key",   "size",   "interval"};
 
+enum class Kind { Mixed, Plain, Formatted };
+
 // Fills `doc` with about `chars` characters in paragraphs of 40 to 160
-// characters made of runs of 1 to 6 words. With `mixed`, about a fifth of the
-// runs carry bold, italic and/or underline, and about one paragraph in ten is
+// characters made of runs of 1 to 6 words. Mixed: about a fifth of the runs
+// carry bold, italic and/or underline, and about one paragraph in ten is
 // centred, one in twenty right-aligned.
-void buildDocument(QTextDocument *doc, qsizetype chars, bool mixed)
+void buildDocument(QTextDocument *doc, qsizetype chars, Kind kind)
 {
+    const bool mixed = kind == Kind::Mixed;
+    QTextCharFormat formatted;
+    formatted.setFontWeight(QFont::Bold);
+    formatted.setFontItalic(true);
+    formatted.setFontUnderline(true);
     std::mt19937 rng(20261215);
     const auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
 
@@ -80,6 +89,8 @@ void buildDocument(QTextDocument *doc, qsizetype chars, bool mixed)
     bool firstParagraph = true;
     while (written < chars) {
         QTextBlockFormat block;
+        if (kind == Kind::Formatted)
+            block.setAlignment(Qt::AlignHCenter);
         if (mixed) {
             const int r = pick(0, 19);
             block.setAlignment(r < 2 ? Qt::AlignHCenter : r < 3 ? (Qt::AlignRight | Qt::AlignAbsolute) : Qt::AlignLeft);
@@ -87,7 +98,7 @@ void buildDocument(QTextDocument *doc, qsizetype chars, bool mixed)
         if (firstParagraph)
             cursor.setBlockFormat(block);
         else
-            cursor.insertBlock(block, plain);
+            cursor.insertBlock(block, kind == Kind::Formatted ? formatted : plain);
         firstParagraph = false;
         ++written;
 
@@ -97,7 +108,7 @@ void buildDocument(QTextDocument *doc, qsizetype chars, bool mixed)
             QString run;
             for (int w = pick(1, 6); w > 0; --w)
                 run += QLatin1String(kWords[pick(0, int(std::size(kWords)) - 1)]) + QLatin1Char(' ');
-            QTextCharFormat format;
+            QTextCharFormat format = kind == Kind::Formatted ? formatted : QTextCharFormat();
             if (mixed && pick(0, 4) == 0) {
                 const int bits = pick(1, 7);
                 if (bits & 1)
@@ -116,21 +127,43 @@ void buildDocument(QTextDocument *doc, qsizetype chars, bool mixed)
 }
 
 struct Stats {
-    double median, min, max;
+    double median, min, max; // wall clock, ms
+    double cpuMedian;        // this thread's processor time, ms: steadier on a busy machine
 };
+
+double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
 
 Stats timeIt(int iterations, const std::function<void()> &work)
 {
-    std::vector<double> ms;
+    std::vector<double> wall, cpu;
     QElapsedTimer timer;
     for (int i = 0; i < iterations; ++i) {
+        const double cpu0 = threadCpuMs();
         timer.start();
         work();
-        ms.push_back(double(timer.nsecsElapsed()) / 1e6);
+        wall.push_back(double(timer.nsecsElapsed()) / 1e6);
+        cpu.push_back(threadCpuMs() - cpu0);
     }
-    std::sort(ms.begin(), ms.end());
-    const size_t n = ms.size();
-    return {n % 2 ? ms[n / 2] : (ms[n / 2 - 1] + ms[n / 2]) / 2, ms.front(), ms.back()};
+    const auto [lo, hi] = std::minmax_element(wall.begin(), wall.end());
+    return {median(wall), *lo, *hi, median(cpu)};
+}
+
+void print(const char *label, const Stats &s)
+{
+    std::printf("  %-26s median %8.3f ms  min %8.3f  max %8.3f  (cpu median %8.3f)\n", label, s.median, s.min, s.max,
+                s.cpuMedian);
 }
 
 int fragmentCount(const QTextDocument *doc)
@@ -147,13 +180,13 @@ const char *attr(plinder::SelAttr a)
     return a == plinder::SelAttr::Set ? "set" : a == plinder::SelAttr::NotSet ? "not set" : "mixed";
 }
 
-// Returns the median of one full SelChange update.
-double run(const char *name, bool mixed, plinder::frmDocument *document, const Options &o)
+// Times of one full SelChange update.
+Stats run(const char *name, Kind kind, plinder::frmDocument *document, const Options &o)
 {
     plinder::RichTextBox *editor = document->rtfText;
     QElapsedTimer build;
     build.start();
-    buildDocument(editor->document(), qsizetype(o.sizeMiB * 1024 * 1024), mixed);
+    buildDocument(editor->document(), qsizetype(o.sizeMiB * 1024 * 1024), kind);
     const double buildMs = double(build.elapsed());
     build.start();
     editor->selectAll();
@@ -168,8 +201,7 @@ double run(const char *name, bool mixed, plinder::frmDocument *document, const O
                 attr(editor->SelUnderline()), editor->SelAlignment());
 
     const Stats full = timeIt(o.iterations, [&] { document->rtfText_SelChange(); });
-    std::printf("  %-28s median %8.3f ms  min %8.3f  max %8.3f\n", "SelChange (six buttons)", full.median, full.min,
-                full.max);
+    print("SelChange (six buttons)", full);
     // Where the time goes: each reading alone (the update reads alignment three times).
     const std::pair<const char *, std::function<void()>> parts[] = {
         {"  SelBold", [&] { (void)editor->SelBold(); }},
@@ -177,11 +209,9 @@ double run(const char *name, bool mixed, plinder::frmDocument *document, const O
         {"  SelUnderline", [&] { (void)editor->SelUnderline(); }},
         {"  SelAlignment", [&] { (void)editor->SelAlignment(); }},
     };
-    for (const auto &[label, work] : parts) {
-        const Stats s = timeIt(o.iterations, work);
-        std::printf("  %-28s median %8.3f ms  min %8.3f  max %8.3f\n", label, s.median, s.min, s.max);
-    }
-    return full.median;
+    for (const auto &[label, work] : parts)
+        print(label, timeIt(o.iterations, work));
+    return full;
 }
 
 } // namespace
@@ -206,12 +236,16 @@ int main(int argc, char **argv)
 
     std::printf("selection bench: %.1f MiB documents, %d iterations each, target %.1f ms\n", o.sizeMiB, o.iterations,
                 o.targetMs);
-    const double mixed = run("mixed", true, document, o);
-    const double uniform = run("uniform", false, document, o);
-    std::printf("\nSelChange with everything selected: mixed %.3f ms, uniform (worst case) %.3f ms; target %.1f ms: "
-                "%s / %s\n",
-                mixed, uniform, o.targetMs, mixed <= o.targetMs ? "met" : "MISSED",
-                uniform <= o.targetMs ? "met" : "MISSED");
+    const Stats mixed = run("mixed", Kind::Mixed, document, o);
+    const Stats plain = run("uniform plain", Kind::Plain, document, o);
+    const Stats formatted = run("uniform formatted", Kind::Formatted, document, o);
+    const double worst = std::max(plain.median, formatted.median);
+    std::printf("\nSelChange with everything selected, median wall (cpu) ms: mixed %.3f (%.3f), uniform plain %.3f "
+                "(%.3f), uniform formatted %.3f (%.3f)\n",
+                mixed.median, mixed.cpuMedian, plain.median, plain.cpuMedian, formatted.median,
+                formatted.cpuMedian);
+    std::printf("target %.1f ms: mixed %s, worst case %s\n", o.targetMs, mixed.median <= o.targetMs ? "met" : "MISSED",
+                worst <= o.targetMs ? "met" : "MISSED");
     delete main;
-    return o.check && (mixed > o.targetMs || uniform > o.targetMs) ? 1 : 0;
+    return o.check && (mixed.median > o.targetMs || worst > o.targetMs) ? 1 : 0;
 }
