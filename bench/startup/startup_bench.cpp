@@ -454,7 +454,7 @@ int main(int argc, char **argv)
         if (!d || !*d)
             fail("--display given but DISPLAY is not set");
         display = d;
-        wmName = "whatever runs there";
+        wmName = "whatever runs on it";
     } else {
         display = startXvfb(xvfb);
         const std::string program = o.wm == "auto" ? (inPath("openbox") ? "openbox" : "none") : o.wm;
