@@ -188,14 +188,19 @@ Stats run(const char *name, Kind kind, plinder::frmDocument *document, const Opt
     build.start();
     buildDocument(editor->document(), qsizetype(o.sizeMiB * 1024 * 1024), kind);
     const double buildMs = double(build.elapsed());
+    int raised = 0;
+    const QMetaObject::Connection counting =
+        QObject::connect(editor, &plinder::RichTextBox::SelChange, [&raised] { ++raised; });
     build.start();
     editor->selectAll();
     const double selectMs = double(build.elapsed());
+    QObject::disconnect(counting);
 
     const QTextDocument *doc = editor->document();
     std::printf("\n%s document: %lld characters, %d paragraphs, %d fragments (built in %.0f ms, selected in %.0f ms)\n",
                 name, static_cast<long long>(doc->characterCount()), doc->blockCount(), fragmentCount(doc), buildMs,
                 selectMs);
+    std::printf("  select all raised SelChange %d time(s) (its time includes them)\n", raised);
     std::printf("  selection %d characters; reads bold %s, italic %s, underline %s, alignment %d\n",
                 editor->SelLength(), attr(editor->SelBold()), attr(editor->SelItalic()),
                 attr(editor->SelUnderline()), editor->SelAlignment());
