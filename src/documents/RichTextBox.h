@@ -26,12 +26,24 @@ constexpr int Center = 2;
 constexpr int Mixed = -1; // paragraphs differ, or one is aligned otherwise (justified)
 } // namespace Alignment
 
+// The three character attributes and the alignment of a selection.
+struct SelFormat {
+    SelAttr bold = SelAttr::NotSet;
+    SelAttr italic = SelAttr::NotSet;
+    SelAttr underline = SelAttr::NotSet;
+    int alignment = Alignment::Left;
+};
+
 // rtfText: the document window's rich-text editor. Sizes are in twips.
 // Failures are thrown as AppError.
 class RichTextBox : public QTextEdit {
     Q_OBJECT
 public:
     explicit RichTextBox(QWidget *parent = nullptr);
+
+    // All four readings in one walk over the selection; what SelBold,
+    // SelItalic, SelUnderline and SelAlignment each return.
+    SelFormat SelFormatting() const;
 
     SelAttr SelBold() const;
     SelAttr SelItalic() const;
@@ -68,8 +80,6 @@ protected:
     void keyPressEvent(QKeyEvent *e) override;
 
 private:
-    template <typename Pred>
-    SelAttr readAttribute(Pred isSet) const;
     void writeAttribute(const QTextCharFormat &format);
     void selectionMoved();
 
