@@ -82,15 +82,15 @@ gui_wait_gone() {
   gui_fail "window '$name' still there after ${limit}s"
 }
 
-# gui_wait_exit [SECONDS]: waits for the app and prints its exit code.
+# gui_wait_exit [SECONDS]: waits for the app to end; its exit code is left
+# in GUI_APP_RC. Call it directly, not in $(...): only this shell can wait.
 gui_wait_exit() {
   local limit=${1:-10} i
   for i in $(seq 1 $((limit * 10))); do
     if ! kill -0 "$GUI_APP_PID" 2>/dev/null; then
-      local rc=0
-      wait "$GUI_APP_PID" || rc=$?
+      GUI_APP_RC=0
+      wait "$GUI_APP_PID" || GUI_APP_RC=$?
       GUI_APP_PID=
-      echo "$rc"
       return 0
     fi
     sleep 0.1
