@@ -232,7 +232,6 @@ void RichTextBox::SelPrint(qint32 hDC)
     // Print a copy trimmed to the selection: it keeps the document's fonts,
     // formats and margins.
     const std::unique_ptr<QTextDocument> copy(document()->clone());
-    const QTextBlockFormat firstBlock = document()->findBlock(cursor.selectionStart()).blockFormat();
     QTextCursor trim(copy.get());
     trim.setPosition(cursor.selectionEnd());
     trim.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
@@ -240,8 +239,6 @@ void RichTextBox::SelPrint(qint32 hDC)
     trim.setPosition(cursor.selectionStart());
     trim.movePosition(QTextCursor::Start, QTextCursor::KeepAnchor);
     trim.removeSelectedText();
-    // Removing the leading paragraphs leaves the first one's format behind.
-    trim.setBlockFormat(firstBlock);
     copy->print(printer);
 }
 
