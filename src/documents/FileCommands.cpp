@@ -30,11 +30,16 @@ bool ReportingFileFailure(const QString &path, F &&fileStep)
     return false;
 }
 
-void AskForFile(CommonDialog &dialog, const QString &title)
+enum class FileDialog { Open, Save };
+
+// The chosen path, or an empty string when the user cancelled.
+QString AskForFile(CommonDialog &dialog, FileDialog kind, const QString &title)
 {
     dialog.DialogTitle = title;
     dialog.CancelError = false;
     dialog.Filter = kConfigurationFilter;
+    kind == FileDialog::Open ? dialog.ShowOpen() : dialog.ShowSave();
+    return dialog.FileName;
 }
 
 } // namespace
@@ -48,13 +53,9 @@ void frmMain::mnuFileOpen_Click()
 {
     if (!ActiveForm())
         CreateDocumentWindow();
-    AskForFile(dlgCommonDialog, QStringLiteral("Open"));
-    dlgCommonDialog.ShowOpen();
-    if (dlgCommonDialog.FileName.isEmpty())
-        return;
-    const QString path = dlgCommonDialog.FileName;
+    const QString path = AskForFile(dlgCommonDialog, FileDialog::Open, QStringLiteral("Open"));
     frmDocument *document = ActiveForm();
-    if (!document)
+    if (path.isEmpty() || !document)
         return;
     // The caption names the file only once its content is in the document.
     if (ReportingFileFailure(path, [&] { document->rtfText->LoadFile(path); }))
@@ -68,14 +69,10 @@ void frmMain::mnuFileSave_Click()
         return;
     QString path;
     if (IsUntitledCaption(document->Caption())) {
-        AskForFile(dlgCommonDialog, QStringLiteral("Save"));
-        dlgCommonDialog.ShowSave();
-        if (dlgCommonDialog.FileName.isEmpty())
-            return;
         // The document stays untitled: the next Save asks again.
-        path = dlgCommonDialog.FileName;
+        path = AskForFile(dlgCommonDialog, FileDialog::Save, QStringLiteral("Save"));
         document = ActiveForm();
-        if (!document)
+        if (path.isEmpty() || !document)
             return;
     } else {
         path = document->Caption();
@@ -87,13 +84,9 @@ void frmMain::mnuFileSaveAs_Click()
 {
     if (!ActiveForm())
         return;
-    AskForFile(dlgCommonDialog, QStringLiteral("Save As"));
-    dlgCommonDialog.ShowSave();
-    if (dlgCommonDialog.FileName.isEmpty())
-        return;
-    const QString path = dlgCommonDialog.FileName;
+    const QString path = AskForFile(dlgCommonDialog, FileDialog::Save, QStringLiteral("Save As"));
     frmDocument *document = ActiveForm();
-    if (!document)
+    if (path.isEmpty() || !document)
         return;
     document->setCaption(path);
     ReportingFileFailure(path, [&] { document->rtfText->SaveFile(path); });

@@ -15,6 +15,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextDocument>
 
@@ -83,6 +84,25 @@ void verifyFailureMessage(const QStringList &shown, const QString &path, const Q
     QVERIFY2(message.contains(path), qPrintable(message));
     QVERIFY2(QRegularExpression(reason, QRegularExpression::CaseInsensitiveOption).match(message).hasMatch(),
              qPrintable(QStringLiteral("reason /%1/ not in: %2").arg(reason, message)));
+}
+
+// A path that cannot be read or written, even by root: "absent" (no such
+// file), "missing" (its folder does not exist), "folder" (it is a folder) or "notdir" (a file
+// stands where its folder should be).
+QString failingPath(const QTemporaryDir &dir, const QString &kind)
+{
+    if (kind == QLatin1String("absent"))
+        return dir.filePath(QStringLiteral("absent.cfg"));
+    if (kind == QLatin1String("missing"))
+        return dir.filePath(QStringLiteral("gone/file.cfg"));
+    if (kind == QLatin1String("folder")) {
+        QDir(dir.path()).mkdir(QStringLiteral("folder.cfg"));
+        return dir.filePath(QStringLiteral("folder.cfg"));
+    }
+    QFile plain(dir.filePath(QStringLiteral("plain")));
+    if (plain.open(QIODevice::WriteOnly))
+        plain.write("x");
+    return dir.filePath(QStringLiteral("plain/inner.cfg"));
 }
 
 QStringList entries(const QString &dir)
@@ -311,7 +331,7 @@ void TestFileCommands::loadFailures_data()
     QTest::addColumn<QString>("reason");
     for (const QString via : {QStringLiteral("menu"), QStringLiteral("toolbar")}) {
         QTest::addRow("%s: missing file", qPrintable(via))
-            << QStringLiteral("missing") << via << QStringLiteral("not found|no such file|does not exist");
+            << QStringLiteral("absent") << via << QStringLiteral("not found|no such file|does not exist");
         QTest::addRow("%s: a folder", qPrintable(via))
             << QStringLiteral("folder") << via << QStringLiteral("folder|directory");
         QTest::addRow("%s: a file where a folder should be", qPrintable(via))
@@ -330,16 +350,7 @@ void TestFileCommands::loadFailures()
     document->setCaption(own);
     document->rtfText->setPlainText(kUnsaved);
 
-    QString path;
-    if (kind == QLatin1String("missing")) {
-        path = app.dir.filePath(QStringLiteral("missing.cfg"));
-    } else if (kind == QLatin1String("folder")) {
-        path = app.dir.filePath(QStringLiteral("folder.cfg"));
-        QVERIFY(QDir(app.dir.path()).mkdir(QStringLiteral("folder.cfg")));
-    } else {
-        writeBytes(app.dir.filePath(QStringLiteral("plain")), "x");
-        path = app.dir.filePath(QStringLiteral("plain/inner.cfg"));
-    }
+    const QString path = failingPath(app.dir, kind);
     app.dialogs.fileAnswers << path;
     run(app.main(), QStringLiteral("Open"), via);
 
@@ -381,16 +392,7 @@ void TestFileCommands::saveFailures()
     frmDocument *document = app.active();
     document->rtfText->setPlainText(kUnsaved);
 
-    QString path;
-    if (kind == QLatin1String("missing")) {
-        path = app.dir.filePath(QStringLiteral("gone/file.cfg"));
-    } else if (kind == QLatin1String("folder")) {
-        path = app.dir.filePath(QStringLiteral("folder.cfg"));
-        QVERIFY(QDir(app.dir.path()).mkdir(QStringLiteral("folder.cfg")));
-    } else {
-        writeBytes(app.dir.filePath(QStringLiteral("plain")), "x");
-        path = app.dir.filePath(QStringLiteral("plain/inner.cfg"));
-    }
+    const QString path = failingPath(app.dir, kind);
     const QStringList entriesBefore = entries(app.dir.path());
     const QString captionBefore = command == QLatin1String("Save") ? path : document->Caption();
     if (command == QLatin1String("Save"))
