@@ -8,7 +8,14 @@ plinder=$1 rtf_text=$2 source_dir=$3 shots=${4:-}
 . "$source_dir/tests/gui/lib.sh"
 
 work=$(mktemp -d)
-trap 'rm -rf "$work"; gui_cleanup' EXIT
+on_exit() {
+  local rc=$?
+  # Keep a picture of the screen when something went wrong.
+  [ "$rc" -ne 0 ] && [ -n "$shots" ] && [ -n "${DISPLAY:-}" ] && gui_screenshot "$shots/gui_open_save_as-failure.png" 2>/dev/null
+  rm -rf "$work"
+  gui_cleanup
+}
+trap on_exit EXIT
 fixture="$work/fixture in folder/settings.cfg"
 saved="$work/saved copy.cfg"
 mkdir -p "$(dirname "$fixture")"
@@ -17,18 +24,13 @@ expected=$("$rtf_text" "$fixture")
 case "$expected" in *'\rtf'*|*'\par'*) gui_fail "our reader left markup in the fixture's text: $expected" ;; esac
 
 gui_start_xvfb
+trap on_exit EXIT # after gui_start_xvfb, whose own trap this replaces
 gui_start_wm
 gui_private_home
-# No Tip of the Day in the way.
-mkdir -p "$XDG_CONFIG_HOME"
 gui_start_app "$plinder"
 main=$(gui_wait_window '^Plinder')
+# Let start-up finish; gui_keys activates the main window over any other.
 sleep 1
-# A Tip of the Day window, if one opened, goes first.
-if tip=$(xdotool search --onlyvisible --name 'Tip of the Day' 2>/dev/null | head -n 1) && [ -n "$tip" ]; then
-  gui_keys "$tip" Escape
-  sleep 0.5
-fi
 
 gui_keys "$main" ctrl+o
 open=$(gui_wait_window '^Open$')
