@@ -15,7 +15,7 @@ const QString kConfigurationFilter = QStringLiteral("Configuration (*.cfg)|*.cfg
 // A load or save that fails is never silent, from the menu or the toolbar:
 // the message names the file and the reason.
 template <typename F>
-bool ReportingFileFailure(const QString &path, F &&fileStep)
+bool ReportingFileFailure(const QString &verb, const QString &path, F &&fileStep)
 {
     QString reason;
     try {
@@ -26,7 +26,8 @@ bool ReportingFileFailure(const QString &path, F &&fileStep)
     } catch (const std::bad_alloc &) {
         reason = QStringLiteral("not enough memory");
     }
-    MsgBox(reason.contains(path) ? reason : path + QStringLiteral(": ") + reason);
+    // "Cannot save /home/me/app.cfg: access denied"
+    MsgBox(QStringLiteral("Cannot %1 %2").arg(verb, reason.contains(path) ? reason : path + QStringLiteral(": ") + reason));
     return false;
 }
 
@@ -58,7 +59,7 @@ void frmMain::mnuFileOpen_Click()
     if (path.isEmpty() || !document)
         return;
     // The caption names the file only once its content is in the document.
-    if (ReportingFileFailure(path, [&] { document->rtfText->LoadFile(path); }))
+    if (ReportingFileFailure(QStringLiteral("open"), path, [&] { document->rtfText->LoadFile(path); }))
         document->setCaption(path);
 }
 
@@ -77,7 +78,7 @@ void frmMain::mnuFileSave_Click()
     } else {
         path = document->Caption();
     }
-    ReportingFileFailure(path, [&] { document->rtfText->SaveFile(path); });
+    ReportingFileFailure(QStringLiteral("save"), path, [&] { document->rtfText->SaveFile(path); });
 }
 
 void frmMain::mnuFileSaveAs_Click()
@@ -89,7 +90,7 @@ void frmMain::mnuFileSaveAs_Click()
     if (path.isEmpty() || !document)
         return;
     document->setCaption(path);
-    ReportingFileFailure(path, [&] { document->rtfText->SaveFile(path); });
+    ReportingFileFailure(QStringLiteral("save"), path, [&] { document->rtfText->SaveFile(path); });
 }
 
 } // namespace plinder

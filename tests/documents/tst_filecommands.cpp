@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMdiArea>
+#include <QMultiMap>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -113,13 +114,15 @@ QStringList entries(const QString &dir)
     return list;
 }
 
-// The half of unprivileged() that runs as an ordinary user: one command on a
-// prepared path, reporting what the user would have seen on stdout.
-int runUnprivilegedCase(const QString &command, const QString &path)
+// The half of a test that runs in a child process (as another user, or in a
+// mount namespace of its own): one command on a prepared path, reporting
+// what the user would have seen on stdout.
+int runChildCase(const QString &command, const QString &path, int textLines)
 {
     AppFixture app;
     frmDocument *document = app.active();
-    document->rtfText->setPlainText(kUnsaved);
+    document->rtfText->setPlainText(textLines > 0 ? QStringList(textLines, kUnsaved.repeated(8)).join(QLatin1Char('\n'))
+                                                  : kUnsaved);
     if (command == QLatin1String("Save"))
         document->setCaption(path);
     else
@@ -129,8 +132,49 @@ int runUnprivilegedCase(const QString &command, const QString &path)
     for (const QString &m : app.messages.shown)
         out << "message\t" << m << '\n';
     out << "caption\t" << app.active()->Caption() << '\n';
-    out << "text\t" << documentText(app.active()) << '\n';
+    if (textLines == 0)
+        out << "text\t" << documentText(app.active()) << '\n';
     return 0;
+}
+
+// What a child run showed; lines other than its own report land in `other`.
+struct ChildRun {
+    int exitCode = -1;
+    QString output;
+    QStringList shown;
+    QString caption, text;
+    QMultiMap<QString, QString> other;
+};
+
+ChildRun runChild(const QString &program, const QStringList &args, const QString &command, const QString &path,
+                  int textLines = 0)
+{
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PLINDER_CHILD_COMMAND"), command);
+    env.insert(QStringLiteral("PLINDER_CHILD_PATH"), path);
+    env.insert(QStringLiteral("PLINDER_CHILD_TEXT_LINES"), QString::number(textLines));
+    env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    child.setProcessEnvironment(env);
+    child.setWorkingDirectory(QDir::tempPath());
+    child.start(program, args);
+    ChildRun run;
+    if (!child.waitForFinished(60000))
+        return run;
+    run.exitCode = child.exitStatus() == QProcess::NormalExit ? child.exitCode() : -1;
+    run.output = QString::fromUtf8(child.readAllStandardOutput() + child.readAllStandardError());
+    for (const QString &line : run.output.split(QLatin1Char('\n'))) {
+        const QString key = line.section(QLatin1Char('\t'), 0, 0), value = line.section(QLatin1Char('\t'), 1);
+        if (key == QLatin1String("message"))
+            run.shown << value;
+        else if (key == QLatin1String("caption"))
+            run.caption = value;
+        else if (key == QLatin1String("text"))
+            run.text = value;
+        else if (line.contains(QLatin1Char('\t')))
+            run.other.insert(key, value);
+    }
+    return run;
 }
 
 } // namespace
@@ -151,6 +195,8 @@ private Q_SLOTS:
     void saveFailures();
     void unprivileged_data();
     void unprivileged();
+    void diskFull_data();
+    void diskFull();
 };
 
 void TestFileCommands::stateTable_data()
@@ -450,52 +496,78 @@ void TestFileCommands::unprivileged()
                                             ? (root ? QFile::ReadOwner | QFile::WriteOwner : QFile::Permissions())
                                             : QFile::ReadOwner | QFile::ReadOther | QFile::ReadGroup));
 
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("PLINDER_UNPRIVILEGED_COMMAND"), command);
-    env.insert(QStringLiteral("PLINDER_UNPRIVILEGED_PATH"), path);
-    env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
-    child.setProcessEnvironment(env);
-    child.setWorkingDirectory(QDir::tempPath());
     const QString self = QCoreApplication::applicationFilePath();
-    if (root)
-        child.start(setpriv, {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
-                              QStringLiteral("--clear-groups"), QStringLiteral("--"), self});
-    else
-        child.start(self, {});
-    QVERIFY(child.waitForFinished(60000));
-    const QString output = QString::fromUtf8(child.readAllStandardOutput());
-    QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
-             qPrintable(output + QString::fromUtf8(child.readAllStandardError())));
-
-    QStringList shown;
-    QString caption, text;
-    for (const QString &line : output.split(QLatin1Char('\n'))) {
-        const QString value = line.section(QLatin1Char('\t'), 1);
-        if (line.startsWith(QLatin1String("message\t")))
-            shown << value;
-        else if (line.startsWith(QLatin1String("caption\t")))
-            caption = value;
-        else if (line.startsWith(QLatin1String("text\t")))
-            text = value;
-    }
-    verifyFailureMessage(shown, path, reason);
+    const ChildRun run = root ? runChild(setpriv,
+                                         {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                                          QStringLiteral("--clear-groups"), QStringLiteral("--"), self},
+                                         command, path)
+                              : runChild(self, {}, command, path);
+    QVERIFY2(run.exitCode == 0, qPrintable(run.output));
+    verifyFailureMessage(run.shown, path, reason);
     QCOMPARE(readBytes(path), before);
     QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("existing.cfg")});
     if (command == QLatin1String("Open")) {
-        QVERIFY2(IsUntitledCaption(caption), qPrintable(caption));
-        QCOMPARE(text, kUnsaved);
+        QVERIFY2(IsUntitledCaption(run.caption), qPrintable(run.caption));
+        QCOMPARE(run.text, kUnsaved);
     }
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
 }
 
+void TestFileCommands::diskFull_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::newRow("Save") << QStringLiteral("Save");
+    QTest::newRow("Save As") << QStringLiteral("Save As");
+}
+
+// A full disk, made real with a 64 KiB file system mounted in a mount
+// namespace of the child's own, so nothing outlives the child.
+void TestFileCommands::diskFull()
+{
+    QFETCH(QString, command);
+    const QString unshare = QStandardPaths::findExecutable(QStringLiteral("unshare"));
+    if (geteuid() != 0 || unshare.isEmpty())
+        QSKIP("mounting a small file system needs root and unshare");
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("existing.cfg"));
+    const QString before = QStringLiteral("{\\rtf1\\ansi the old content\\par}");
+    const QString script = QStringLiteral(
+        "mount -t tmpfs -o size=64k plinder-full \"$1\" || exit 77\n"
+        "printf '%s' \"$3\" > \"$1/existing.cfg\" || exit 78\n"
+        "\"$2\"; rc=$?\n"
+        "printf 'after\\t%s\\n' \"$(cat \"$1/existing.cfg\")\"\n"
+        "for f in \"$1\"/* \"$1\"/.[!.]*; do [ -e \"$f\" ] && printf 'entry\\t%s\\n' \"${f##*/}\"; done\n"
+        "exit $rc\n");
+    // 20,000 lines of 96 characters: well over the room there is.
+    const ChildRun run = runChild(unshare,
+                                  {QStringLiteral("--mount"), QStringLiteral("--propagation"), QStringLiteral("private"),
+                                   QStringLiteral("--"), QStringLiteral("sh"), QStringLiteral("-c"), script,
+                                   QStringLiteral("sh"), dir.path(), QCoreApplication::applicationFilePath(), before},
+                                  command, path, 20000);
+    if (run.exitCode == 77)
+        QSKIP("this machine does not let the test mount a small file system");
+    QVERIFY2(run.exitCode == 0, qPrintable(run.output));
+    QCOMPARE(run.shown.size(), 1);
+    QVERIFY2(run.shown.first().contains(path), qPrintable(run.shown.first()));
+    // The codec reads a short write without errno and words it "Unknown
+    // error"; this check turns into an unexpected pass once it says why.
+    QEXPECT_FAIL("", "RTF codec: a short write is reported as \"Unknown error\"", Continue);
+    QVERIFY2(run.shown.first().contains(QRegularExpression(QStringLiteral("no space|disk full"),
+                                                           QRegularExpression::CaseInsensitiveOption)),
+             qPrintable(run.shown.first()));
+    QCOMPARE(run.other.value(QStringLiteral("after")), before);
+    QCOMPARE(run.other.values(QStringLiteral("entry")), QStringList{QStringLiteral("existing.cfg")});
+    QCOMPARE(run.caption, path);
+}
+
 int main(int argc, char **argv)
 {
     QApplication application(argc, argv);
-    const QString command = qEnvironmentVariable("PLINDER_UNPRIVILEGED_COMMAND");
+    const QString command = qEnvironmentVariable("PLINDER_CHILD_COMMAND");
     if (!command.isEmpty())
-        return runUnprivilegedCase(command, qEnvironmentVariable("PLINDER_UNPRIVILEGED_PATH"));
+        return runChildCase(command, qEnvironmentVariable("PLINDER_CHILD_PATH"),
+                            qEnvironmentVariableIntValue("PLINDER_CHILD_TEXT_LINES"));
     TestFileCommands test;
     return QTest::qExec(&test, argc, argv);
 }
