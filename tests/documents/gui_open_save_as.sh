@@ -2,6 +2,9 @@
 # The real program under Xvfb: File > Open through Qt's own file dialog by
 # typing the fixture's path, then File > Save As to a new path; the new file
 # is RTF that our reader reads back with the fixture's text.
+# Then the real X clipboard: Ctrl+A, Ctrl+C leave RTF markup as plain text
+# for other programs, and text another program put there pastes with Ctrl+V
+# and is saved with File > Save.
 # Usage: gui_open_save_as.sh PLINDER RTF_TEXT SOURCE_DIR [SCREENSHOT_DIR]
 set -euo pipefail
 plinder=$1 rtf_text=$2 source_dir=$3 shots=${4:-}
@@ -58,4 +61,25 @@ head -c 5 "$saved" | grep -q '^{\\rtf' || gui_fail "saved file is not RTF: $(hea
 actual=$("$rtf_text" "$saved") || gui_fail "our reader cannot read the saved file"
 [ "$actual" = "$expected" ] || gui_fail "text differs: expected [$expected], got [$actual]"
 [ "$(cat "$fixture" | head -c 5)" = '{\rtf' ] || gui_fail "the fixture was changed"
+
+if command -v xclip >/dev/null; then
+  editor=$main
+  gui_keys "$editor" ctrl+a ctrl+c
+  sleep 0.5
+  copied=$(xclip -o -selection clipboard)
+  case "$copied" in '{\rtf'*) ;; *) gui_fail "the clipboard does not hold RTF markup: $copied" ;; esac
+  targets=$(xclip -o -selection clipboard -t TARGETS)
+  echo "$targets" | grep -q 'text/html' && gui_fail "HTML on the clipboard: $targets"
+  printf 'pasted from elsewhere' | xclip -selection clipboard 2>/dev/null
+  sleep 0.3
+  gui_keys "$editor" ctrl+End Return ctrl+v
+  sleep 0.3
+  gui_keys "$main" alt+f s
+  for i in $(seq 1 50); do "$rtf_text" "$saved" | grep -q 'pasted from elsewhere' && break; sleep 0.1; done
+  [ -n "$shots" ] && gui_screenshot "$shots/gui_open_save_as-pasted.png"
+  [ "$("$rtf_text" "$saved")" = "$expected"$'\n''pasted from elsewhere' ] ||
+    gui_fail "after Paste and Save: $("$rtf_text" "$saved")"
+else
+  echo "SKIP: xclip is not installed: clipboard part not run"
+fi
 echo "PASS: opened, saved as RTF, read back: $actual"
