@@ -26,8 +26,10 @@ bool ReportingFileFailure(const QString &verb, const QString &path, F &&fileStep
     } catch (const std::bad_alloc &) {
         reason = QStringLiteral("not enough memory");
     }
+    if (!reason.contains(path))
+        reason = path + QStringLiteral(": ") + reason;
     // "Cannot save /home/me/app.cfg: access denied"
-    MsgBox(QStringLiteral("Cannot %1 %2").arg(verb, reason.contains(path) ? reason : path + QStringLiteral(": ") + reason));
+    MsgBox(QStringLiteral("Cannot %1 %2").arg(verb, reason));
     return false;
 }
 

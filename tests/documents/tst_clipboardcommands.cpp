@@ -234,8 +234,7 @@ void TestClipboardCommands::formattingTravelsBetweenDocuments()
     const QString expected = describe(source->document());
     source->selectAll();
     (cut ? app.main()->mnuEditCut : app.main()->mnuEditCopy)->trigger();
-    QCOMPARE(source->toPlainText(), cut ? QString() : QStringLiteral("Bold and italic and underlined\u2029right aligned")
-                                                          .replace(QChar(0x2029), QLatin1Char('\n')));
+    QCOMPARE(source->toPlainText(), cut ? QString() : QStringLiteral("Bold and italic and underlined\nright aligned"));
 
     app.main()->mnuFileNew->trigger();
     RichTextBox *target = app.active()->rtfText;

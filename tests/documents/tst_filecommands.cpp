@@ -222,7 +222,8 @@ void TestFileCommands::stateTable_data()
     QTest::newRow("titled, Save") << titled << save << m << true << QString() << false << own << false;
     QTest::newRow("titled, Save As") << titled << saveAs << m << true << saveAs << true << chosen << false;
     QTest::newRow("untitled, Save cancelled") << untitled << save << m << false << save << false << none << false;
-    QTest::newRow("untitled, Save As cancelled") << untitled << saveAs << m << false << saveAs << false << none << false;
+    QTest::newRow("untitled, Save As cancelled")
+        << untitled << saveAs << m << false << saveAs << false << none << false;
     QTest::newRow("titled, Save As cancelled") << titled << saveAs << m << false << saveAs << false << none << false;
     QTest::newRow("titled, Open cancelled") << titled << open << m << false << open << false << none << false;
     QTest::newRow("caption Documentary counts as untitled")
@@ -489,8 +490,9 @@ void TestFileCommands::unprivileged()
     // ordinary user take away the owner's rights as well.
     QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther |
                                           QFile::ExeOther | QFile::ReadGroup | QFile::ExeGroup);
-    const QFile::Permissions folderMode = QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther |
-                                          QFile::ReadGroup | QFile::ExeGroup | (root ? QFile::WriteOwner : QFile::Permissions());
+    const QFile::Permissions readAndPass = QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther |
+                                           QFile::ExeOther | QFile::ReadGroup | QFile::ExeGroup;
+    const QFile::Permissions folderMode = readAndPass | (root ? QFile::WriteOwner : QFile::Permissions());
     QVERIFY(QFile::setPermissions(folder, folderMode));
     QVERIFY(QFile::setPermissions(path, command == QLatin1String("Open")
                                             ? (root ? QFile::ReadOwner | QFile::WriteOwner : QFile::Permissions())
@@ -541,9 +543,10 @@ void TestFileCommands::diskFull()
         "exit $rc\n");
     // 20,000 lines of 96 characters: well over the room there is.
     const ChildRun run = runChild(unshare,
-                                  {QStringLiteral("--mount"), QStringLiteral("--propagation"), QStringLiteral("private"),
-                                   QStringLiteral("--"), QStringLiteral("sh"), QStringLiteral("-c"), script,
-                                   QStringLiteral("sh"), dir.path(), QCoreApplication::applicationFilePath(), before},
+                                  {QStringLiteral("--mount"), QStringLiteral("--propagation"),
+                                   QStringLiteral("private"), QStringLiteral("--"), QStringLiteral("sh"),
+                                   QStringLiteral("-c"), script, QStringLiteral("sh"), dir.path(),
+                                   QCoreApplication::applicationFilePath(), before},
                                   command, path, 20000);
     if (run.exitCode == 77)
         QSKIP("this machine does not let the test mount a small file system");
