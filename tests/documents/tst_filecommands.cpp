@@ -376,7 +376,7 @@ void TestFileCommands::loadFailures_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("via");
     QTest::addColumn<QString>("reason");
-    for (const QString via : {QStringLiteral("menu"), QStringLiteral("toolbar")}) {
+    for (const QString &via : {QStringLiteral("menu"), QStringLiteral("toolbar")}) {
         QTest::addRow("%s: missing file", qPrintable(via))
             << QStringLiteral("absent") << via << QStringLiteral("not found|no such file|does not exist");
         QTest::addRow("%s: a folder", qPrintable(via))
@@ -417,7 +417,7 @@ void TestFileCommands::saveFailures_data()
     const QString missing = QStringLiteral("not found|no such file|does not exist");
     const QString folder = QStringLiteral("folder|directory");
     const QString notdir = QStringLiteral("not a (folder|directory)|not found|no such file");
-    for (const QString command : {QStringLiteral("Save"), QStringLiteral("Save As")}) {
+    for (const QString &command : {QStringLiteral("Save"), QStringLiteral("Save As")}) {
         QTest::addRow("%s: folder missing", qPrintable(command)) << command << "menu" << "missing" << missing;
         QTest::addRow("%s: path is a folder", qPrintable(command)) << command << "menu" << "folder" << folder;
         QTest::addRow("%s: a file where a folder should be", qPrintable(command))
