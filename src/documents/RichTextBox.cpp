@@ -209,14 +209,14 @@ void RichTextBox::LoadFile(const QString &path)
     // Built detached and handed over whole: much faster than filling the
     // document on screen, and the load stays out of the undo history.
     std::unique_ptr<QTextDocument> loaded = rtf::LoadDocument(path);
-    // setDocument() itself deletes a document its text control owns (the
-    // first one); one we loaded earlier is ours to delete. Ask before.
     QTextDocument *old = document();
-    const bool oursToDelete = old && old->parent() == this;
+    // Ask before the swap: QTextEdit deletes the document it made itself
+    // inside setDocument, so `old` may be gone afterwards.
+    const bool oldIsOurs = old && old->parent() == this;
     loaded->setParent(this);
     loaded->setUndoRedoEnabled(true);
     setDocument(loaded.release());
-    if (oursToDelete)
+    if (oldIsOurs)
         old->deleteLater();
     setRightMargin(m_rightMargin);
     m_lastSelection = {-1, -1};

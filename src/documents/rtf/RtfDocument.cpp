@@ -133,16 +133,28 @@ void SaveDocument(const QTextDocument &document, const QString &path)
     } catch (const std::bad_alloc &) {
         fail(path, ErrorNumber::OutOfMemory, QStringLiteral("out of memory"));
     }
-    // Written beside the target and renamed over it only when complete, so
-    // the old file survives any failure.
+    // The new file is written beside the target and renamed over it only
+    // when complete, so the old one survives any failure. The folder must
+    // take the new file, which replacing in place would not need.
+    if (!folder.isWritable() || (info.exists() && !info.isWritable()))
+        fail(path, ErrorNumber::PermissionDenied, QStringLiteral("access denied"));
     QSaveFile file(path);
     file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly))
+    // Unbuffered: a failing write reports its own reason at once, instead of
+    // a later flush losing it.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         failWith(path, file.errorString());
-    if (file.write(rtf) != rtf.size()) {
-        const QString error = file.errorString();
-        file.cancelWriting();
-        failWith(path, error);
+    const char *data = rtf.constData();
+    qint64 left = rtf.size();
+    while (left > 0) {
+        const qint64 written = file.write(data, left);
+        if (written <= 0) {
+            const QString error = file.errorString();
+            file.cancelWriting();
+            failWith(path, error);
+        }
+        data += written;
+        left -= written;
     }
     if (!file.commit())
         failWith(path, file.errorString());

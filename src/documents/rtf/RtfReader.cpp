@@ -183,7 +183,7 @@ constexpr char16_t Replacement = 0xFFFD;
 class Reader {
 public:
     Reader(QTextDocument &document, bool keepFinalParagraph)
-        : m_cursor(&document), m_keepFinalParagraph(keepFinalParagraph)
+        : m_document(document), m_cursor(&document), m_keepFinalParagraph(keepFinalParagraph)
     {
         m_blockFormats[0] = QTextBlockFormat();
         m_blockFormats[1].setAlignment(Qt::AlignRight | Qt::AlignAbsolute);
@@ -198,6 +198,13 @@ public:
     {
         m_p = reinterpret_cast<const unsigned char *>(begin);
         m_end = reinterpret_cast<const unsigned char *>(end);
+        // One edit block for the whole build: the cursor then skips its
+        // per-insert layout work, and the document reports one change.
+        struct EditBlock {
+            QTextCursor &cursor;
+            explicit EditBlock(QTextCursor &c) : cursor(c) { cursor.beginEditBlock(); }
+            ~EditBlock() { cursor.endEditBlock(); }
+        } editBlock(m_cursor);
         while (m_p < m_end) {
             if (m_stack.back().dest == Dest::Skip) {
                 skipGroup();
@@ -218,7 +225,7 @@ public:
 
 private:
     struct Props {
-        std::int32_t font = -1; // RTF font number; -1 is \deff
+        std::int32_t font = -1; // RTF font number; -1: none chosen, \deff decodes
         std::uint16_t size = 0; // half-points; 0 is unset
         std::uint16_t fg = 0;   // colour table index; 0 is automatic
         std::uint16_t bg = 0;
@@ -277,16 +284,18 @@ private:
             --m_overflow;
             return;
         }
-        if (m_stack.size() <= 1) {
-            // One brace too many: keep reading in the root state, as word
-            // processors do, but take bare text after it for garbage.
-            m_rootClosed = true;
-            m_markupAfterRoot = false;
-            return;
+        if (m_stack.size() > 1) {
+            if (m_stack.back().dest == Dest::FontTable)
+                commitFont();
+            m_stack.pop_back();
+            if (m_stack.size() > 1)
+                return;
         }
-        if (m_stack.back().dest == Dest::FontTable)
-            commitFont();
-        m_stack.pop_back();
+        // The root group has closed, or one brace too many: keep reading as
+        // word processors do, but take bare text after it for garbage.
+        flushPending();
+        m_rootClosed = true;
+        m_markupAfterRoot = false;
     }
 
     // Everything up to the brace that closes the current group, touching
@@ -457,6 +466,11 @@ private:
                 st.dest = Dest::ColorTable;
                 m_colors.clear();
                 m_colorSet = false;
+                // Formats made from an earlier table are stale now.
+                flushRun();
+                m_formats.clear();
+                m_lastKey = ~std::uint64_t(0);
+                m_runKey = ~std::uint64_t(0);
             }
             break;
         case Kw::DestContainer:
@@ -509,9 +523,12 @@ private:
         case Kw::AlignJustify: st.align = 3; break;
         case Kw::InTable: st.inTable = true; break;
         case Kw::Par:
-            if (st.inTable && st.dest == Dest::Body)
-                put(0x2028); // a paragraph inside a cell stays in the row's paragraph
-            else
+            if (st.inTable && st.dest == Dest::Body) {
+                // A paragraph inside a cell stays in the row's paragraph, as a
+                // line break, unless the cell ends right after it.
+                flushPending();
+                ++m_pendingBreaks;
+            } else
                 paragraph();
             break;
         case Kw::Line: put(0x2028); break;
@@ -520,6 +537,7 @@ private:
         case Kw::Cell:
             if (st.dest == Dest::Body) {
                 flushPending();
+                m_pendingBreaks = 0;
                 ++m_pendingCells;
             }
             break;
@@ -533,6 +551,7 @@ private:
                     prepareBody(st);
                 }
                 m_pendingCells = 0;
+                m_pendingBreaks = 0;
                 paragraph();
             }
             break;
@@ -880,7 +899,9 @@ private:
 
     std::uint64_t formatKey(const State &st)
     {
-        const Font *font = currentFont(st);
+        // Text in no chosen font shows in the document's default font, which
+        // finish() sets to the \deff font.
+        const Font *font = st.props.font < 0 ? nullptr : currentFont(st);
         const std::uint64_t dense = font ? std::uint64_t(font->dense) & 0xFFFF : 0xFFFF;
         return dense | std::uint64_t(st.props.size) << 16 | std::uint64_t(st.props.fg) << 32
             | std::uint64_t(st.props.bg & 0x1FFF) << 48 | std::uint64_t(st.props.bold) << 61
@@ -951,6 +972,10 @@ private:
             m_run.append(QString(m_pendingCells, QChar(u'\t')));
             m_pendingCells = 0;
         }
+        if (m_pendingBreaks) {
+            m_run.append(QString(m_pendingBreaks, QChar(0x2028)));
+            m_pendingBreaks = 0;
+        }
         m_lastAlign = st.align;
         m_blockHasText = true;
     }
@@ -967,6 +992,7 @@ private:
             newBlock(st);
         flushRun();
         m_pendingCells = 0;
+        m_pendingBreaks = 0;
         if (st.align != m_blockAlign) {
             m_cursor.setBlockFormat(m_blockFormats[st.align]);
             m_blockAlign = st.align;
@@ -976,6 +1002,12 @@ private:
 
     void finish()
     {
+        const auto deff = m_fonts.constFind(m_defaultFont);
+        if (deff != m_fonts.cend() && !deff->family.isEmpty()) {
+            QFont font = m_document.defaultFont();
+            font.setFamilies({deff->family});
+            m_document.setDefaultFont(font);
+        }
         flushPending();
         flushRun();
         if (m_needBlock) {
@@ -986,6 +1018,7 @@ private:
         }
     }
 
+    QTextDocument &m_document;
     QTextCursor m_cursor;
     const bool m_keepFinalParagraph;
     const unsigned char *m_p = nullptr;
@@ -1032,14 +1065,8 @@ private:
     bool m_blockHasText = false;
     bool m_needBlock = false;
     int m_pendingCells = 0;
+    int m_pendingBreaks = 0;
 };
-
-bool isUtf8(QByteArrayView data)
-{
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    (void)decoder.decode(data);
-    return !decoder.hasError();
-}
 
 QString decodePlainText(QByteArrayView data)
 {
@@ -1052,16 +1079,38 @@ QString decodePlainText(QByteArrayView data)
         return QStringDecoder(QStringDecoder::Utf16LE, QStringDecoder::Flag::Stateless).decode(data.sliced(2));
     if (starts("\xFE\xFF", 2))
         return QStringDecoder(QStringDecoder::Utf16BE, QStringDecoder::Flag::Stateless).decode(data.sliced(2));
-    if (isUtf8(data))
-        return QString::fromUtf8(data);
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8(data);
+    if (!utf8.hasError())
+        return text;
     // Not UTF-8: the Windows page these files come from (the system page of
     // the program's home), so that every byte shows as a character.
     const CodePage &cp = CodePage::get(1252);
-    QString text(data.size(), Qt::Uninitialized);
+    text = QString(data.size(), Qt::Uninitialized);
     QChar *out = text.data();
     for (qsizetype i = 0; i < data.size(); ++i)
         out[i] = QChar(cp.single((unsigned char)data[i]));
     return text;
+}
+
+// "{\rtf" with a byte-order mark or white space around the brace: the same
+// bytes without them, so that the white space is not taken for text. A null
+// array when the data starts right.
+QByteArray withoutLeadingSpace(QByteArrayView data)
+{
+    qsizetype i = data.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    const qsizetype start = i;
+    const auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    while (i < data.size() && isSpace(data[i]))
+        ++i;
+    if (i >= data.size() || data[i] != '{')
+        return QByteArray();
+    qsizetype j = i + 1;
+    while (j < data.size() && isSpace(data[j]))
+        ++j;
+    if (start == 0 && i == 0 && j == 1)
+        return QByteArray();
+    return QByteArray("{") + data.sliced(j).toByteArray();
 }
 
 // Binary bytes after the last closing brace are not part of the document
@@ -1106,6 +1155,9 @@ bool read(QByteArrayView data, QTextDocument &document, QString *error, bool kee
         document.setUndoRedoEnabled(false);
         document.clear();
         if (LooksLikeRtf(data)) {
+            const QByteArray normalized = withoutLeadingSpace(data);
+            if (!normalized.isNull())
+                data = normalized;
             Reader reader(document, keepFinalParagraph);
             reader.read(data.data(), data.data() + withoutTrailingGarbage(data));
         } else {

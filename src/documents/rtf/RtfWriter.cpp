@@ -13,6 +13,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
+#include <string>
+#include <vector>
 
 namespace plinder::rtf {
 namespace {
@@ -41,9 +44,11 @@ int cp1252Byte(char16_t c)
     return -1;
 }
 
+// What a run needs; -1 and 0 stand for "not set": the reader's and every
+// peer's defaults, which \plain brings back.
 struct CharState {
-    int font = 0;
-    int halfPoints = 24;
+    int font = -1;
+    int halfPoints = 0;
     int fg = 0;
     int bg = 0;
     bool bold = false;
@@ -60,6 +65,15 @@ QString familyOf(const QTextCharFormat &f)
             return list.first();
     }
     return f.stringProperty(QTextFormat::FontFamily);
+}
+
+// RTF sizes are whole half points from 1 to 1638 points; NaN reads as the smallest.
+int halfPoints(double points)
+{
+    const double v = points * 2;
+    if (!(v >= 2))
+        return 2;
+    return v > 3276 ? 3276 : int(v + 0.5);
 }
 
 int alignmentCode(Qt::Alignment a)
@@ -80,19 +94,21 @@ public:
     {
         const QFont font = document.defaultFont();
         m_defaultFamily = font.family();
-        const double points = font.pointSizeF() > 0 ? font.pointSizeF() : 12.0;
-        m_defaultHalfPoints = std::clamp(int(points * 2 + 0.5), 2, 3276);
         m_fonts.append(m_defaultFamily);
         m_fontIndex.insert(m_defaultFamily, 0);
     }
 
     QByteArray write()
     {
-        collectTables();
-        m_out.reserve(std::max(0, m_end - m_start) * 11 / 10 + 512);
+        // The body first: it finds the fonts and colours the tables list.
+        m_out.reserve(std::size_t(std::max(0, m_end - m_start)) * 11 / 10 + 64);
+        body();
+        std::string body;
+        body.swap(m_out);
+
         m_out.append("{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1\n{\\fonttbl");
         for (int i = 0; i < m_fonts.size(); ++i) {
-            m_out.append("{\\f").append(QByteArray::number(i)).append("\\fnil\\fcharset0 ");
+            m_out.append("{\\f").append(std::to_string(i)).append("\\fnil\\fcharset0 ");
             QString name = m_fonts[i];
             name.remove(u';');
             m_lineLength = 0;
@@ -103,55 +119,55 @@ public:
         }
         m_out.append("}\n{\\colortbl;");
         for (QRgb rgb : std::as_const(m_colors)) {
-            m_out.append("\\red").append(QByteArray::number(qRed(rgb)));
-            m_out.append("\\green").append(QByteArray::number(qGreen(rgb)));
-            m_out.append("\\blue").append(QByteArray::number(qBlue(rgb)));
-            m_out.append(';');
+            m_out.append("\\red").append(std::to_string(qRed(rgb)));
+            m_out.append("\\green").append(std::to_string(qGreen(rgb)));
+            m_out.append("\\blue").append(std::to_string(qBlue(rgb)));
+            m_out.push_back(';');
         }
         m_out.append("}\n");
-        m_lineLength = 0;
-        m_needDelimiter = false;
-        body();
-        m_out.append("}\n");
-        return m_out;
+
+        static const char tail[] = "}\n";
+        QByteArray result(qsizetype(m_out.size() + body.size() + 2), Qt::Uninitialized);
+        char *out = result.data();
+        std::memcpy(out, m_out.data(), m_out.size());
+        std::memcpy(out + m_out.size(), body.data(), body.size());
+        std::memcpy(out + m_out.size() + body.size(), tail, 2);
+        return result;
     }
 
 private:
+    // Calls f(block, fragment, position, true) at each paragraph of the range
+    // and f(block, fragment, position, false) for each fragment that reaches
+    // into it. Positions are counted along, as asking a fragment for its
+    // position walks the document's tree.
     template <typename F>
     void forEachFragment(F f) const
     {
         if (m_start >= m_end)
             return;
-        for (QTextBlock block = m_doc.findBlock(m_start); block.isValid() && block.position() < m_end;
-             block = block.next()) {
-            f(block, QTextFragment(), true);
+        QTextBlock block = m_doc.findBlock(m_start);
+        int blockPosition = block.position();
+        for (; block.isValid(); block = block.next()) {
+            int position = blockPosition;
+            if (position >= m_end)
+                break;
+            blockPosition += block.length();
+            f(block, QTextFragment(), position, true);
             for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
                 const QTextFragment fragment = it.fragment();
-                const int from = std::max(fragment.position(), m_start);
-                const int to = std::min(fragment.position() + fragment.length(), m_end);
-                if (from < to)
-                    f(block, fragment, false);
+                const int length = fragment.length();
+                if (position + length > m_start && position < m_end)
+                    f(block, fragment, position, false);
+                position += length;
             }
         }
-    }
-
-    void collectTables()
-    {
-        forEachFragment([this](const QTextBlock &, const QTextFragment &fragment, bool blockStart) {
-            if (blockStart)
-                return;
-            const QTextCharFormat f = fragment.charFormat();
-            fontIndex(f);
-            colorIndex(f, QTextFormat::ForegroundBrush);
-            colorIndex(f, QTextFormat::BackgroundBrush);
-        });
     }
 
     int fontIndex(const QTextCharFormat &f)
     {
         const QString family = familyOf(f);
         if (family.isEmpty())
-            return 0;
+            return -1;
         const auto it = m_fontIndex.constFind(family);
         if (it != m_fontIndex.cend())
             return *it;
@@ -180,7 +196,8 @@ private:
 
     void body()
     {
-        forEachFragment([this](const QTextBlock &block, const QTextFragment &fragment, bool blockStart) {
+        forEachFragment([this](const QTextBlock &block, const QTextFragment &fragment, int position,
+                               bool blockStart) {
             if (blockStart) {
                 endParagraph();
                 m_inParagraph = true;
@@ -190,11 +207,11 @@ private:
                 if (code)
                     controlWord(align[code]);
                 // The paragraph mark: only when it lies inside the range.
-                const int mark = block.position() + block.length() - 1;
+                const int mark = position + block.length() - 1;
                 m_pendingPar = mark >= m_start && mark < m_end;
                 return;
             }
-            run(fragment);
+            run(fragment, position);
         });
         endParagraph();
     }
@@ -210,19 +227,42 @@ private:
         }
     }
 
-    void run(const QTextFragment &fragment)
+    // The character state of a format, worked out once per format: fonts
+    // and colours get their table numbers on first sight.
+    const CharState &stateFor(const QTextFragment &fragment)
     {
+        const int index = fragment.charFormatIndex();
+        if (index >= 0 && std::size_t(index) < m_known.size() && m_known[std::size_t(index)])
+            return m_states[std::size_t(index)];
         const QTextCharFormat f = fragment.charFormat();
         CharState s;
         s.font = fontIndex(f);
-        s.halfPoints = f.hasProperty(QTextFormat::FontPointSize)
-            ? std::clamp(int(f.fontPointSize() * 2 + 0.5), 2, 3276)
-            : m_defaultHalfPoints;
+        s.halfPoints = f.hasProperty(QTextFormat::FontPointSize) ? halfPoints(f.fontPointSize()) : 0;
         s.fg = colorIndex(f, QTextFormat::ForegroundBrush);
         s.bg = colorIndex(f, QTextFormat::BackgroundBrush);
         s.bold = f.fontWeight() > QFont::Medium;
         s.italic = f.fontItalic();
         s.underline = f.fontUnderline() || f.underlineStyle() != QTextCharFormat::NoUnderline;
+        if (index < 0) {
+            m_scratch = s;
+            return m_scratch;
+        }
+        if (std::size_t(index) >= m_known.size()) {
+            m_known.resize(std::size_t(index) + 1, false);
+            m_states.resize(std::size_t(index) + 1);
+        }
+        m_known[std::size_t(index)] = true;
+        m_states[std::size_t(index)] = s;
+        return m_states[std::size_t(index)];
+    }
+
+    void run(const QTextFragment &fragment, int position)
+    {
+        const CharState s = stateFor(fragment);
+        if ((s.font < 0 && m_state.font >= 0) || (s.halfPoints == 0 && m_state.halfPoints != 0)) {
+            controlWord("\\plain");
+            m_state = CharState();
+        }
         if (s.font != m_state.font)
             controlWord("\\f", s.font);
         if (s.halfPoints != m_state.halfPoints)
@@ -240,21 +280,45 @@ private:
         m_state = s;
 
         const QString text = fragment.text();
-        const int from = std::max(fragment.position(), m_start) - fragment.position();
-        const int to = std::min(fragment.position() + fragment.length(), m_end) - fragment.position();
-        const QChar *chars = text.constData();
-        for (int i = from; i < to && i < text.size(); ++i)
-            character(chars[i].unicode(), true);
+        const int from = std::max(position, m_start) - position;
+        const int to = std::min<qsizetype>(std::min(position + fragment.length(), m_end) - position, text.size());
+        const char16_t *chars = reinterpret_cast<const char16_t *>(text.constData());
+        int i = from;
+        while (i < to) {
+            // Plain ASCII goes out in one piece up to the next break.
+            int j = i;
+            while (j < to && isPlain(chars[j]) && m_lineLength + (j - i) < SoftLineLength)
+                ++j;
+            if (j > i) {
+                if (m_needDelimiter) {
+                    m_out.push_back(' ');
+                    ++m_lineLength;
+                    m_needDelimiter = false;
+                }
+                const std::size_t at = m_out.size();
+                m_out.resize(at + std::size_t(j - i));
+                char *out = m_out.data() + at;
+                for (int k = i; k < j; ++k)
+                    *out++ = char(chars[k]);
+                m_lineLength += j - i;
+                i = j;
+                continue;
+            }
+            character(chars[i], true);
+            ++i;
+        }
     }
+
+    static bool isPlain(char16_t c) { return c > 0x20 && c < 0x7F && c != u'\\' && c != u'{' && c != u'}'; }
 
     void controlWord(const char *word, int parameter = INT_MIN)
     {
         if (m_lineLength >= HardLineLength)
             newline();
-        const qsizetype before = m_out.size();
+        const std::size_t before = m_out.size();
         m_out.append(word);
         if (parameter != INT_MIN)
-            m_out.append(QByteArray::number(parameter));
+            m_out.append(std::to_string(parameter));
         m_lineLength += int(m_out.size() - before);
         m_needDelimiter = true;
     }
@@ -262,8 +326,8 @@ private:
     void newline()
     {
         if (m_needDelimiter)
-            m_out.append(' ');
-        m_out.append('\n');
+            m_out.push_back(' ');
+        m_out.push_back('\n');
         m_lineLength = 0;
         m_needDelimiter = false;
     }
@@ -271,11 +335,11 @@ private:
     void literal(char c)
     {
         if (m_needDelimiter) {
-            m_out.append(' ');
+            m_out.push_back(' ');
             ++m_lineLength;
             m_needDelimiter = false;
         }
-        m_out.append(c);
+        m_out.push_back(c);
         ++m_lineLength;
     }
 
@@ -328,8 +392,8 @@ private:
             hexByte(b);
             return;
         }
-        const qsizetype before = m_out.size();
-        m_out.append("\\u").append(QByteArray::number(int(std::int16_t(c)))).append('?');
+        const std::size_t before = m_out.size();
+        m_out.append("\\u").append(std::to_string(int(std::int16_t(c)))).push_back('?');
         m_lineLength += int(m_out.size() - before);
         m_needDelimiter = false;
     }
@@ -337,14 +401,16 @@ private:
     const QTextDocument &m_doc;
     const int m_start;
     const int m_end;
-    QByteArray m_out;
+    std::string m_out;
     QString m_defaultFamily;
-    int m_defaultHalfPoints = 24;
     QStringList m_fonts;
     QHash<QString, int> m_fontIndex;
     QList<QRgb> m_colors;
     QHash<QRgb, int> m_colorIndex;
     CharState m_state;
+    CharState m_scratch;
+    std::vector<CharState> m_states; // by format index
+    std::vector<bool> m_known;
     int m_lineLength = 0;
     bool m_needDelimiter = false;
     bool m_inParagraph = false;
