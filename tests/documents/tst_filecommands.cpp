@@ -551,14 +551,7 @@ void TestFileCommands::diskFull()
     if (run.exitCode == 77)
         QSKIP("this machine does not let the test mount a small file system");
     QVERIFY2(run.exitCode == 0, qPrintable(run.output));
-    QCOMPARE(run.shown.size(), 1);
-    QVERIFY2(run.shown.first().contains(path), qPrintable(run.shown.first()));
-    // The codec reads a short write without errno and words it "Unknown
-    // error"; this check turns into an unexpected pass once it says why.
-    QEXPECT_FAIL("", "RTF codec: a short write is reported as \"Unknown error\"", Continue);
-    QVERIFY2(run.shown.first().contains(QRegularExpression(QStringLiteral("no space|disk full"),
-                                                           QRegularExpression::CaseInsensitiveOption)),
-             qPrintable(run.shown.first()));
+    verifyFailureMessage(run.shown, path, QStringLiteral("no space|disk full"));
     QCOMPARE(run.other.value(QStringLiteral("after")), before);
     QCOMPARE(run.other.values(QStringLiteral("entry")), QStringList{QStringLiteral("existing.cfg")});
     QCOMPARE(run.caption, path);
