@@ -3,9 +3,15 @@
 #include "documents/rtf/RtfDocument.h"
 #include "shell/AppError.h"
 #include "shell/DeviceContext.h"
+#include "shell/Guarded.h"
+#include "shell/Module1.h"
 #include "shell/Twips.h"
+#include "shell/frmMain.h"
 
+#include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
 #include <QPrinter>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -271,10 +277,13 @@ void RichTextBox::LoadFile(const QString &path)
     // document on screen, and the load stays out of the undo history.
     std::unique_ptr<QTextDocument> loaded = rtf::LoadDocument(path);
     QTextDocument *old = document();
+    // Ask before the swap: QTextEdit deletes the document it made itself
+    // inside setDocument, so `old` may be gone afterwards.
+    const bool oldIsOurs = old && old->parent() == this;
     loaded->setParent(this);
     loaded->setUndoRedoEnabled(true);
     setDocument(loaded.release());
-    if (old && old->parent() == this)
+    if (oldIsOurs)
         old->deleteLater();
     setRightMargin(m_rightMargin);
     m_lastSelection = {-1, -1};
@@ -291,16 +300,26 @@ void RichTextBox::SelPrint(qint32 hDC)
     QPrinter *printer = DeviceContext::find(hDC);
     if (!printer)
         throw AppError(ErrorNumber::InvalidPropertyValue, QStringLiteral("No printer for this device context"));
+    // Whatever range the user picked in the dialog, the selection alone
+    // decides what is printed; QTextDocument::print honours page ranges only.
+    printer->setPrintRange(QPrinter::AllPages);
+    printer->setPageRanges(QPageRanges());
     const QTextCursor cursor = textCursor();
     if (!cursor.hasSelection()) {
         document()->print(printer);
         return;
     }
-    // Print a copy holding just the selection, with its formatting.
-    QTextDocument selection;
-    selection.setDefaultFont(document()->defaultFont());
-    QTextCursor(&selection).insertFragment(cursor.selection());
-    selection.print(printer);
+    // Print a copy trimmed to the selection: it keeps the document's fonts,
+    // formats and margins.
+    const std::unique_ptr<QTextDocument> copy(document()->clone());
+    QTextCursor trim(copy.get());
+    trim.setPosition(cursor.selectionEnd());
+    trim.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    trim.removeSelectedText();
+    trim.setPosition(cursor.selectionStart());
+    trim.movePosition(QTextCursor::Start, QTextCursor::KeepAnchor);
+    trim.removeSelectedText();
+    copy->print(printer);
 }
 
 void RichTextBox::Move(double left, double top, double width, double height)
@@ -348,6 +367,47 @@ void RichTextBox::keyPressEvent(QKeyEvent *e)
         return;
     }
     QTextEdit::keyPressEvent(e);
+}
+
+void RichTextBox::contextMenuEvent(QContextMenuEvent *e)
+{
+    std::unique_ptr<QMenu> menu(createStandardContextMenu(e->pos()));
+    // Cut, Copy and Paste here are the Edit menu's commands; Undo, Redo,
+    // Delete and Select All stay the editor's own.
+    const struct {
+        const char *name;
+        void (frmMain::*command)();
+    } commands[] = {{"edit-cut", &frmMain::mnuEditCut_Click},
+                    {"edit-copy", &frmMain::mnuEditCopy_Click},
+                    {"edit-paste", &frmMain::mnuEditPaste_Click}};
+    for (const auto &c : commands) {
+        QAction *action = menu->findChild<QAction *>(QLatin1String(c.name));
+        if (!action)
+            continue;
+        action->disconnect(SIGNAL(triggered(bool)));
+        connect(action, &QAction::triggered, this, [command = c.command] {
+            if (frmMain *main = Module1::mainWindow)
+                RunGuarded([&] { (main->*command)(); });
+        });
+    }
+    menu->exec(e->globalPos());
+}
+
+QMimeData *RichTextBox::createMimeDataFromSelection() const
+{
+    auto *data = new QMimeData;
+    data->setText(SelRTF());
+    return data;
+}
+
+bool RichTextBox::canInsertFromMimeData(const QMimeData *source) const
+{
+    return source->hasText();
+}
+
+void RichTextBox::insertFromMimeData(const QMimeData *source)
+{
+    setSelRTF(source->text());
 }
 
 } // namespace plinder

@@ -1,0 +1,1217 @@
+#include "documents/rtf/RtfReader.h"
+
+#include "documents/rtf/CodePage.h"
+
+#include <QColor>
+#include <QHash>
+#include <QStringDecoder>
+#include <QTextBlockFormat>
+#include <QTextCharFormat>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include <cstdint>
+#include <cstring>
+#include <new>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace plinder::rtf {
+namespace {
+
+// What a group's text is for.
+enum class Dest : std::uint8_t {
+    Body,       // document text
+    Skip,       // nothing in it is text (pictures, headers, font data...)
+    Container,  // no text of its own, but a result group inside it is body text
+    FontTable,
+    ColorTable,
+};
+
+enum class Kw : std::uint8_t {
+    DestSkip, DestFontTable, DestColorTable, DestContainer, DestResult, DestInherit, Upr,
+    Bold, Italic, Underline, UnderlineNone, Hidden, Plain, Pard, Font, FontSize, Foreground, Background,
+    AlignLeft, AlignRight, AlignCenter, AlignJustify, InTable,
+    Par, Line, Tab, Cell, Row, Char, Ignore,
+    Unicode, UnicodeSkip, Bin, AnsiCpg, Ansi, Mac, Pc, Pca, DefFont, FontCharset, FontCpg, Red, Green, Blue,
+};
+
+struct KwInfo {
+    Kw kind;
+    char16_t ch = 0;
+};
+
+const std::unordered_map<std::string_view, KwInfo> &keywords()
+{
+    static const std::unordered_map<std::string_view, KwInfo> table = [] {
+        std::unordered_map<std::string_view, KwInfo> t;
+        // Destinations that hold no body text, whether or not a writer marks them with \*.
+        for (const char *w : {"stylesheet", "info", "pict", "header", "headerl", "headerr", "headerf", "footer",
+                              "footerl", "footerr", "footerf", "footnote", "annotation", "atnid", "atnauthor",
+                              "atndate", "atnicn", "atnref", "atnparent", "atrfstart", "atrfend", "fldinst",
+                              "nonshppict", "shppict", "shprslt", "objdata", "objclass", "objname", "objalias",
+                              "objsect", "objtopic", "objitem", "xe", "tc", "tcn", "txe", "rxe", "bkmkstart",
+                              "bkmkend", "listtable", "listoverridetable", "list", "listoverride", "listlevel",
+                              "listname", "leveltext", "levelnumbers", "listpicture", "revtbl", "rsidtbl",
+                              "pgdsctbl", "pgdsc", "ftnsep", "ftnsepc", "ftncn", "aftnsep", "aftnsepc", "aftncn",
+                              "pn", "pnseclvl", "pntxta", "pntxtb", "template", "docvar", "filetbl",
+                              "nonesttables", "nesttableprops", "themedata", "colorschememapping", "latentstyles",
+                              "datastore", "xmlnstbl", "generator", "userprops", "mmathPr", "mmath", "background",
+                              "fname", "falt", "panose", "fontemb", "fontfile", "blipuid", "picprop", "sp", "sn",
+                              "sv", "do", "expandedcolortbl", "formfield", "datafield", "private", "comment",
+                              "keywords", "title", "subject", "author", "operator", "company", "manager",
+                              "category", "doccomm", "hlinkbase", "creatim", "revtim", "printim", "buptim",
+                              "passwordhash", "protusertbl", "wgrffmtfilter", "mhtmltag", "htmltag", "factoidname",
+                              "oldcprops", "oldpprops", "oldsprops", "oldtprops", "defchp", "defpap", "xmlopen",
+                              "xmlclose", "bkmkstart", "ftnalt", "pgptbl", "tblstylename"})
+            t.emplace(w, KwInfo{Kw::DestSkip});
+        t.emplace("fonttbl", KwInfo{Kw::DestFontTable});
+        t.emplace("colortbl", KwInfo{Kw::DestColorTable});
+        for (const char *w : {"field", "shp", "shpinst", "object"})
+            t.emplace(w, KwInfo{Kw::DestContainer});
+        for (const char *w : {"fldrslt", "shptxt", "result"})
+            t.emplace(w, KwInfo{Kw::DestResult});
+        for (const char *w : {"ud", "listtext", "pntext"})
+            t.emplace(w, KwInfo{Kw::DestInherit});
+        t.emplace("upr", KwInfo{Kw::Upr});
+
+        t.emplace("b", KwInfo{Kw::Bold});
+        t.emplace("i", KwInfo{Kw::Italic});
+        for (const char *w : {"ul", "uld", "uldb", "uldash", "uldashd", "uldashdd", "ulhwave", "ulldash", "ulth",
+                              "ulthd", "ulthdash", "ulthdashd", "ulthdashdd", "ulthldash", "ululdbwave", "ulw",
+                              "ulwave", "uldbwave", "ulhair"})
+            t.emplace(w, KwInfo{Kw::Underline});
+        t.emplace("ulnone", KwInfo{Kw::UnderlineNone});
+        t.emplace("v", KwInfo{Kw::Hidden});
+        t.emplace("plain", KwInfo{Kw::Plain});
+        t.emplace("pard", KwInfo{Kw::Pard});
+        t.emplace("f", KwInfo{Kw::Font});
+        t.emplace("fs", KwInfo{Kw::FontSize});
+        t.emplace("cf", KwInfo{Kw::Foreground});
+        for (const char *w : {"cb", "highlight", "chcbpat"})
+            t.emplace(w, KwInfo{Kw::Background});
+        t.emplace("ql", KwInfo{Kw::AlignLeft});
+        t.emplace("qr", KwInfo{Kw::AlignRight});
+        t.emplace("qc", KwInfo{Kw::AlignCenter});
+        t.emplace("qj", KwInfo{Kw::AlignJustify});
+        t.emplace("qd", KwInfo{Kw::AlignJustify});
+        t.emplace("intbl", KwInfo{Kw::InTable});
+        t.emplace("par", KwInfo{Kw::Par});
+        t.emplace("sect", KwInfo{Kw::Par});
+        t.emplace("line", KwInfo{Kw::Line});
+        t.emplace("tab", KwInfo{Kw::Tab});
+        t.emplace("cell", KwInfo{Kw::Cell});
+        t.emplace("nestcell", KwInfo{Kw::Cell});
+        t.emplace("nestrow", KwInfo{Kw::Cell});
+        t.emplace("row", KwInfo{Kw::Row});
+        const std::pair<const char *, char16_t> chars[] = {
+            {"emdash", 0x2014}, {"endash", 0x2013}, {"emspace", 0x2003}, {"enspace", 0x2002},
+            {"qmspace", 0x2005}, {"bullet", 0x2022}, {"lquote", 0x2018}, {"rquote", 0x2019},
+            {"ldblquote", 0x201C}, {"rdblquote", 0x201D}, {"zwj", 0x200D}, {"zwnj", 0x200C},
+            {"ltrmark", 0x200E}, {"rtlmark", 0x200F}, {"zwbo", 0x200B}};
+        for (const auto &[w, c] : chars)
+            t.emplace(w, KwInfo{Kw::Char, c});
+        // Known words that carry nothing we show: listed so that "\*" before
+        // them does not drop their group.
+        for (const char *w : {"rtf", "page", "column", "chftn", "chpgn", "chdate", "chtime", "chatn", "sectnum",
+                              "htmlrtf", "cs", "s", "ds", "ts", "deleted", "sectd", "trowd", "cellx", "lang",
+                              "langfe", "loch", "hich", "dbch", "af", "insrsid", "charrsid", "rtlch", "ltrch",
+                              "fcs", "strike", "super", "sub", "nosupersub", "up", "dn", "scaps", "caps",
+                              "additive", "fromhtml", "fromtext", "cocoartf", "ulc", "itap", "ltrpar", "rtlpar"})
+            t.emplace(w, KwInfo{Kw::Ignore});
+        t.emplace("u", KwInfo{Kw::Unicode});
+        t.emplace("uc", KwInfo{Kw::UnicodeSkip});
+        t.emplace("bin", KwInfo{Kw::Bin});
+        t.emplace("ansicpg", KwInfo{Kw::AnsiCpg});
+        t.emplace("ansi", KwInfo{Kw::Ansi});
+        t.emplace("mac", KwInfo{Kw::Mac});
+        t.emplace("pc", KwInfo{Kw::Pc});
+        t.emplace("pca", KwInfo{Kw::Pca});
+        t.emplace("deff", KwInfo{Kw::DefFont});
+        t.emplace("fcharset", KwInfo{Kw::FontCharset});
+        t.emplace("cpg", KwInfo{Kw::FontCpg});
+        t.emplace("red", KwInfo{Kw::Red});
+        t.emplace("green", KwInfo{Kw::Green});
+        t.emplace("blue", KwInfo{Kw::Blue});
+        return t;
+    }();
+    return table;
+}
+
+const KwInfo *lookup(std::string_view word)
+{
+    const auto &t = keywords();
+    const auto it = t.find(word);
+    return it == t.end() ? nullptr : &it->second;
+}
+
+bool isAlpha(unsigned char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+bool isDigit(unsigned char c)
+{
+    return c >= '0' && c <= '9';
+}
+int hexValue(unsigned char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// Plain ASCII text that needs no decoding: everything printable but the
+// three RTF specials.
+struct TextTable {
+    bool plain[256] = {};
+    constexpr TextTable()
+    {
+        for (int c = 0x20; c < 0x7F; ++c)
+            plain[c] = c != '\\' && c != '{' && c != '}';
+    }
+};
+constexpr TextTable textTable;
+
+constexpr std::size_t MaxDepth = 1'000'000; // deeper groups share the innermost state
+constexpr char16_t Replacement = 0xFFFD;
+
+class Reader {
+public:
+    Reader(QTextDocument &document, bool keepFinalParagraph)
+        : m_document(document), m_cursor(&document), m_keepFinalParagraph(keepFinalParagraph)
+    {
+        m_blockFormats[0] = QTextBlockFormat();
+        m_blockFormats[1].setAlignment(Qt::AlignRight | Qt::AlignAbsolute);
+        m_blockFormats[2].setAlignment(Qt::AlignHCenter);
+        m_blockFormats[3].setAlignment(Qt::AlignJustify);
+        m_stack.reserve(64);
+        m_stack.emplace_back();
+        m_run.reserve(4096);
+    }
+
+    void read(const char *begin, const char *end)
+    {
+        m_p = reinterpret_cast<const unsigned char *>(begin);
+        m_end = reinterpret_cast<const unsigned char *>(end);
+        // One edit block for the whole build: the cursor then skips its
+        // per-insert layout work, and the document reports one change.
+        struct EditBlock {
+            QTextCursor &cursor;
+            explicit EditBlock(QTextCursor &c) : cursor(c) { cursor.beginEditBlock(); }
+            ~EditBlock() { cursor.endEditBlock(); }
+        } editBlock(m_cursor);
+        while (m_p < m_end) {
+            if (m_stack.back().dest == Dest::Skip) {
+                skipGroup();
+                if (m_p >= m_end)
+                    break;
+            }
+            switch (*m_p) {
+            case '{': ++m_p; openGroup(); break;
+            case '}': ++m_p; closeGroup(); break;
+            case '\\': ++m_p; control(); break;
+            case '\r':
+            case '\n': ++m_p; break;
+            default: text(); break;
+            }
+        }
+        finish();
+    }
+
+private:
+    struct Props {
+        std::int32_t font = -1; // RTF font number; -1: none chosen, \deff decodes
+        std::uint16_t size = 0; // half-points; 0 is unset
+        std::uint16_t fg = 0;   // colour table index; 0 is automatic
+        std::uint16_t bg = 0;
+        bool bold = false, italic = false, underline = false, hidden = false;
+    };
+    struct State {
+        Props props;
+        Dest dest = Dest::Body;
+        std::uint8_t align = 0; // 0 left, 1 right, 2 center, 3 justify
+        std::uint8_t uc = 1;
+        bool inTable = false;
+        bool uprPending = false;
+    };
+    struct Font {
+        QString family;
+        int codePage = 0; // 0: the document's
+        int dense = 0;    // index into m_families
+        bool symbol = false;
+    };
+    struct FontDef {
+        bool open = false;
+        int number = 0;
+        int charset = -1;
+        int cpg = -1;
+        QString name;
+    };
+
+    // ---- groups -------------------------------------------------------
+
+    void openGroup()
+    {
+        m_skipChars = 0;
+        if (m_rootClosed)
+            m_markupAfterRoot = true;
+        if (m_stack.size() >= MaxDepth) {
+            ++m_overflow;
+            m_lastWasOpen = true;
+            return;
+        }
+        State &parent = m_stack.back();
+        const bool skipChild = parent.uprPending;
+        parent.uprPending = false;
+        m_stack.push_back(m_stack.back());
+        if (skipChild)
+            m_stack.back().dest = Dest::Skip; // \upr: the ANSI twin of the \ud group
+        m_lastWasOpen = true;
+        m_starPending = false;
+    }
+
+    void closeGroup()
+    {
+        m_skipChars = 0;
+        m_starPending = false;
+        m_lastWasOpen = false;
+        if (m_overflow > 0) {
+            --m_overflow;
+            return;
+        }
+        if (m_stack.size() > 1) {
+            if (m_stack.back().dest == Dest::FontTable)
+                commitFont();
+            m_stack.pop_back();
+            if (m_stack.size() > 1)
+                return;
+        }
+        // The root group has closed, or one brace too many: keep reading as
+        // word processors do, but take bare text after it for garbage.
+        flushPending();
+        m_rootClosed = true;
+        m_markupAfterRoot = false;
+    }
+
+    // Everything up to the brace that closes the current group, touching
+    // only what could end it early: braces, escapes and \bin data.
+    void skipGroup()
+    {
+        std::size_t depth = 0;
+        while (m_p < m_end) {
+            const unsigned char c = *m_p;
+            if (c == '{') {
+                ++depth;
+                ++m_p;
+            } else if (c == '}') {
+                if (depth == 0)
+                    return;
+                --depth;
+                ++m_p;
+            } else if (c == '\\') {
+                ++m_p;
+                if (m_p >= m_end)
+                    return;
+                if (!isAlpha(*m_p)) {
+                    ++m_p;
+                    continue;
+                }
+                const unsigned char *name = m_p;
+                while (m_p < m_end && isAlpha(*m_p))
+                    ++m_p;
+                const std::size_t len = std::size_t(m_p - name);
+                bool hasParam = false;
+                const std::int64_t param = parameter(hasParam);
+                if (len == 3 && std::memcmp(name, "bin", 3) == 0 && hasParam)
+                    skipBinary(param);
+            } else {
+                ++m_p;
+            }
+        }
+    }
+
+    // ---- control words and symbols ------------------------------------
+
+    std::int64_t parameter(bool &hasParam)
+    {
+        bool negative = false;
+        if (m_p + 1 < m_end && *m_p == '-' && isDigit(m_p[1])) {
+            negative = true;
+            ++m_p;
+        }
+        std::int64_t value = 0;
+        hasParam = false;
+        while (m_p < m_end && isDigit(*m_p)) {
+            if (value < 100'000'000'000LL)
+                value = value * 10 + (*m_p - '0');
+            hasParam = true;
+            ++m_p;
+        }
+        if (m_p < m_end && *m_p == ' ')
+            ++m_p;
+        return negative ? -value : value;
+    }
+
+    void skipBinary(std::int64_t count)
+    {
+        if (count < 0)
+            count = 0;
+        const std::int64_t left = m_end - m_p;
+        m_p += count < left ? count : left;
+    }
+
+    void control()
+    {
+        if (m_p >= m_end)
+            return;
+        if (m_rootClosed)
+            m_markupAfterRoot = true;
+        const unsigned char c = *m_p;
+        if (!isAlpha(c)) {
+            ++m_p;
+            symbol(c);
+            return;
+        }
+        const unsigned char *name = m_p;
+        while (m_p < m_end && isAlpha(*m_p))
+            ++m_p;
+        const std::string_view word(reinterpret_cast<const char *>(name), std::size_t(m_p - name));
+        bool hasParam = false;
+        const std::int64_t param = parameter(hasParam);
+        const bool star = m_starPending;
+        const bool starAtOpen = m_starAtOpen;
+        m_starPending = false;
+        m_lastWasOpen = false;
+        const KwInfo *info = word.size() <= 32 ? lookup(word) : nullptr;
+        if (!info) {
+            // The \* rule: an unknown destination is skipped whole.
+            if (star && starAtOpen)
+                m_stack.back().dest = Dest::Skip;
+            return;
+        }
+        keyword(*info, hasParam, param);
+    }
+
+    void symbol(unsigned char c)
+    {
+        if (c == '*') {
+            m_starPending = true;
+            m_starAtOpen = m_lastWasOpen;
+            return;
+        }
+        m_starPending = false;
+        m_lastWasOpen = false;
+        if (c == '\'') {
+            // Two characters, valid hex or not, make the escape; braces and
+            // backslashes never belong to it.
+            int value = 0;
+            int digits = 0;
+            bool valid = true;
+            while (digits < 2 && m_p < m_end && *m_p != '\\' && *m_p != '{' && *m_p != '}') {
+                const int h = hexValue(*m_p);
+                valid &= h >= 0;
+                value = value * 16 + (h < 0 ? 0 : h);
+                ++digits;
+                ++m_p;
+            }
+            if (digits != 2 || !valid)
+                value = -1;
+            if (m_skipChars > 0) {
+                --m_skipChars;
+                return;
+            }
+            if (value >= 0)
+                byte((unsigned char)value);
+            return;
+        }
+        if (m_skipChars > 0) {
+            --m_skipChars;
+            return;
+        }
+        switch (c) {
+        case '\\':
+        case '{':
+        case '}': put(c); break;
+        case '~': put(0x00A0); break;
+        case '_': put(0x2011); break;
+        case '-': put(0x00AD); break;
+        case '\t': put(u'\t'); break;
+        case '\r':
+        case '\n': paragraph(); break;
+        default: break; // \| \: and the like show nothing
+        }
+    }
+
+    static std::uint16_t clampIndex(std::int64_t v)
+    {
+        return v < 0 ? 0 : v > 0xFFFF ? 0xFFFF : std::uint16_t(v);
+    }
+
+    void keyword(const KwInfo &info, bool hasParam, std::int64_t param)
+    {
+        State &st = m_stack.back();
+        const bool on = !hasParam || param != 0;
+        switch (info.kind) {
+        case Kw::DestSkip: st.dest = Dest::Skip; break;
+        case Kw::DestFontTable:
+            st.dest = st.dest == Dest::Skip ? Dest::Skip : Dest::FontTable;
+            break;
+        case Kw::DestColorTable:
+            if (st.dest != Dest::Skip) {
+                st.dest = Dest::ColorTable;
+                m_colors.clear();
+                m_colorSet = false;
+                // Formats made from an earlier table are stale now.
+                flushRun();
+                m_formats.clear();
+                m_lastKey = ~std::uint64_t(0);
+                m_runKey = ~std::uint64_t(0);
+            }
+            break;
+        case Kw::DestContainer:
+            if (st.dest == Dest::Body || st.dest == Dest::Container)
+                st.dest = Dest::Container;
+            else
+                st.dest = Dest::Skip;
+            break;
+        case Kw::DestResult:
+            if (st.dest == Dest::Container)
+                st.dest = Dest::Body;
+            else if (st.dest != Dest::Body)
+                st.dest = Dest::Skip;
+            break;
+        case Kw::DestInherit: break;
+        case Kw::Upr: st.uprPending = true; break;
+        case Kw::Bold: st.props.bold = on; break;
+        case Kw::Italic: st.props.italic = on; break;
+        case Kw::Underline: st.props.underline = on; break;
+        case Kw::UnderlineNone: st.props.underline = false; break;
+        case Kw::Hidden: st.props.hidden = on; break;
+        case Kw::Plain: st.props = Props(); break;
+        case Kw::Pard:
+            st.align = 0;
+            st.inTable = false;
+            break;
+        case Kw::Font:
+            if (!hasParam)
+                break;
+            if (st.dest == Dest::FontTable) {
+                commitFont();
+                m_fontDef.open = true;
+                m_fontDef.number = int(param);
+                m_fontDef.charset = -1;
+                m_fontDef.cpg = -1;
+                m_fontDef.name.clear();
+            } else {
+                st.props.font = std::int32_t(param < -1 ? -1 : param > 0x7FFFFFFF ? 0x7FFFFFFF : param);
+            }
+            break;
+        case Kw::FontSize:
+            if (hasParam)
+                st.props.size = param <= 0 ? 24 : param > 3276 ? 3276 : std::uint16_t(param);
+            break;
+        case Kw::Foreground: st.props.fg = clampIndex(param); break;
+        case Kw::Background: st.props.bg = clampIndex(param); break;
+        case Kw::AlignLeft: st.align = 0; break;
+        case Kw::AlignRight: st.align = 1; break;
+        case Kw::AlignCenter: st.align = 2; break;
+        case Kw::AlignJustify: st.align = 3; break;
+        case Kw::InTable: st.inTable = true; break;
+        case Kw::Par:
+            if (st.inTable && st.dest == Dest::Body) {
+                // A paragraph inside a cell stays in the row's paragraph, as a
+                // line break, unless the cell ends right after it.
+                flushPending();
+                ++m_pendingBreaks;
+            } else
+                paragraph();
+            break;
+        case Kw::Line: put(0x2028); break;
+        case Kw::Tab: put(u'\t'); break;
+        case Kw::Char: put(info.ch); break;
+        case Kw::Cell:
+            if (st.dest == Dest::Body) {
+                flushPending();
+                m_pendingBreaks = 0;
+                ++m_pendingCells;
+            }
+            break;
+        case Kw::Row:
+            if (st.dest == Dest::Body) {
+                flushPending();
+                // Tabs go between cells: the last cell needs none, trailing
+                // empty cells keep theirs.
+                if (m_pendingCells > 1) {
+                    --m_pendingCells;
+                    prepareBody(st);
+                }
+                m_pendingCells = 0;
+                m_pendingBreaks = 0;
+                paragraph();
+            }
+            break;
+        case Kw::Ignore: break;
+        case Kw::Unicode: {
+            if (!hasParam)
+                break;
+            std::int64_t v = param;
+            if (v < 0)
+                v += 65536;
+            unicode(v >= 0 && v <= 0xFFFF ? char16_t(v) : Replacement);
+            m_skipChars = st.uc;
+            break;
+        }
+        case Kw::UnicodeSkip:
+            if (hasParam)
+                st.uc = param < 0 ? 0 : param > 255 ? 255 : std::uint8_t(param);
+            break;
+        case Kw::Bin:
+            if (hasParam) {
+                skipBinary(param);
+                if (m_skipChars > 0)
+                    --m_skipChars;
+            }
+            break;
+        case Kw::AnsiCpg:
+            if (hasParam && CodePage::isKnown(int(param)))
+                setDocumentCodePage(int(param));
+            break;
+        case Kw::Ansi: setDocumentCodePage(1252); break;
+        case Kw::Mac: setDocumentCodePage(10000); break;
+        case Kw::Pc: setDocumentCodePage(437); break;
+        case Kw::Pca: setDocumentCodePage(850); break;
+        case Kw::DefFont:
+            if (hasParam) {
+                m_defaultFont = int(param);
+                ++m_fontGeneration;
+            }
+            break;
+        case Kw::FontCharset:
+            if (st.dest == Dest::FontTable && hasParam)
+                m_fontDef.charset = int(param);
+            break;
+        case Kw::FontCpg:
+            if (st.dest == Dest::FontTable && hasParam)
+                m_fontDef.cpg = int(param);
+            break;
+        case Kw::Red:
+        case Kw::Green:
+        case Kw::Blue:
+            if (st.dest == Dest::ColorTable) {
+                const int v = param < 0 ? 0 : param > 255 ? 255 : int(param);
+                if (info.kind == Kw::Red)
+                    m_color.setRed(v);
+                else if (info.kind == Kw::Green)
+                    m_color.setGreen(v);
+                else
+                    m_color.setBlue(v);
+                m_colorSet = true;
+            }
+            break;
+        }
+    }
+
+    void setDocumentCodePage(int number)
+    {
+        m_documentCodePage = number;
+        ++m_fontGeneration;
+    }
+
+    // ---- tables of fonts and colours -----------------------------------
+
+    void commitFont()
+    {
+        if (!m_fontDef.open)
+            return;
+        m_fontDef.open = false;
+        Font font;
+        font.family = m_fontDef.name.trimmed();
+        if (m_fontDef.cpg > 0 && CodePage::isKnown(m_fontDef.cpg))
+            font.codePage = m_fontDef.cpg;
+        else if (m_fontDef.charset >= 0)
+            font.codePage = CodePage::forCharset(m_fontDef.charset);
+        font.symbol = m_fontDef.charset == 2;
+        const auto existing = m_fonts.constFind(m_fontDef.number);
+        if (existing != m_fonts.cend() && existing->family == font.family) {
+            font.dense = existing->dense;
+        } else {
+            font.dense = int(m_families.size());
+            m_families.push_back(font.family);
+        }
+        m_fonts.insert(m_fontDef.number, font);
+        m_fontDef.name.clear();
+        ++m_fontGeneration;
+    }
+
+    void commitColor()
+    {
+        m_colors.push_back(m_colorSet ? m_color : QColor());
+        m_color = QColor(0, 0, 0);
+        m_colorSet = false;
+    }
+
+    // The font in effect, refreshed only when the font or tables change.
+    const Font *currentFont(const State &st)
+    {
+        const int number = st.props.font < 0 ? m_defaultFont : st.props.font;
+        if (number != m_cachedFontNumber || m_cachedGeneration != m_fontGeneration) {
+            m_cachedFontNumber = number;
+            m_cachedGeneration = m_fontGeneration;
+            const auto it = m_fonts.constFind(number);
+            m_cachedFont = it == m_fonts.cend() ? nullptr : &*it;
+            m_cachedCodePage = m_cachedFont && m_cachedFont->codePage ? m_cachedFont->codePage : m_documentCodePage;
+        }
+        return m_cachedFont;
+    }
+
+    int codePageFor(const State &st)
+    {
+        if (st.dest == Dest::FontTable) {
+            if (m_fontDef.cpg > 0 && CodePage::isKnown(m_fontDef.cpg))
+                return m_fontDef.cpg;
+            const int cp = m_fontDef.charset >= 0 ? CodePage::forCharset(m_fontDef.charset) : 0;
+            return cp ? cp : m_documentCodePage;
+        }
+        currentFont(st);
+        return m_cachedCodePage;
+    }
+
+    // ---- text ------------------------------------------------------------
+
+    void text()
+    {
+        const State &st = m_stack.back();
+        if (st.dest == Dest::Body && m_skipChars == 0 && !st.props.hidden && m_lead < 0 && m_utf8Need == 0
+            && m_high == 0 && !(m_rootClosed && !m_markupAfterRoot)) {
+            const unsigned char *q = m_p;
+            while (q < m_end && textTable.plain[*q])
+                ++q;
+            if (q > m_p) {
+                m_lastWasOpen = false;
+                m_starPending = false;
+                prepareBody(st);
+                m_run.append(QLatin1StringView(reinterpret_cast<const char *>(m_p), q - m_p));
+                m_p = q;
+                return;
+            }
+        }
+        const unsigned char c = *m_p++;
+        if (c < 0x20 && c != '\t')
+            return; // raw control bytes are not text
+        m_lastWasOpen = false;
+        m_starPending = false;
+        if (m_skipChars > 0) {
+            --m_skipChars;
+            return;
+        }
+        if (c == '\t')
+            put(u'\t');
+        else
+            byte(c);
+    }
+
+    void byte(unsigned char b)
+    {
+        const State &st = m_stack.back();
+        if (st.dest == Dest::Skip || st.dest == Dest::Container)
+            return;
+        if (m_high)
+            flushHigh();
+        const int cpNumber = codePageFor(st);
+        if (cpNumber == CodePage::Utf8) {
+            utf8Byte(b);
+            return;
+        }
+        if (m_utf8Need)
+            flushUtf8();
+        const CodePage &cp = CodePage::get(cpNumber);
+        if (m_lead >= 0) {
+            const int lead = m_lead;
+            m_lead = -1;
+            if (cp.isDoubleByte() && cp.isLead((unsigned char)lead)) {
+                const char16_t u = cp.pair((unsigned char)lead, b);
+                if (u) {
+                    put(u);
+                    return;
+                }
+                put(Replacement);
+                if (b >= 0x40)
+                    return; // the pair was one unknown character
+            } else {
+                put(Replacement);
+            }
+        }
+        if (cp.isDoubleByte() && cp.isLead(b)) {
+            m_lead = b;
+            return;
+        }
+        if (b == 0xB7 && st.dest == Dest::Body) {
+            const Font *font = currentFont(st);
+            if (font && font->symbol) {
+                put(0x2022); // the symbol-font bullet of list markers
+                return;
+            }
+        }
+        put(cp.single(b));
+    }
+
+    void utf8Byte(unsigned char b)
+    {
+        if (m_lead >= 0) {
+            m_lead = -1;
+            put(Replacement);
+        }
+        if (m_utf8Need > 0) {
+            if ((b & 0xC0) == 0x80) {
+                m_utf8Code = (m_utf8Code << 6) | (b & 0x3F);
+                if (--m_utf8Need == 0) {
+                    const char32_t c = m_utf8Code;
+                    const bool bad = (m_utf8Len == 2 && c < 0x80) || (m_utf8Len == 3 && c < 0x800)
+                        || (m_utf8Len == 4 && (c < 0x10000 || c > 0x10FFFF)) || (c >= 0xD800 && c <= 0xDFFF);
+                    if (bad) {
+                        put(Replacement);
+                    } else if (c > 0xFFFF) {
+                        put(QChar::highSurrogate(c));
+                        put(QChar::lowSurrogate(c));
+                    } else {
+                        put(char16_t(c));
+                    }
+                }
+                return;
+            }
+            m_utf8Need = 0;
+            put(Replacement);
+        }
+        if (b < 0x80) {
+            put(b);
+        } else if (b >= 0xC2 && b <= 0xDF) {
+            m_utf8Need = 1;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            m_utf8Need = 2;
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            m_utf8Need = 3;
+        } else {
+            put(Replacement);
+            return;
+        }
+        if (b >= 0x80) {
+            m_utf8Len = m_utf8Need + 1;
+            m_utf8Code = b & (0x3F >> m_utf8Need);
+        }
+    }
+
+    void unicode(char16_t u)
+    {
+        if (m_lead >= 0 || m_utf8Need)
+            flushBytes();
+        if (QChar::isHighSurrogate(u)) {
+            if (m_high)
+                put(Replacement);
+            m_high = u;
+            return;
+        }
+        if (QChar::isLowSurrogate(u)) {
+            if (m_high) {
+                const char16_t high = m_high;
+                m_high = 0;
+                put(high);
+                put(u);
+            } else {
+                put(Replacement);
+            }
+            return;
+        }
+        flushHigh();
+        put(u);
+    }
+
+    void flushHigh()
+    {
+        if (m_high) {
+            m_high = 0;
+            put(Replacement);
+        }
+    }
+    void flushUtf8()
+    {
+        if (m_utf8Need) {
+            m_utf8Need = 0;
+            put(Replacement);
+        }
+    }
+    void flushBytes()
+    {
+        if (m_lead >= 0) {
+            m_lead = -1;
+            put(Replacement);
+        }
+        flushUtf8();
+    }
+    // An unfinished byte sequence or surrogate before anything else.
+    void flushPending()
+    {
+        if (m_lead >= 0 || m_utf8Need)
+            flushBytes();
+        flushHigh();
+    }
+
+    // One UTF-16 unit of text for the current destination.
+    void put(char16_t ch)
+    {
+        State &st = m_stack.back();
+        if (m_high && !QChar::isSurrogate(ch))
+            flushHigh();
+        switch (st.dest) {
+        case Dest::Body:
+            if (st.props.hidden || (m_rootClosed && !m_markupAfterRoot))
+                return;
+            if (ch == u'\r' || ch == u'\n' || ch == 0)
+                return;
+            if (ch == 0x2029) {
+                paragraph();
+                return;
+            }
+            if (ch == 0xFDD0 || ch == 0xFDD1)
+                ch = Replacement; // frame marks of the document model
+            prepareBody(st);
+            m_run.append(QChar(ch));
+            break;
+        case Dest::FontTable:
+            if (ch == u';')
+                commitFont();
+            else if (m_fontDef.open)
+                m_fontDef.name.append(QChar(ch));
+            break;
+        case Dest::ColorTable:
+            if (ch == u';')
+                commitColor();
+            break;
+        default: break;
+        }
+    }
+
+    // ---- building the document -------------------------------------------
+
+    std::uint64_t formatKey(const State &st)
+    {
+        // Text in no chosen font shows in the document's default font, which
+        // finish() sets to the \deff font.
+        const Font *font = st.props.font < 0 ? nullptr : currentFont(st);
+        const std::uint64_t dense = font ? std::uint64_t(font->dense) & 0xFFFF : 0xFFFF;
+        return dense | std::uint64_t(st.props.size) << 16 | std::uint64_t(st.props.fg) << 32
+            | std::uint64_t(st.props.bg & 0x1FFF) << 48 | std::uint64_t(st.props.bold) << 61
+            | std::uint64_t(st.props.italic) << 62 | std::uint64_t(st.props.underline) << 63;
+    }
+
+    const QTextCharFormat &format(std::uint64_t key)
+    {
+        if (key == m_lastKey)
+            return *m_lastFormat;
+        auto it = m_formats.find(key);
+        if (it == m_formats.end()) {
+            QTextCharFormat f;
+            const std::size_t dense = key & 0xFFFF;
+            if (dense < m_families.size() && !m_families[dense].isEmpty())
+                f.setFontFamilies(QStringList{m_families[dense]});
+            const int size = int((key >> 16) & 0xFFFF);
+            if (size > 0)
+                f.setFontPointSize(size / 2.0);
+            const std::size_t fg = (key >> 32) & 0xFFFF;
+            if (fg > 0 && fg < m_colors.size() && m_colors[fg].isValid())
+                f.setForeground(m_colors[fg]);
+            const std::size_t bg = (key >> 48) & 0x1FFF;
+            if (bg > 0 && bg < m_colors.size() && m_colors[bg].isValid())
+                f.setBackground(m_colors[bg]);
+            if (key >> 61 & 1)
+                f.setFontWeight(QFont::Bold);
+            if (key >> 62 & 1)
+                f.setFontItalic(true);
+            if (key >> 63 & 1)
+                f.setFontUnderline(true);
+            it = m_formats.emplace(key, f).first;
+        }
+        m_lastKey = key;
+        m_lastFormat = &it->second;
+        return it->second;
+    }
+
+    void flushRun()
+    {
+        if (!m_run.isEmpty()) {
+            m_cursor.insertText(m_run, format(m_runKey));
+            m_run.resize(0);
+        }
+    }
+
+    void newBlock(const State &st)
+    {
+        flushRun();
+        m_cursor.insertBlock(m_blockFormats[st.align]);
+        m_blockAlign = st.align;
+        m_blockHasText = false;
+        m_needBlock = false;
+    }
+
+    // Before body text: the paragraph it opens, its format, and the tabs of
+    // the table cells before it.
+    void prepareBody(const State &st)
+    {
+        if (m_needBlock)
+            newBlock(st);
+        const std::uint64_t key = formatKey(st);
+        if (key != m_runKey) {
+            flushRun();
+            m_runKey = key;
+        }
+        if (m_pendingCells) {
+            m_run.append(QString(m_pendingCells, QChar(u'\t')));
+            m_pendingCells = 0;
+        }
+        if (m_pendingBreaks) {
+            m_run.append(QString(m_pendingBreaks, QChar(0x2028)));
+            m_pendingBreaks = 0;
+        }
+        m_lastAlign = st.align;
+        m_blockHasText = true;
+    }
+
+    void paragraph()
+    {
+        State &st = m_stack.back();
+        if (st.dest != Dest::Body)
+            return;
+        flushPending();
+        if (m_rootClosed && !m_markupAfterRoot)
+            return;
+        if (m_needBlock)
+            newBlock(st);
+        flushRun();
+        m_pendingCells = 0;
+        m_pendingBreaks = 0;
+        if (st.align != m_blockAlign) {
+            m_cursor.setBlockFormat(m_blockFormats[st.align]);
+            m_blockAlign = st.align;
+        }
+        m_needBlock = true;
+    }
+
+    void finish()
+    {
+        const auto deff = m_fonts.constFind(m_defaultFont);
+        if (deff != m_fonts.cend() && !deff->family.isEmpty()) {
+            QFont font = m_document.defaultFont();
+            font.setFamilies({deff->family});
+            m_document.setDefaultFont(font);
+        }
+        flushPending();
+        flushRun();
+        if (m_needBlock) {
+            if (m_keepFinalParagraph)
+                newBlock(m_stack.back());
+        } else if (m_blockHasText && m_lastAlign != m_blockAlign) {
+            m_cursor.setBlockFormat(m_blockFormats[m_lastAlign]);
+        }
+    }
+
+    QTextDocument &m_document;
+    QTextCursor m_cursor;
+    const bool m_keepFinalParagraph;
+    const unsigned char *m_p = nullptr;
+    const unsigned char *m_end = nullptr;
+
+    std::vector<State> m_stack;
+    std::size_t m_overflow = 0;
+    bool m_lastWasOpen = false;
+    bool m_starPending = false;
+    bool m_starAtOpen = false;
+    bool m_rootClosed = false;
+    bool m_markupAfterRoot = false;
+    int m_skipChars = 0;
+
+    int m_documentCodePage = 1252;
+    int m_defaultFont = 0;
+    QHash<int, Font> m_fonts;
+    std::vector<QString> m_families;
+    FontDef m_fontDef;
+    int m_fontGeneration = 0;
+    int m_cachedFontNumber = -2;
+    int m_cachedGeneration = -1;
+    const Font *m_cachedFont = nullptr;
+    int m_cachedCodePage = 1252;
+
+    std::vector<QColor> m_colors;
+    QColor m_color = QColor(0, 0, 0);
+    bool m_colorSet = false;
+
+    int m_lead = -1;
+    int m_utf8Need = 0;
+    int m_utf8Len = 0;
+    char32_t m_utf8Code = 0;
+    char16_t m_high = 0;
+
+    QString m_run;
+    std::uint64_t m_runKey = ~std::uint64_t(0);
+    std::unordered_map<std::uint64_t, QTextCharFormat> m_formats;
+    std::uint64_t m_lastKey = ~std::uint64_t(0);
+    const QTextCharFormat *m_lastFormat = nullptr;
+    QTextBlockFormat m_blockFormats[4];
+    std::uint8_t m_blockAlign = 0;
+    std::uint8_t m_lastAlign = 0;
+    bool m_blockHasText = false;
+    bool m_needBlock = false;
+    int m_pendingCells = 0;
+    int m_pendingBreaks = 0;
+};
+
+QString decodePlainText(QByteArrayView data)
+{
+    const auto starts = [&](const char *bom, qsizetype n) {
+        return data.size() >= n && std::memcmp(data.data(), bom, std::size_t(n)) == 0;
+    };
+    if (starts("\xEF\xBB\xBF", 3))
+        return QString::fromUtf8(data.sliced(3));
+    if (starts("\xFF\xFE", 2))
+        return QStringDecoder(QStringDecoder::Utf16LE, QStringDecoder::Flag::Stateless).decode(data.sliced(2));
+    if (starts("\xFE\xFF", 2))
+        return QStringDecoder(QStringDecoder::Utf16BE, QStringDecoder::Flag::Stateless).decode(data.sliced(2));
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8(data);
+    if (!utf8.hasError())
+        return text;
+    // Not UTF-8: the Windows page these files come from (the system page of
+    // the program's home), so that every byte shows as a character.
+    const CodePage &cp = CodePage::get(1252);
+    text = QString(data.size(), Qt::Uninitialized);
+    QChar *out = text.data();
+    for (qsizetype i = 0; i < data.size(); ++i)
+        out[i] = QChar(cp.single((unsigned char)data[i]));
+    return text;
+}
+
+// "{\rtf" with a byte-order mark or white space around the brace: the same
+// bytes without them, so that the white space is not taken for text. A null
+// array when the data starts right.
+QByteArray withoutLeadingSpace(QByteArrayView data)
+{
+    qsizetype i = data.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    const qsizetype start = i;
+    const auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    while (i < data.size() && isSpace(data[i]))
+        ++i;
+    if (i >= data.size() || data[i] != '{')
+        return QByteArray();
+    qsizetype j = i + 1;
+    while (j < data.size() && isSpace(data[j]))
+        ++j;
+    if (start == 0 && i == 0 && j == 1)
+        return QByteArray();
+    return QByteArray("{") + data.sliced(j).toByteArray();
+}
+
+// Binary bytes after the last closing brace are not part of the document
+// (some producers leave buffer garbage there); plain text there is kept,
+// as is everything of a file cut short.
+qsizetype withoutTrailingGarbage(QByteArrayView data)
+{
+    const qsizetype lastBrace = data.lastIndexOf('}');
+    if (lastBrace < 0)
+        return data.size();
+    for (qsizetype i = lastBrace + 1; i < data.size(); ++i) {
+        const auto c = (unsigned char)data[i];
+        if (c == '\\' || c == '{')
+            return data.size();
+        if (c < 0x20 && c != '\t' && c != '\r' && c != '\n')
+            return lastBrace + 1;
+    }
+    return data.size();
+}
+
+void readPlainText(QByteArrayView data, QTextDocument &document)
+{
+    QString text = decodePlainText(data);
+    // Frame marks would make frames in the document model.
+    for (QChar &c : text) {
+        if (c.unicode() == 0xFDD0 || c.unicode() == 0xFDD1)
+            c = QChar(Replacement);
+    }
+    QTextCursor cursor(&document);
+    cursor.insertText(text);
+}
+
+bool read(QByteArrayView data, QTextDocument &document, QString *error, bool keepFinalParagraph)
+{
+    if (data.size() > MaxInputSize) {
+        if (error)
+            *error = QStringLiteral("file too large");
+        return false;
+    }
+    const bool undo = document.isUndoRedoEnabled();
+    try {
+        document.setUndoRedoEnabled(false);
+        document.clear();
+        if (LooksLikeRtf(data)) {
+            const QByteArray normalized = withoutLeadingSpace(data);
+            if (!normalized.isNull())
+                data = normalized;
+            Reader reader(document, keepFinalParagraph);
+            reader.read(data.data(), data.data() + withoutTrailingGarbage(data));
+        } else {
+            readPlainText(data, document);
+        }
+        document.setUndoRedoEnabled(undo);
+        return true;
+    } catch (const std::bad_alloc &) {
+        document.clear();
+        document.setUndoRedoEnabled(undo);
+        if (error)
+            *error = QStringLiteral("out of memory");
+        return false;
+    }
+}
+
+} // namespace
+
+bool LooksLikeRtf(QByteArrayView data)
+{
+    qsizetype i = 0;
+    const qsizetype n = data.size();
+    const auto skipSpace = [&] {
+        while (i < n && (data[i] == ' ' || data[i] == '\t' || data[i] == '\r' || data[i] == '\n'))
+            ++i;
+    };
+    if (n >= 3 && std::memcmp(data.data(), "\xEF\xBB\xBF", 3) == 0)
+        i = 3;
+    skipSpace();
+    if (i >= n || data[i] != '{')
+        return false;
+    ++i;
+    skipSpace();
+    if (i + 1 >= n || data[i] != '\\')
+        return false;
+    ++i;
+    const qsizetype start = i;
+    while (i < n && i - start <= 32 && isAlpha((unsigned char)data[i]))
+        ++i;
+    const std::string_view word(data.data() + start, std::size_t(i - start));
+    if (word == "rtf")
+        return true;
+    // A fragment such as "{\pard ...": only words that RTF writers put first.
+    return word.size() > 1 && lookup(word) != nullptr;
+}
+
+bool ReadRtf(QByteArrayView data, QTextDocument &document, QString *error)
+{
+    return read(data, document, error, false);
+}
+
+bool ReadRtfFragment(QByteArrayView data, QTextDocument &document, QString *error)
+{
+    return read(data, document, error, true);
+}
+
+} // namespace plinder::rtf

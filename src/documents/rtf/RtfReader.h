@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QString>
+
+class QTextDocument;
+
+namespace plinder::rtf {
+
+// Reads RTF, or plain text when `data` does not begin with "{\rtf", into `document`, replacing its content.
+// Never crashes or hangs on any input; linear time; no recursion on nesting. Returns false with a reason in *error
+// only when nothing usable could be built (e.g. out of memory / too large).
+bool ReadRtf(QByteArrayView data, QTextDocument &document, QString *error = nullptr);
+
+// As ReadRtf, but for pasting: a final paragraph mark in the RTF is kept as
+// an empty last paragraph instead of being taken as the document's end.
+bool ReadRtfFragment(QByteArrayView data, QTextDocument &document, QString *error = nullptr);
+
+// True when `data` is RTF markup: "{\rtf" at the start, also with white
+// space around the brace, or a fragment that opens with "{\" and a known
+// RTF control word.
+bool LooksLikeRtf(QByteArrayView data);
+
+// The largest input the reader accepts.
+constexpr qsizetype MaxInputSize = qsizetype(512) * 1024 * 1024;
+
+} // namespace plinder::rtf

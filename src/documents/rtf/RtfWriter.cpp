@@ -1,0 +1,436 @@
+#include "documents/rtf/RtfWriter.h"
+
+#include "documents/rtf/CodePage.h"
+
+#include <QBrush>
+#include <QColor>
+#include <QFont>
+#include <QHash>
+#include <QStringList>
+#include <QTextBlock>
+#include <QTextCharFormat>
+#include <QTextDocument>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace plinder::rtf {
+namespace {
+
+constexpr int SoftLineLength = 72; // break before a space from here on
+constexpr int HardLineLength = 120; // break anywhere between tokens
+
+// The Windows-1252 byte for a character, or -1.
+int cp1252Byte(char16_t c)
+{
+    if (c >= 0xA0 && c <= 0xFF)
+        return c;
+    static const std::array<char16_t, 32> high = [] {
+        std::array<char16_t, 32> t{};
+        const CodePage &cp = CodePage::get(1252);
+        for (int b = 0x80; b < 0xA0; ++b)
+            t[std::size_t(b - 0x80)] = cp.single((unsigned char)b) == char16_t(b) ? 0 : cp.single((unsigned char)b);
+        return t;
+    }();
+    if (c < 0x100)
+        return -1;
+    for (std::size_t i = 0; i < high.size(); ++i) {
+        if (high[i] == c)
+            return int(0x80 + i);
+    }
+    return -1;
+}
+
+// What a run needs; -1 and 0 stand for "not set": the reader's and every
+// peer's defaults, which \plain brings back.
+struct CharState {
+    int font = -1;
+    int halfPoints = 0;
+    int fg = 0;
+    int bg = 0;
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+};
+
+QString familyOf(const QTextCharFormat &f)
+{
+    const QVariant families = f.property(QTextFormat::FontFamilies);
+    if (families.isValid()) {
+        const QStringList list = families.toStringList();
+        if (!list.isEmpty() && !list.first().isEmpty())
+            return list.first();
+    }
+    return f.stringProperty(QTextFormat::FontFamily);
+}
+
+// RTF sizes are whole half points from 1 to 1638 points; NaN reads as the smallest.
+int halfPoints(double points)
+{
+    const double v = points * 2;
+    if (!(v >= 2))
+        return 2;
+    return v > 3276 ? 3276 : int(v + 0.5);
+}
+
+int alignmentCode(Qt::Alignment a)
+{
+    const Qt::Alignment h = a & Qt::AlignHorizontal_Mask;
+    if (h & Qt::AlignJustify)
+        return 3;
+    if (h & Qt::AlignHCenter)
+        return 2;
+    if (h & (Qt::AlignRight | Qt::AlignTrailing))
+        return 1;
+    return 0;
+}
+
+class Writer {
+public:
+    Writer(const QTextDocument &document, int start, int end) : m_doc(document), m_start(start), m_end(end)
+    {
+        const QFont font = document.defaultFont();
+        m_defaultFamily = font.family();
+        m_fonts.append(m_defaultFamily);
+        m_fontIndex.insert(m_defaultFamily, 0);
+    }
+
+    QByteArray write()
+    {
+        // The body first: it finds the fonts and colours the tables list.
+        m_out.reserve(std::size_t(std::max(0, m_end - m_start)) * 11 / 10 + 64);
+        body();
+        std::string body;
+        body.swap(m_out);
+
+        m_out.append("{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1\n{\\fonttbl");
+        for (int i = 0; i < m_fonts.size(); ++i) {
+            m_out.append("{\\f").append(std::to_string(i)).append("\\fnil\\fcharset0 ");
+            QString name = m_fonts[i];
+            name.remove(u';');
+            m_lineLength = 0;
+            for (QChar c : std::as_const(name))
+                character(c.unicode(), false);
+            m_out.append(";}");
+            m_needDelimiter = false;
+        }
+        m_out.append("}\n{\\colortbl;");
+        for (QRgb rgb : std::as_const(m_colors)) {
+            m_out.append("\\red").append(std::to_string(qRed(rgb)));
+            m_out.append("\\green").append(std::to_string(qGreen(rgb)));
+            m_out.append("\\blue").append(std::to_string(qBlue(rgb)));
+            m_out.push_back(';');
+        }
+        m_out.append("}\n");
+
+        static const char tail[] = "}\n";
+        QByteArray result(qsizetype(m_out.size() + body.size() + 2), Qt::Uninitialized);
+        char *out = result.data();
+        std::memcpy(out, m_out.data(), m_out.size());
+        std::memcpy(out + m_out.size(), body.data(), body.size());
+        std::memcpy(out + m_out.size() + body.size(), tail, 2);
+        return result;
+    }
+
+private:
+    // Calls f(block, fragment, position, true) at each paragraph of the range
+    // and f(block, fragment, position, false) for each fragment that reaches
+    // into it. Positions are counted along, as asking a fragment for its
+    // position walks the document's tree.
+    template <typename F>
+    void forEachFragment(F f) const
+    {
+        if (m_start >= m_end)
+            return;
+        QTextBlock block = m_doc.findBlock(m_start);
+        int blockPosition = block.position();
+        for (; block.isValid(); block = block.next()) {
+            int position = blockPosition;
+            if (position >= m_end)
+                break;
+            blockPosition += block.length();
+            f(block, QTextFragment(), position, true);
+            for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+                const QTextFragment fragment = it.fragment();
+                const int length = fragment.length();
+                if (position + length > m_start && position < m_end)
+                    f(block, fragment, position, false);
+                position += length;
+            }
+        }
+    }
+
+    int fontIndex(const QTextCharFormat &f)
+    {
+        const QString family = familyOf(f);
+        if (family.isEmpty())
+            return -1;
+        const auto it = m_fontIndex.constFind(family);
+        if (it != m_fontIndex.cend())
+            return *it;
+        const int index = int(m_fonts.size());
+        m_fonts.append(family);
+        m_fontIndex.insert(family, index);
+        return index;
+    }
+
+    int colorIndex(const QTextCharFormat &f, QTextFormat::Property property)
+    {
+        if (!f.hasProperty(property))
+            return 0;
+        const QBrush brush = f.brushProperty(property);
+        if (brush.style() == Qt::NoBrush)
+            return 0;
+        const QRgb rgb = brush.color().rgb() | 0xFF000000u;
+        const auto it = m_colorIndex.constFind(rgb);
+        if (it != m_colorIndex.cend())
+            return *it;
+        m_colors.append(rgb);
+        const int index = int(m_colors.size()); // 0 is the automatic colour
+        m_colorIndex.insert(rgb, index);
+        return index;
+    }
+
+    void body()
+    {
+        forEachFragment([this](const QTextBlock &block, const QTextFragment &fragment, int position,
+                               bool blockStart) {
+            if (blockStart) {
+                endParagraph();
+                m_inParagraph = true;
+                controlWord("\\pard");
+                static const char *const align[] = {nullptr, "\\qr", "\\qc", "\\qj"};
+                const int code = alignmentCode(block.blockFormat().alignment());
+                if (code)
+                    controlWord(align[code]);
+                // The paragraph mark: only when it lies inside the range.
+                const int mark = position + block.length() - 1;
+                m_pendingPar = mark >= m_start && mark < m_end;
+                return;
+            }
+            run(fragment, position);
+        });
+        endParagraph();
+    }
+
+    void endParagraph()
+    {
+        if (!m_inParagraph)
+            return;
+        m_inParagraph = false;
+        if (m_pendingPar) {
+            controlWord("\\par");
+            newline();
+        }
+    }
+
+    // The character state of a format, worked out once per format: fonts
+    // and colours get their table numbers on first sight.
+    const CharState &stateFor(const QTextFragment &fragment)
+    {
+        const int index = fragment.charFormatIndex();
+        if (index >= 0 && std::size_t(index) < m_known.size() && m_known[std::size_t(index)])
+            return m_states[std::size_t(index)];
+        const QTextCharFormat f = fragment.charFormat();
+        CharState s;
+        s.font = fontIndex(f);
+        s.halfPoints = f.hasProperty(QTextFormat::FontPointSize) ? halfPoints(f.fontPointSize()) : 0;
+        s.fg = colorIndex(f, QTextFormat::ForegroundBrush);
+        s.bg = colorIndex(f, QTextFormat::BackgroundBrush);
+        s.bold = f.fontWeight() > QFont::Medium;
+        s.italic = f.fontItalic();
+        s.underline = f.fontUnderline() || f.underlineStyle() != QTextCharFormat::NoUnderline;
+        if (index < 0) {
+            m_scratch = s;
+            return m_scratch;
+        }
+        if (std::size_t(index) >= m_known.size()) {
+            m_known.resize(std::size_t(index) + 1, false);
+            m_states.resize(std::size_t(index) + 1);
+        }
+        m_known[std::size_t(index)] = true;
+        m_states[std::size_t(index)] = s;
+        return m_states[std::size_t(index)];
+    }
+
+    void run(const QTextFragment &fragment, int position)
+    {
+        const CharState s = stateFor(fragment);
+        if ((s.font < 0 && m_state.font >= 0) || (s.halfPoints == 0 && m_state.halfPoints != 0)) {
+            controlWord("\\plain");
+            m_state = CharState();
+        }
+        if (s.font != m_state.font)
+            controlWord("\\f", s.font);
+        if (s.halfPoints != m_state.halfPoints)
+            controlWord("\\fs", s.halfPoints);
+        if (s.fg != m_state.fg)
+            controlWord("\\cf", s.fg);
+        if (s.bg != m_state.bg)
+            controlWord("\\highlight", s.bg);
+        if (s.bold != m_state.bold)
+            controlWord(s.bold ? "\\b" : "\\b0");
+        if (s.italic != m_state.italic)
+            controlWord(s.italic ? "\\i" : "\\i0");
+        if (s.underline != m_state.underline)
+            controlWord(s.underline ? "\\ul" : "\\ulnone");
+        m_state = s;
+
+        const QString text = fragment.text();
+        const int from = std::max(position, m_start) - position;
+        const int to = std::min<qsizetype>(std::min(position + fragment.length(), m_end) - position, text.size());
+        const char16_t *chars = reinterpret_cast<const char16_t *>(text.constData());
+        int i = from;
+        while (i < to) {
+            // Plain ASCII goes out in one piece up to the next break.
+            int j = i;
+            while (j < to && isPlain(chars[j]) && m_lineLength + (j - i) < SoftLineLength)
+                ++j;
+            if (j > i) {
+                if (m_needDelimiter) {
+                    m_out.push_back(' ');
+                    ++m_lineLength;
+                    m_needDelimiter = false;
+                }
+                const std::size_t at = m_out.size();
+                m_out.resize(at + std::size_t(j - i));
+                char *out = m_out.data() + at;
+                for (int k = i; k < j; ++k)
+                    *out++ = char(chars[k]);
+                m_lineLength += j - i;
+                i = j;
+                continue;
+            }
+            character(chars[i], true);
+            ++i;
+        }
+    }
+
+    static bool isPlain(char16_t c) { return c > 0x20 && c < 0x7F && c != u'\\' && c != u'{' && c != u'}'; }
+
+    void controlWord(const char *word, int parameter = INT_MIN)
+    {
+        if (m_lineLength >= HardLineLength)
+            newline();
+        const std::size_t before = m_out.size();
+        m_out.append(word);
+        if (parameter != INT_MIN)
+            m_out.append(std::to_string(parameter));
+        m_lineLength += int(m_out.size() - before);
+        m_needDelimiter = true;
+    }
+
+    void newline()
+    {
+        if (m_needDelimiter)
+            m_out.push_back(' ');
+        m_out.push_back('\n');
+        m_lineLength = 0;
+        m_needDelimiter = false;
+    }
+
+    void literal(char c)
+    {
+        if (m_needDelimiter) {
+            m_out.push_back(' ');
+            ++m_lineLength;
+            m_needDelimiter = false;
+        }
+        m_out.push_back(c);
+        ++m_lineLength;
+    }
+
+    void symbol(const char *s, int length)
+    {
+        m_out.append(s, length);
+        m_lineLength += length;
+        m_needDelimiter = false;
+    }
+
+    void hexByte(int b)
+    {
+        static const char digits[] = "0123456789abcdef";
+        const char s[4] = {'\\', '\'', digits[b >> 4], digits[b & 15]};
+        symbol(s, 4);
+    }
+
+    void character(char16_t c, bool breakLines)
+    {
+        if (breakLines && (m_lineLength >= HardLineLength || (m_lineLength >= SoftLineLength && c == u' ')))
+            newline();
+        if (c >= 0x20 && c < 0x7F) {
+            switch (c) {
+            case u'\\': symbol("\\\\", 2); break;
+            case u'{': symbol("\\{", 2); break;
+            case u'}': symbol("\\}", 2); break;
+            default: literal(char(c)); break;
+            }
+            return;
+        }
+        switch (c) {
+        case u'\t': controlWord("\\tab"); return;
+        case 0x2028: controlWord("\\line"); return;
+        case 0x00A0: symbol("\\~", 2); return;
+        case 0x00AD: symbol("\\-", 2); return;
+        case 0x2011: symbol("\\_", 2); return;
+        case 0xFFFC: // objects (pictures) are not written
+        case 0xFDD0:
+        case 0xFDD1:
+        case u'\r':
+        case u'\n': return;
+        default: break;
+        }
+        if (c < 0x20 || c == 0x7F) {
+            hexByte(c);
+            return;
+        }
+        const int b = cp1252Byte(c);
+        if (b >= 0) {
+            hexByte(b);
+            return;
+        }
+        const std::size_t before = m_out.size();
+        m_out.append("\\u").append(std::to_string(int(std::int16_t(c)))).push_back('?');
+        m_lineLength += int(m_out.size() - before);
+        m_needDelimiter = false;
+    }
+
+    const QTextDocument &m_doc;
+    const int m_start;
+    const int m_end;
+    std::string m_out;
+    QString m_defaultFamily;
+    QStringList m_fonts;
+    QHash<QString, int> m_fontIndex;
+    QList<QRgb> m_colors;
+    QHash<QRgb, int> m_colorIndex;
+    CharState m_state;
+    CharState m_scratch;
+    std::vector<CharState> m_states; // by format index
+    std::vector<bool> m_known;
+    int m_lineLength = 0;
+    bool m_needDelimiter = false;
+    bool m_inParagraph = false;
+    bool m_pendingPar = false;
+};
+
+} // namespace
+
+QByteArray WriteRtfRange(const QTextDocument &document, int start, int end)
+{
+    const int last = document.characterCount();
+    start = std::clamp(start, 0, last);
+    end = std::clamp(end, start, last);
+    return Writer(document, start, end).write();
+}
+
+QByteArray WriteRtf(const QTextDocument &document)
+{
+    // The whole text with every paragraph mark, the last one included.
+    return WriteRtfRange(document, 0, document.characterCount());
+}
+
+} // namespace plinder::rtf

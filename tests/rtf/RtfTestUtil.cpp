@@ -1,0 +1,90 @@
+#include "RtfTestUtil.h"
+
+#include "documents/rtf/RtfReader.h"
+
+#include <QBrush>
+#include <QTextBlock>
+#include <QTextDocument>
+
+namespace plinder::test {
+namespace {
+
+QString alignmentPrefix(Qt::Alignment a)
+{
+    const Qt::Alignment h = a & Qt::AlignHorizontal_Mask;
+    if (h & Qt::AlignJustify)
+        return QStringLiteral("<j>");
+    if (h & Qt::AlignHCenter)
+        return QStringLiteral("<c>");
+    if (h & (Qt::AlignRight | Qt::AlignTrailing))
+        return QStringLiteral("<r>");
+    return QString();
+}
+
+QString colorOf(const QTextCharFormat &f, QTextFormat::Property p)
+{
+    if (!f.hasProperty(p) || f.brushProperty(p).style() == Qt::NoBrush)
+        return QString();
+    return f.brushProperty(p).color().name();
+}
+
+QString marker(const QTextCharFormat &f, bool full)
+{
+    QString m;
+    if (f.fontWeight() > QFont::Medium)
+        m += u'b';
+    if (f.fontItalic())
+        m += u'i';
+    if (f.fontUnderline() || f.underlineStyle() != QTextCharFormat::NoUnderline)
+        m += u'u';
+    if (full) {
+        const QStringList families = f.property(QTextFormat::FontFamilies).toStringList();
+        m += u'|' + families.value(0);
+        m += u'|' + (f.hasProperty(QTextFormat::FontPointSize) ? QString::number(f.fontPointSize()) : QString());
+        m += u'|' + colorOf(f, QTextFormat::ForegroundBrush);
+        m += u'|' + colorOf(f, QTextFormat::BackgroundBrush);
+    }
+    return u'[' + m + u']';
+}
+
+QString describe(const QTextDocument &document, bool full)
+{
+    QStringList paragraphs;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        QString text = alignmentPrefix(block.blockFormat().alignment());
+        QString current = marker(QTextCharFormat(), full);
+        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const QString m = marker(fragment.charFormat(), full);
+            if (m != current) {
+                text += m;
+                current = m;
+            }
+            text += fragment.text();
+        }
+        paragraphs.append(text);
+    }
+    return paragraphs.join(u'\n');
+}
+
+} // namespace
+
+QString describe(const QTextDocument &document)
+{
+    return describe(document, false);
+}
+
+QString describeFull(const QTextDocument &document)
+{
+    return describe(document, true);
+}
+
+QString readAndDescribe(const QByteArray &rtf)
+{
+    QTextDocument document;
+    if (!rtf::ReadRtf(rtf, document))
+        return QStringLiteral("<failed>");
+    return describe(document);
+}
+
+} // namespace plinder::test

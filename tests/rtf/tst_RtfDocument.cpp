@@ -1,0 +1,372 @@
+// Files and the editor: LoadFile, SaveFile and SelRTF over the RTF codec.
+#include "RtfTestUtil.h"
+
+#include "documents/RichTextBox.h"
+#include "documents/rtf/RtfDocument.h"
+#include "documents/rtf/RtfReader.h"
+#include "shell/AppError.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextCursor>
+#include <QTextDocument>
+
+using plinder::AppError;
+using plinder::RichTextBox;
+using plinder::test::describe;
+using plinder::test::describeFull;
+namespace ErrorNumber = plinder::ErrorNumber;
+
+namespace {
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+
+void writeFile(const QString &path, const QByteArray &data)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QCOMPARE(f.write(data), data.size());
+}
+
+// Runs a shell command line of the test's own making (never user input).
+struct Run {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+Run shell(const QString &script)
+{
+    QProcess p;
+    p.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script});
+    p.waitForFinished(60000);
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
+}
+
+QString rtfdump()
+{
+    return qEnvironmentVariable("PLINDER_RTFDUMP");
+}
+
+QByteArray bigRtf()
+{
+    return "{\\rtf1 " + QByteArray("lots of text\\par ").repeated(20000) + "}";
+}
+
+} // namespace
+
+class tst_RtfDocument : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void loadFailures_data();
+    void loadFailures();
+    void failedLoadKeepsTheEditorContent();
+    void loadIsOutsideTheUndoHistory();
+    void saveAndLoadKeepTheDocument();
+    void saveFailures_data();
+    void saveFailures();
+    void saveReplacesTheFileWhole();
+    void failedWriteKeepsTheOldFile();
+    void fullDiskKeepsTheOldFile();
+    void accessDeniedForAnUnprivilegedUser();
+
+    void selectionAsRtf();
+    void emptySelectionIsAnEmptyDocument();
+    void writingSelRtf_data();
+    void writingSelRtf();
+    void copyAndPasteKeepFormatting();
+    void pasteIsOneUndoStep();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void tst_RtfDocument::loadFailures_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<int>("number");
+    const QString dir = m_dir.path();
+    QTest::newRow("missing") << dir + "/missing.cfg" << "not found" << ErrorNumber::FileNotFound;
+    QTest::newRow("missing folder") << dir + "/none/x.cfg" << "not found" << ErrorNumber::FileNotFound;
+    QTest::newRow("folder") << dir << "is a folder" << ErrorNumber::PathFileAccess;
+    QTest::newRow("device") << "/dev/zero" << "is not a file" << ErrorNumber::PathFileAccess;
+    QTest::newRow("too large") << dir + "/huge.cfg" << "file too large" << ErrorNumber::OutOfMemory;
+}
+
+void tst_RtfDocument::loadFailures()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, reason);
+    QFETCH(int, number);
+    if (path.endsWith(QLatin1String("huge.cfg"))) {
+        QFile huge(path);
+        QVERIFY(huge.open(QIODevice::WriteOnly));
+        QVERIFY(huge.resize(qint64(300) * 1024 * 1024)); // sparse: costs no disk
+    }
+    try {
+        plinder::rtf::LoadDocument(path);
+        QFAIL("loaded");
+    } catch (const AppError &e) {
+        QCOMPARE(e.description(), path + QStringLiteral(": ") + reason);
+        QCOMPARE(e.number(), number);
+    }
+    QFile::remove(m_dir.path() + "/huge.cfg");
+}
+
+void tst_RtfDocument::failedLoadKeepsTheEditorContent()
+{
+    RichTextBox box;
+    box.setPlainText(QStringLiteral("keep me"));
+    QVERIFY_THROWS_EXCEPTION(AppError, box.LoadFile(m_dir.path() + "/missing.cfg"));
+    QCOMPARE(box.toPlainText(), QStringLiteral("keep me"));
+}
+
+void tst_RtfDocument::loadIsOutsideTheUndoHistory()
+{
+    const QString path = m_dir.path() + "/undo.cfg";
+    writeFile(path, R"({\rtf1\qc loaded {\b text}\par})");
+    RichTextBox box;
+    box.setPlainText(QStringLiteral("before"));
+    box.LoadFile(path);
+    QCOMPARE(describe(*box.document()), QStringLiteral("<c>loaded [b]text"));
+    QVERIFY(!box.document()->isUndoAvailable());
+    // Editing after the load is undone back to the loaded text, not before.
+    box.textCursor().insertText(QStringLiteral("x"));
+    QVERIFY(box.document()->isUndoAvailable());
+    box.undo();
+    QCOMPARE(box.toPlainText(), QStringLiteral("loaded text"));
+}
+
+void tst_RtfDocument::saveAndLoadKeepTheDocument()
+{
+    QTextDocument document;
+    QVERIFY(plinder::rtf::ReadRtf(R"({\rtf1{\fonttbl{\f0 Arial;}}{\colortbl;\red9\green8\blue7;})"
+                                  R"(\qc\f0\fs30\cf1 A\b b\par\pard\qr\i\u20013?\par})",
+                                  document));
+    const QString path = m_dir.path() + "/saved.cfg";
+    plinder::rtf::SaveDocument(document, path);
+    const std::unique_ptr<QTextDocument> loaded = plinder::rtf::LoadDocument(path);
+    QCOMPARE(describeFull(*loaded), describeFull(document));
+    QVERIFY(!loaded->isUndoRedoEnabled());
+
+    // And through the editor.
+    RichTextBox box;
+    box.LoadFile(path);
+    const QString again = m_dir.path() + "/again.cfg";
+    box.SaveFile(again);
+    QCOMPARE(readFile(again), readFile(path));
+}
+
+void tst_RtfDocument::saveFailures_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<int>("number");
+    const QString dir = m_dir.path();
+    QTest::newRow("folder") << dir << "is a folder" << ErrorNumber::PathFileAccess;
+    QTest::newRow("missing folder") << dir + "/none/x.cfg" << "folder not found" << ErrorNumber::PathNotFound;
+    QTest::newRow("file where the folder should be") << dir + "/plain.txt/x.cfg" << "folder not found"
+                                                     << ErrorNumber::PathNotFound;
+    // Saving must never replace a device node with a file.
+    QTest::newRow("device") << "/dev/full" << "is not a file" << ErrorNumber::PathFileAccess;
+}
+
+void tst_RtfDocument::saveFailures()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, reason);
+    QFETCH(int, number);
+    writeFile(m_dir.path() + "/plain.txt", "plain");
+    QTextDocument document(QStringLiteral("text"));
+    try {
+        plinder::rtf::SaveDocument(document, path);
+        QFAIL("saved");
+    } catch (const AppError &e) {
+        QCOMPARE(e.description(), path + QStringLiteral(": ") + reason);
+        QCOMPARE(e.number(), number);
+    }
+    QVERIFY(QFileInfo(QStringLiteral("/dev/full")).exists());
+    QCOMPARE(readFile(m_dir.path() + "/plain.txt"), QByteArray("plain"));
+}
+
+void tst_RtfDocument::saveReplacesTheFileWhole()
+{
+    const QString path = m_dir.path() + "/replace.cfg";
+    writeFile(path, QByteArray(100000, 'x'));
+    QTextDocument document(QStringLiteral("short"));
+    plinder::rtf::SaveDocument(document, path);
+    const QByteArray saved = readFile(path);
+    QVERIFY(saved.startsWith("{\\rtf1"));
+    QVERIFY(!saved.contains('x' + QByteArray(10, 'x')));
+    QCOMPARE(QDir(m_dir.path()).entryList({QStringLiteral("replace.cfg*")}, QDir::Files | QDir::Hidden).size(), 1);
+}
+
+void tst_RtfDocument::failedWriteKeepsTheOldFile()
+{
+    if (rtfdump().isEmpty())
+        QSKIP("PLINDER_RTFDUMP is not set");
+    // A file-size limit makes the write fail part way, as a quota would.
+    QTemporaryDir dir;
+    writeFile(dir.path() + "/big.rtf", bigRtf());
+    writeFile(dir.path() + "/out.cfg", "old content");
+    const Run r = shell(QStringLiteral("cd '%1' && trap '' XFSZ && ulimit -f 16 && exec '%2' --convert big.rtf out.cfg")
+                            .arg(dir.path(), rtfdump()));
+    QVERIFY2(r.exitCode != 0, qPrintable(r.err));
+    QCOMPARE(r.err.trimmed(), QStringLiteral("rtfdump: out.cfg: file too large"));
+    QCOMPARE(readFile(dir.path() + "/out.cfg"), QByteArray("old content"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2); // no temporary left behind
+}
+
+void tst_RtfDocument::fullDiskKeepsTheOldFile()
+{
+    if (rtfdump().isEmpty())
+        QSKIP("PLINDER_RTFDUMP is not set");
+    QTemporaryDir dir;
+    writeFile(dir.path() + "/big.rtf", bigRtf());
+    QDir(dir.path()).mkdir(QStringLiteral("disk"));
+    // A small disk of our own, in a mount namespace of our own.
+    const Run r = shell(QStringLiteral("cd '%1' && unshare -m sh -c \"mount -t tmpfs -o size=64k none disk || exit 99; "
+                                       "printf 'old content' > disk/out.cfg; '%2' --convert big.rtf disk/out.cfg; "
+                                       "echo rc=\\$?; cat disk/out.cfg; echo; ls -A disk\"")
+                            .arg(dir.path(), rtfdump()));
+    if (r.exitCode == 99 || r.err.contains(QLatin1String("unshare")))
+        QSKIP("this machine cannot mount a small file system for the test");
+    QCOMPARE(r.err.trimmed(), QStringLiteral("rtfdump: disk/out.cfg: no space left"));
+    QCOMPARE(r.out, QStringLiteral("rc=1\nold content\nout.cfg\n"));
+}
+
+void tst_RtfDocument::accessDeniedForAnUnprivilegedUser()
+{
+    if (rtfdump().isEmpty())
+        QSKIP("PLINDER_RTFDUMP is not set");
+    if (QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty())
+        QSKIP("setpriv is not installed");
+    // Root reads anything: the check runs as nobody, in a folder nobody can
+    // reach through but not write to.
+    QTemporaryDir dir;
+    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                          | QFileDevice::ReadOther | QFileDevice::ExeOther);
+    writeFile(dir.path() + "/secret.cfg", "{\\rtf1 secret}");
+    QFile::setPermissions(dir.path() + "/secret.cfg", QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    writeFile(dir.path() + "/open.cfg", "{\\rtf1 open}");
+    QFile::setPermissions(dir.path() + "/open.cfg", QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                        | QFileDevice::ReadOther);
+    const QString asNobody = QStringLiteral("cd '%1' && setpriv --reuid=65534 --regid=65534 --clear-groups '%2' ")
+                                 .arg(dir.path(), rtfdump());
+    if (QFileInfo(dir.path()).absolutePath() != QDir::tempPath() && !QFileInfo(dir.path()).isReadable())
+        QSKIP("the temporary folder is not reachable for an unprivileged user");
+    const Run read = shell(asNobody + QStringLiteral("secret.cfg"));
+    if (read.err.contains(QLatin1String("setpriv")))
+        QSKIP("setpriv cannot change user here");
+    QCOMPARE(read.err.trimmed(), QStringLiteral("rtfdump: secret.cfg: access denied"));
+
+    const Run write = shell(asNobody + QStringLiteral("--convert open.cfg open.cfg"));
+    QCOMPARE(write.err.trimmed(), QStringLiteral("rtfdump: open.cfg: access denied"));
+    QCOMPARE(readFile(dir.path() + "/open.cfg"), QByteArray("{\\rtf1 open}"));
+}
+
+void tst_RtfDocument::selectionAsRtf()
+{
+    RichTextBox box;
+    QVERIFY(plinder::rtf::ReadRtf(R"({\rtf1 a{\b bc}d\par\qc ef\par})", *box.document()));
+    QTextCursor c = box.textCursor();
+    c.setPosition(1);
+    c.setPosition(6, QTextCursor::KeepAnchor); // "bcd¶e"
+    box.setTextCursor(c);
+    const QString rtf = box.SelRTF();
+    QVERIFY2(rtf.startsWith(QLatin1String("{\\rtf1")), qPrintable(rtf));
+    QTextDocument back;
+    QVERIFY(plinder::rtf::ReadRtfFragment(rtf.toLatin1(), back));
+    QCOMPARE(describe(back), QStringLiteral("[b]bc[]d\n<c>e"));
+}
+
+void tst_RtfDocument::emptySelectionIsAnEmptyDocument()
+{
+    RichTextBox box;
+    box.setPlainText(QStringLiteral("text"));
+    const QString rtf = box.SelRTF();
+    QVERIFY(rtf.startsWith(QLatin1String("{\\rtf1")));
+    QVERIFY(rtf.trimmed().endsWith(u'}'));
+    QTextDocument back;
+    QVERIFY(plinder::rtf::ReadRtf(rtf.toLatin1(), back));
+    QVERIFY(back.isEmpty());
+}
+
+void tst_RtfDocument::writingSelRtf_data()
+{
+    QTest::addColumn<QByteArray>("initial");
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("end");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("paragraph with its mark") << QByteArray() << 0 << 0 << R"({\rtf1\qc x\par})" << "<c>x\n";
+    QTest::newRow("paragraph alone") << QByteArray() << 0 << 0 << R"({\rtf1\qr x})" << "<r>x";
+    QTest::newRow("inline keeps the paragraph") << QByteArray("ab") << 1 << 1 << R"({\rtf1\qc x})" << "axb";
+    QTest::newRow("paragraphs in the middle") << QByteArray("ab") << 1 << 1 << R"({\rtf1\qc X\par\qr Y})"
+                                              << "<c>aX\nYb";
+    QTest::newRow("replaces the selection") << QByteArray("hello world") << 0 << 5 << R"({\rtf1{\b HI}})"
+                                            << "[b]HI[] world";
+    QTest::newRow("formatting kept") << QByteArray() << 0 << 0 << R"({\rtf1 a{\b b}{\i\ul c}})" << "a[b]b[iu]c";
+    QTest::newRow("plain text") << QByteArray("ab") << 1 << 1 << "x\ny{\\b z}" << "ax\ny{\\b z}b";
+    QTest::newRow("empty text changes nothing") << QByteArray("abc") << 0 << 3 << "" << "abc";
+    QTest::newRow("unicode characters in the markup") << QByteArray() << 0 << 0 << QString::fromUtf8("{\\rtf1 中é😀}")
+                                                      << QString::fromUtf8("中é😀");
+    QTest::newRow("rtf without text deletes the selection") << QByteArray("abc") << 1 << 2 << "{\\rtf1 }" << "ac";
+}
+
+void tst_RtfDocument::writingSelRtf()
+{
+    QFETCH(QByteArray, initial);
+    QFETCH(int, start);
+    QFETCH(int, end);
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    RichTextBox box;
+    box.setPlainText(QString::fromUtf8(initial));
+    QTextCursor c = box.textCursor();
+    c.setPosition(start);
+    c.setPosition(end, QTextCursor::KeepAnchor);
+    box.setTextCursor(c);
+    box.setSelRTF(text);
+    QCOMPARE(describe(*box.document()), expected);
+}
+
+void tst_RtfDocument::copyAndPasteKeepFormatting()
+{
+    RichTextBox from;
+    QVERIFY(plinder::rtf::ReadRtf(R"({\rtf1{\fonttbl{\f0 Arial;}}{\colortbl;\red200\green0\blue0;})"
+                                  R"(\qc\f0\fs28 one {\b\cf1 two}\par\pard\qr{\i three}\line four\par\pard last})",
+                                  *from.document()));
+    from.selectAll();
+    RichTextBox to;
+    to.setSelRTF(from.SelRTF());
+    QCOMPARE(describeFull(*to.document()), describeFull(*from.document()));
+}
+
+void tst_RtfDocument::pasteIsOneUndoStep()
+{
+    RichTextBox box;
+    box.setPlainText(QStringLiteral("abc"));
+    box.document()->clearUndoRedoStacks();
+    QTextCursor c = box.textCursor();
+    c.setPosition(1);
+    c.setPosition(2, QTextCursor::KeepAnchor);
+    box.setTextCursor(c);
+    box.setSelRTF(QStringLiteral(R"({\rtf1 X\par\qc Y\par Z})"));
+    QCOMPARE(box.document()->blockCount(), 3);
+    box.undo();
+    QCOMPARE(box.toPlainText(), QStringLiteral("abc"));
+}
+
+QTEST_MAIN(tst_RtfDocument)
+#include "tst_RtfDocument.moc"

@@ -1,0 +1,373 @@
+// The RTF reader through the document model: one small fixture per feature.
+#include "RtfTestUtil.h"
+
+#include "documents/rtf/RtfReader.h"
+
+#include <QBrush>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+
+using plinder::test::describe;
+using plinder::test::readAndDescribe;
+
+class tst_RtfReader : public QObject {
+    Q_OBJECT
+
+private:
+    static void row(const char *name, const char *rtf, const char *expected)
+    {
+        QTest::newRow(name) << QByteArray(rtf) << QString::fromUtf8(expected);
+    }
+
+private Q_SLOTS:
+    void paragraphsAndAlignment_data();
+    void paragraphsAndAlignment() { check(); }
+    void characterFormatting_data();
+    void characterFormatting() { check(); }
+    void escapesAndUnicode_data();
+    void escapesAndUnicode() { check(); }
+    void codePages_data();
+    void codePages() { check(); }
+    void destinations_data();
+    void destinations() { check(); }
+    void tables_data();
+    void tables() { check(); }
+    void damagedInput_data();
+    void damagedInput() { check(); }
+    void plainText_data();
+    void plainText();
+
+    void fontsSizesAndColours();
+    void fontNamesDecodedByTheirCharset();
+    void deepNestingLoads();
+    void hostileInputStaysLinear();
+    void replacesContentWithoutUndo();
+    void fragmentKeepsFinalParagraphMark();
+    void tooLargeFailsCleanly();
+
+private:
+    void check()
+    {
+        QFETCH(QByteArray, rtf);
+        QFETCH(QString, expected);
+        QCOMPARE(readAndDescribe(rtf), expected);
+    }
+    void columns()
+    {
+        QTest::addColumn<QByteArray>("rtf");
+        QTest::addColumn<QString>("expected");
+    }
+};
+
+void tst_RtfReader::paragraphsAndAlignment_data()
+{
+    columns();
+    row("par", R"({\rtf1 one\par two\par})", "one\ntwo");
+    row("last paragraph without par", R"({\rtf1 one\par two})", "one\ntwo");
+    row("empty paragraphs kept", R"({\rtf1 a\par\par\par b\par})", "a\n\n\nb");
+    row("only a par", R"({\rtf1\par})", "");
+    row("empty document", R"({\rtf1})", "");
+    row("line is not a paragraph", R"({\rtf1 a\line b\par})", "a\u2028b");
+    row("tab", R"({\rtf1 a\tab b})", "a\tb");
+    row("newlines in source are not text", "{\\rtf1 ab\r\ncd\nef\rg}", "abcdefg");
+    row("backslash newline is a paragraph", "{\\rtf1 a\\\nb\\\r\nc}", "a\nb\nc");
+    row("sect ends a paragraph", R"({\rtf1 a\sect b})", "a\nb");
+    row("alignments", R"({\rtf1\qc c\par\pard\qr r\par\pard\qj j\par\pard l\par})", "<c>c\n<r>r\n<j>j\nl");
+    row("distributed reads as justified", R"({\rtf1\qd d\par})", "<j>d");
+    row("ql after qc", R"({\rtf1\qc a\par\ql b\par})", "<c>a\nb");
+    row("alignment is scoped to its group", R"({\rtf1{\qc a\par}b\par})", "<c>a\nb");
+    row("pard resets alignment", R"({\rtf1\qr a\par\pard b\par})", "<r>a\nb");
+    row("alignment of an unterminated last paragraph", R"({\rtf1 a\par\qc b})", "a\n<c>b");
+    row("page break adds no text", R"({\rtf1 a\page b\par})", "ab");
+}
+
+void tst_RtfReader::characterFormatting_data()
+{
+    columns();
+    row("bold on and off", R"({\rtf1 a\b b\b0 c})", "a[b]b[]c");
+    row("b1 is on", R"({\rtf1\b1 x})", "[b]x");
+    row("italic and underline", R"({\rtf1\i i\i0\ul u\ulnone n\ul x\ul0 y})", "[i]i[u]u[]n[u]x[]y");
+    row("underline kinds read as underline", R"({\rtf1\uldb d\ulnone\ulwave w\ulnone\ulw x\ulnone\uldash y\ulnone z})",
+        "[u]dwxy[]z");
+    row("underline colour alone is no underline", R"({\rtf1\ulc1 c})", "c");
+    row("groups restore formatting", R"({\rtf1 a{\b b{\i c}d}e})", "a[b]b[bi]c[b]d[]e");
+    row("plain resets", R"({\rtf1\b\i\ul a\plain b})", "[biu]a[]b");
+    row("pard keeps character formatting", R"({\rtf1\b a\par\pard b})", "[b]a\n[b]b");
+    row("hidden text is not shown", R"({\rtf1 a{\v hidden}b\v c\v0 d})", "abd");
+    row("formatting across paragraphs", R"({\rtf1{\b a\par b}c})", "[b]a\n[b]b[]c");
+}
+
+void tst_RtfReader::escapesAndUnicode_data()
+{
+    columns();
+    row("escaped specials", R"({\rtf1 \{x\} \\ y})", "{x} \\ y");
+    row("nbsp, nonbreaking hyphen, soft hyphen", R"({\rtf1 a\~b\_c\-d})", "a\u00A0b\u2011c\u00ADd");
+    row("typographic words", R"({\rtf1\emdash\endash\lquote\rquote\ldblquote\rdblquote\bullet})", "—–‘’“”•");
+    row("u with fallback", R"({\rtf1 \u233?t})", "ét");
+    row("uc2 skips two", R"({\rtf1\uc2 \u8364 xyz})", "€z");
+    row("uc0 skips none", R"({\rtf1\uc0\u8364 x})", "€x");
+    row("negative u", R"({\rtf1 \u-3913?})", "\uF0B7");
+    row("u above 32767", R"({\rtf1 \u57344?})", "\uE000");
+    row("surrogate pair", R"({\rtf1 \u-10179?\u-9047?})", "💩");
+    row("lone high surrogate", R"({\rtf1\uc0 a\u-10179 b})", "a\uFFFDb");
+    row("lone low surrogate", R"({\rtf1\uc0\u-9047 x})", "\uFFFDx");
+    row("reversed surrogates", R"({\rtf1\uc0\u-9047\u-10179 x})", "\uFFFD\uFFFDx");
+    row("uc is scoped to its group", R"({\rtf1{\uc2\u228\'e8a}\u233?b})", "äéb");
+    row("hex escape counts as one", R"({\rtf1\u8212\'97x})", "—x");
+    row("control symbol counts as one", R"({\rtf1\u8212\~x})", "—x");
+    row("bin counts as one", R"({\rtf1\u8212\bin3 }{x y})", "— y");
+    row("skipping ends with the group", R"({\rtf1\uc3{\u8212 a}bc})", "—bc");
+    row("control words do not count", R"({\rtf1\u8212\b ?x})", "—[b]x");
+    row("broken hex is the fallback", R"({\rtf1 x\u345\'3?x})", "xřx");
+    row("hex inside a word", R"({\rtf1 ESP\'cdRITO})", "ESPÍRITO");
+    row("u without parameter", R"({\rtf1 a\u b})", "ab");
+    row("huge u parameter", R"({\rtf1\uc0 \u99999999999999 x})", "\uFFFDx");
+}
+
+void tst_RtfReader::codePages_data()
+{
+    columns();
+    row("1250", R"({\rtf1\ansi\ansicpg1250 \'b9\'e6})", "ąć");
+    row("1251", R"({\rtf1\ansi\ansicpg1251 \'c0\'e1})", "Аб");
+    row("1252", R"({\rtf1\ansi\ansicpg1252 \'80\'e9})", "€é");
+    row("1253", R"({\rtf1\ansi\ansicpg1253 \'c1\'e2})", "Αβ");
+    row("1254", R"({\rtf1\ansi\ansicpg1254 \'f0})", "ğ");
+    row("1255", R"({\rtf1\ansi\ansicpg1255 \'e0})", "א");
+    row("1256", R"({\rtf1\ansi\ansicpg1256 \'c7})", "ا");
+    row("1257", R"({\rtf1\ansi\ansicpg1257 \'e0})", "ą");
+    row("1258", R"({\rtf1\ansi\ansicpg1258 \'f5})", "ơ");
+    row("874", R"({\rtf1\ansi\ansicpg874 \'a1})", "ก");
+    row("932", R"({\rtf1\ansi\ansicpg932 \'82\'a0\'83\'65})", "あテ");
+    row("932 literal trail byte", R"({\rtf1\ansi\ansicpg932 \'83e})", "テ");
+    row("932 half-width katakana", R"({\rtf1\ansi\ansicpg932 \'b1})", "ｱ");
+    row("936", R"({\rtf1\ansi\ansicpg936 \'c4\'e3\'ba\'c3})", "你好");
+    row("949", R"({\rtf1\ansi\ansicpg949 \'c7\'d1})", "한");
+    row("950", R"({\rtf1\ansi\ansicpg950 \'a4\'a4})", "中");
+    row("mac roman", R"({\rtf1\mac \'8e\'f1})", "éÒ");
+    row("ansicpg10000", R"({\rtf1\ansi\ansicpg10000 \'8e})", "é");
+    row("pc", R"({\rtf1\pc \'82})", "é");
+    row("ansicpg65001", "{\\rtf1\\ansi\\ansicpg65001 \\'e4\\'b8\\'ad}", "中");
+    row("unknown ansicpg keeps 1252", R"({\rtf1\ansi\ansicpg0 \'e9})", "é");
+    row("font charset overrides the document page",
+        R"({\rtf1\ansi\ansicpg1252{\fonttbl{\f0 Arial;}{\f1\fcharset204 Cyr;}}\f1\'c0\f0\'c0})", "АÀ");
+    row("western font in a 932 document",
+        R"({\rtf1\ansi\ansicpg932{\fonttbl{\f0\fcharset128 Mincho;}{\f1\fcharset0 Times;}}\f1 \'e9\f0\'82\'a0})",
+        "éあ");
+    row("cpg overrides charset", R"({\rtf1{\fonttbl{\f0\fcharset128\cpg65001 U;}}\f0\'e4\'b8\'ad})", "中");
+    row("default font charset", R"({\rtf1\ansicpg1252\deff1{\fonttbl{\f1\fcharset238 X;}}\'b9})", "ą");
+    row("thai font in a western document", R"({\rtf1\ansi{\fonttbl{\f0 A;}{\f1\fcharset222 T;}}\'e0\f1\'e0})", "àเ");
+    row("symbol bullet", R"({\rtf1{\fonttbl{\f1\fcharset2 Symbol;}}{\listtext\f1\'b7\tab}item})", "•\titem");
+    row("lead byte without trail", R"({\rtf1\ansi\ansicpg932 \'82})", "\uFFFD");
+    row("invalid utf-8", "{\\rtf1\\ansi\\ansicpg65001 \\'ff\\'e4x}", "\uFFFD\uFFFDx");
+}
+
+void tst_RtfReader::destinations_data()
+{
+    columns();
+    row("tables and info", R"({\rtf1{\fonttbl{\f0 Arial;}}{\colortbl;\red255\green0\blue0;}{\stylesheet{\s0 Normal;}})"
+                           R"({\info{\title T}{\author A}}a})",
+        "a");
+    row("picture hex", R"({\rtf1 a{\pict\pngblip 89504e470d0a}b})", "ab");
+    row("picture with bin holding braces", R"({\rtf1{\pict\bin6 }{\par}b})", "b");
+    row("unknown starred destination", R"({\rtf1 a{\*\foo bar{\baz x}}b})", "ab");
+    row("unknown word without star", R"({\rtf1 a{\foo bar}b})", "abarb");
+    row("star in the middle of a group", R"({\rtf1 {\b0\*\cs7 kept}})", "kept");
+    row("star before a known word", R"({\rtf1 {\*\b x}})", "[b]x");
+    row("headers footers footnotes annotations",
+        R"({\rtf1{\header H}{\footerl F}a{\footnote N}{\*\annotation C}b})", "ab");
+    row("field shows its result", R"({\rtf1 a{\field{\*\fldinst HYPERLINK "x"}{\fldrslt link}}b})", "alinkb");
+    row("field without star", R"({\rtf1{\field{\fldinst PAGE}{\fldrslt 3}}})", "3");
+    row("nested field", R"({\rtf1{\field{\*\fldinst A}{\fldrslt x{\field{\*\fldinst PAGEREF}{\fldrslt 42}}}}})", "x42");
+    row("field result with paragraphs", R"({\rtf1{\field{\*\fldinst A}{\fldrslt one\par two}}})", "one\ntwo");
+    row("object shows its result", R"({\rtf1{\object\objemb{\*\objclass P}{\*\objdata 0102}{\result R}}})", "R");
+    row("text box once", R"({\rtf1{\shp{\*\shpinst{\sp{\sn a}{\sv b}}{\shptxt box}}{\shprslt dup}}})", "box");
+    row("unicode twin of upr", R"({\rtf1{\upr{ansi}{\*\ud{uni}}}})", "uni");
+    row("nonesttables", R"({\rtf1 a{\nonesttables x}b})", "ab");
+    row("list text is shown", R"({\rtf1{\listtext 1.\tab}item{\*\pn\pnlvlblt{\pntxtb x}}})", "1.\titem");
+    row("bookmarks", R"({\rtf1 a{\*\bkmkstart m}b{\*\bkmkend m}})", "ab");
+    row("html tags of encapsulated html", R"({\rtf1{\*\htmltag84 <p>}\htmlrtf x\htmlrtf0 y})", "xy");
+    row("nested rtf header", R"({\rtf1 a{\rtf1 b}c})", "abc");
+}
+
+void tst_RtfReader::tables_data()
+{
+    columns();
+    row("one row", R"({\rtf1\trowd\cellx1\cellx2\intbl A\cell B\cell\row\pard after\par})", "A\tB\nafter");
+    row("empty cell", R"({\rtf1\intbl A\cell\cell C\cell\row})", "A\t\tC");
+    row("trailing empty cell", R"({\rtf1\intbl A\cell B\cell\cell\row})", "A\tB\t");
+    row("paragraph in a cell", R"({\rtf1\intbl A\par B\cell C\cell\row})", "A\u2028B\tC");
+    row("paragraph mark ending a cell", R"({\rtf1{\pard\intbl A\par}\cell{\pard\intbl B\par\par}\cell\row})", "A\tB");
+    row("two rows", R"({\rtf1\intbl A\cell B\cell\row\intbl C\cell D\cell\row})", "A\tB\nC\tD");
+    row("row before any cell", R"({\rtf1\trowd \row A \cell B \cell\row})", "\nA \tB ");
+    row("nested cells flatten into the row",
+        R"({\rtf1\intbl a\nestcell b\nestcell{\*\nesttableprops\nestrow}c\cell d\cell\row})", "a\tb\tc\td");
+    row("formatting of cells", R"({\rtf1\intbl{\b A}\cell B\cell\row})", "[b]A[]\tB");
+}
+
+void tst_RtfReader::damagedInput_data()
+{
+    columns();
+    row("root closes early", R"({\rtf1 a\par}\pard b\par})", "a\nb");
+    row("one brace too many", R"({\rtf1 a}})", "a");
+    row("binary garbage after the end", "{\\rtf1 a}\x01\x02zz\xff", "a");
+    row("bare text after the end", R"({\rtf1 a} tail)", "a");
+    row("truncated in a group", R"({\rtf1 {\b abc)", "[b]abc");
+    row("truncated in a control word", R"({\rtf1 ab\pa)", "ab");
+    row("truncated in a hex escape", R"({\rtf1 ab\'e)", "ab");
+    row("truncated after a backslash", "{\\rtf1 ab\\", "ab");
+    row("truncated in bin data", R"({\rtf1 a\bin999999 xyz)", "a");
+    row("negative bin", R"({\rtf1 a\bin-5 b})", "ab");
+    row("NUL after the end", QByteArray("{\\rtf1 a}\0", 10).constData(), "a");
+    row("raw control bytes are not text", "{\\rtf1 a\x01\x02\x7f" "b}", "a\x7f" "b");
+    row("raw tab is a tab", "{\\rtf1 a\tb}", "a\tb");
+    row("indented header", "{\n   \\rtf1 x}", "x");
+    row("fragment without header", R"({\pard frag\par}{\pard two\par})", "frag\ntwo");
+    row("long control word", "{\\rtf1 a\\abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyz b}", "ab");
+    row("huge parameters", R"({\rtf1\fs999999999999\f-99999999999\cf99999999 x})", "x");
+    row("colour index outside the table", R"({\rtf1{\colortbl;}\cf7\highlight9 x})", "x");
+    row("font table without groups", R"({\rtf1{\fonttbl\f0\fnil Mono;\f1\fnil Sans;}\f1 TO\tab FROM})", "TO\tFROM");
+}
+
+void tst_RtfReader::plainText_data()
+{
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("line ends") << QByteArray("a\r\nb\nc\rd") << QStringLiteral("a\nb\nc\nd");
+    QTest::newRow("trailing newline") << QByteArray("a\n") << QStringLiteral("a\n");
+    QTest::newRow("utf-8") << QByteArray("caf\xc3\xa9 \xe4\xb8\xad") << QString::fromUtf8("café 中");
+    QTest::newRow("utf-8 with bom") << QByteArray("\xef\xbb\xbfx=1") << QStringLiteral("x=1");
+    QTest::newRow("utf-16le bom") << QByteArray("\xff\xfe" "a\0\n\0\xe9\0", 8) << QString::fromUtf8("a\né");
+    QTest::newRow("utf-16be bom") << QByteArray("\xfe\xff\0a\0\r\0\n\x4e\x2d", 10) << QString::fromUtf8("a\n中");
+    QTest::newRow("not utf-8: windows-1252") << QByteArray("caf\xe9 \x80") << QString::fromUtf8("café €");
+    QTest::newRow("every byte shows") << QByteArray("\x81\x8d") << QString::fromUtf8("\u0081\u008d");
+    QTest::newRow("braces and backslashes") << QByteArray("{not rtf}\n\\par") << QStringLiteral("{not rtf}\n\\par");
+    QTest::newRow("brace then backslash, not rtf") << QByteArray("{\\x y}") << QStringLiteral("{\\x y}");
+    QTest::newRow("empty") << QByteArray() << QString();
+    QTest::newRow("tabs kept") << QByteArray("k\tv") << QStringLiteral("k\tv");
+}
+
+void tst_RtfReader::plainText()
+{
+    QFETCH(QByteArray, data);
+    QFETCH(QString, expected);
+    QTextDocument document;
+    QVERIFY(plinder::rtf::ReadRtf(data, document));
+    QCOMPARE(document.toPlainText(), expected);
+    // Plain text carries no formatting.
+    QCOMPARE(describe(document), expected);
+}
+
+void tst_RtfReader::fontsSizesAndColours()
+{
+    QTextDocument document;
+    QVERIFY(plinder::rtf::ReadRtf(R"({\rtf1\ansi\deff0{\fonttbl{\f0\froman Times New Roman;}{\f1\fswiss Arial;}})"
+                                  R"({\colortbl;\red255\green0\blue0;\red0\green128\blue0;}plain )"
+                                  R"({\f1\fs44\cf1\highlight2 big}{\cb1 bg}{\cf1\cf0 auto})",
+                                  document));
+    QCOMPARE(document.toPlainText(), QStringLiteral("plain bigbgauto"));
+    const auto formatAt = [&](int position) {
+        QTextCursor c(&document);
+        c.setPosition(position + 1);
+        return c.charFormat();
+    };
+    const QTextCharFormat plain = formatAt(0);
+    // Text in no chosen font takes the document's default, the \deff font.
+    QVERIFY(!plain.hasProperty(QTextFormat::FontFamilies));
+    QCOMPARE(document.defaultFont().families().value(0), QStringLiteral("Times New Roman"));
+    QVERIFY(!plain.hasProperty(QTextFormat::FontPointSize));
+    QVERIFY(!plain.hasProperty(QTextFormat::ForegroundBrush));
+
+    const QTextCharFormat big = formatAt(6);
+    QCOMPARE(big.fontFamilies().toStringList(), QStringList{QStringLiteral("Arial")});
+    QCOMPARE(big.fontPointSize(), 22.0);
+    QCOMPARE(big.foreground().color(), QColor(255, 0, 0));
+    QCOMPARE(big.background().color(), QColor(0, 128, 0));
+
+    QCOMPARE(formatAt(9).background().color(), QColor(255, 0, 0));
+    const QTextCharFormat autoColour = formatAt(11);
+    QVERIFY(!autoColour.hasProperty(QTextFormat::ForegroundBrush));
+}
+
+void tst_RtfReader::fontNamesDecodedByTheirCharset()
+{
+    QTextDocument document;
+    QVERIFY(plinder::rtf::ReadRtf(R"({\rtf1\ansi\ansicpg1252{\fonttbl{\f0\fcharset128 \'82\'6c\'82\'72 Mincho;})"
+                                  R"({\f1{\*\panose 0102}Courier{\*\falt Mono} New;}}\f0 a\f1 b})",
+                                  document));
+    QTextCursor c(&document);
+    c.setPosition(1);
+    QCOMPARE(c.charFormat().fontFamilies().toStringList().value(0), QString::fromUtf8("ＭＳ Mincho"));
+    c.setPosition(2);
+    QCOMPARE(c.charFormat().fontFamilies().toStringList().value(0), QStringLiteral("Courier New"));
+}
+
+void tst_RtfReader::deepNestingLoads()
+{
+    // Far deeper than any call stack would survive.
+    const int depth = 100000;
+    QByteArray rtf("{\\rtf1 a");
+    rtf += QByteArray(depth, '{') + "\\b deep" + QByteArray(depth, '}') + "b}";
+    QCOMPARE(readAndDescribe(rtf), QStringLiteral("a[b]deep[]b"));
+
+    // Unclosed groups, too, and groups deeper than the reader keeps apart.
+    QByteArray open("{\\rtf1 x");
+    open += QByteArray(1500000, '{') + "y";
+    QCOMPARE(readAndDescribe(open), QStringLiteral("xy"));
+}
+
+void tst_RtfReader::hostileInputStaysLinear()
+{
+    // Inputs that make naive readers quadratic or recursive must still read;
+    // the checks are on content, the sizes keep any blow-up visible.
+    const QList<QByteArray> inputs = {
+        "{\\rtf1 " + QByteArray(2000000, '\\'),
+        "{\\rtf1 " + QByteArray(2000000, '}'),
+        "{\\rtf1 " + QByteArray("\\u-10179 ").repeated(200000),
+        "{\\rtf1\\uc255 " + QByteArray("\\u233 ").repeated(200000),
+        "{\\rtf1 " + QByteArray("{\\*\\x ").repeated(200000),
+        "{\\rtf1\\ansicpg932 " + QByteArray("\\'82").repeated(300000),
+        "{\\rtf1 " + QByteArray("\\par ").repeated(200000),
+        "{\\rtf1 " + QByteArray("\\intbl\\cell ").repeated(200000),
+    };
+    for (const QByteArray &input : inputs) {
+        QTextDocument document;
+        QVERIFY(plinder::rtf::ReadRtf(input, document));
+    }
+}
+
+void tst_RtfReader::replacesContentWithoutUndo()
+{
+    QTextDocument document;
+    document.setPlainText(QStringLiteral("old"));
+    QVERIFY(plinder::rtf::ReadRtf(R"({\rtf1 new})", document));
+    QCOMPARE(document.toPlainText(), QStringLiteral("new"));
+    QVERIFY(!document.isUndoAvailable());
+}
+
+void tst_RtfReader::fragmentKeepsFinalParagraphMark()
+{
+    QTextDocument document;
+    QVERIFY(plinder::rtf::ReadRtfFragment(R"({\rtf1 a\par})", document));
+    QCOMPARE(describe(document), QStringLiteral("a\n"));
+    QVERIFY(plinder::rtf::ReadRtfFragment(R"({\rtf1 a})", document));
+    QCOMPARE(describe(document), QStringLiteral("a"));
+}
+
+void tst_RtfReader::tooLargeFailsCleanly()
+{
+    // A view of more than the limit: the reader must refuse it before
+    // touching the bytes (they are never read).
+    static const char byte = '{';
+    const QByteArrayView huge(&byte, plinder::rtf::MaxInputSize + 1);
+    QTextDocument document;
+    document.setPlainText(QStringLiteral("kept"));
+    QString error;
+    QVERIFY(!plinder::rtf::ReadRtf(huge, document, &error));
+    QCOMPARE(error, QStringLiteral("file too large"));
+    QCOMPARE(document.toPlainText(), QStringLiteral("kept"));
+}
+
+QTEST_MAIN(tst_RtfReader)
+#include "tst_RtfReader.moc"

@@ -1,0 +1,260 @@
+// The RTF writer: what it writes, and that the reader gets the document back.
+#include "RtfTestUtil.h"
+
+#include "documents/rtf/RtfReader.h"
+#include "documents/rtf/RtfWriter.h"
+
+#include <QRegularExpression>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+
+using plinder::test::describe;
+using plinder::test::describeFull;
+
+namespace {
+
+QTextCharFormat fmt(bool b, bool i = false, bool u = false)
+{
+    QTextCharFormat f;
+    f.setFontWeight(b ? QFont::Bold : QFont::Normal);
+    f.setFontItalic(i);
+    f.setFontUnderline(u);
+    return f;
+}
+
+// A document of one paragraph holding `text` in the default format.
+void setText(QTextDocument &document, const QString &text)
+{
+    document.clear();
+    QTextCursor(&document).insertText(text);
+}
+
+QByteArray write(const QString &text)
+{
+    QTextDocument document;
+    setText(document, text);
+    return plinder::rtf::WriteRtf(document);
+}
+
+// The document as the reader gets it back from the writer's output.
+QString roundTrip(const QTextDocument &document)
+{
+    QTextDocument back;
+    if (!plinder::rtf::ReadRtf(plinder::rtf::WriteRtf(document), back))
+        return QStringLiteral("<failed>");
+    return describeFull(back);
+}
+
+} // namespace
+
+class tst_RtfWriter : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void header();
+    void output_data();
+    void output();
+    void sevenBitAndShortLines();
+    void attributesTurnedOffExplicitly();
+    void deterministic();
+    void roundTripOfReadDocuments_data();
+    void roundTripOfReadDocuments();
+    void roundTripOfEveryCharacterKind();
+    void roundTripOfBuiltFormatting();
+    void rangeWritesOnlyTheRange();
+};
+
+void tst_RtfWriter::header()
+{
+    const QByteArray rtf = write(QStringLiteral("x"));
+    QVERIFY2(rtf.startsWith("{\\rtf1\\ansi\\ansicpg1252\\deff0"), rtf.constData());
+    QVERIFY(rtf.contains("{\\fonttbl{\\f0"));
+    QVERIFY(rtf.contains("{\\colortbl;"));
+    QVERIFY(rtf.trimmed().endsWith('}'));
+    // Braces balance, so peers see one complete document.
+    int depth = 0;
+    for (qsizetype i = 0; i < rtf.size(); ++i) {
+        if (rtf[i] == '\\') {
+            ++i;
+            continue;
+        }
+        depth += rtf[i] == '{' ? 1 : rtf[i] == '}' ? -1 : 0;
+        QVERIFY(depth >= 0);
+    }
+    QCOMPARE(depth, 0);
+}
+
+void tst_RtfWriter::output_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::newRow("specials escaped") << QStringLiteral("a\\b{c}") << QByteArray("a\\\\b\\{c\\}");
+    QTest::newRow("windows-1252 as hex") << QString::fromUtf8("é€") << QByteArray("\\'e9\\'80");
+    QTest::newRow("other as u with fallback") << QString::fromUtf8("中") << QByteArray("\\u20013?");
+    QTest::newRow("u is signed 16-bit") << QString(QChar(0xF700)) << QByteArray("\\u-2304?");
+    QTest::newRow("beyond the BMP as a pair") << QString::fromUtf8("💩") << QByteArray("\\u-10179?\\u-9047?");
+    QTest::newRow("line break") << QStringLiteral("a\u2028b") << QByteArray("a\\line b");
+    QTest::newRow("tab") << QStringLiteral("a\tb") << QByteArray("a\\tab b");
+    QTest::newRow("nbsp and hyphens") << QStringLiteral("a\u00A0b\u00ADc\u2011d") << QByteArray("a\\~b\\-c\\_d");
+    QTest::newRow("control characters") << (QStringLiteral("a") + QChar(0x0C) + u'b') << QByteArray("a\\'0cb");
+}
+
+void tst_RtfWriter::output()
+{
+    QFETCH(QString, text);
+    QFETCH(QByteArray, expected);
+    const QByteArray rtf = write(text);
+    QVERIFY2(rtf.contains(expected), rtf.constData());
+    // And back.
+    QTextDocument back;
+    QVERIFY(plinder::rtf::ReadRtf(rtf, back));
+    QCOMPARE(describe(back), text);
+}
+
+void tst_RtfWriter::sevenBitAndShortLines()
+{
+    QString text;
+    for (int i = 0; i < 3000; ++i)
+        text += QString::fromUtf8(i % 3 ? "word " : "wörd中 ") + QString(QChar(0x20 + i % 90));
+    text += QString(5000, QChar(u'x')); // no space to break at
+    const QByteArray rtf = write(text);
+    for (char c : rtf)
+        QVERIFY2((unsigned char)c < 0x80, "output is 7-bit");
+    for (const QByteArray &line : rtf.split('\n'))
+        QVERIFY2(line.size() <= 140, line.constData());
+    QTextDocument back;
+    QVERIFY(plinder::rtf::ReadRtf(rtf, back));
+    QCOMPARE(describe(back), text);
+}
+
+void tst_RtfWriter::attributesTurnedOffExplicitly()
+{
+    QTextDocument document;
+    QTextCursor c(&document);
+    c.insertText(QStringLiteral("b"), fmt(true));
+    c.insertText(QStringLiteral("i"), fmt(false, true));
+    c.insertText(QStringLiteral("u"), fmt(false, false, true));
+    c.insertText(QStringLiteral("n"), fmt(false));
+    const QByteArray rtf = plinder::rtf::WriteRtf(document);
+    QVERIFY2(rtf.contains("\\b b\\b0\\i i\\i0\\ul u\\ulnone n"), rtf.constData());
+}
+
+void tst_RtfWriter::deterministic()
+{
+    const auto build = [](QTextDocument &d) {
+        QTextCursor c(&d);
+        QTextCharFormat red = fmt(true);
+        red.setForeground(QColor(200, 0, 0));
+        red.setFontFamilies({QStringLiteral("Serif X")});
+        c.insertText(QStringLiteral("one "), red);
+        c.insertText(QStringLiteral("two"), fmt(false));
+        QTextBlockFormat centre;
+        centre.setAlignment(Qt::AlignHCenter);
+        c.insertBlock(centre);
+        c.insertText(QStringLiteral("three"), red);
+    };
+    QTextDocument a;
+    QTextDocument b;
+    build(a);
+    build(b);
+    const QByteArray first = plinder::rtf::WriteRtf(a);
+    QCOMPARE(plinder::rtf::WriteRtf(a), first);
+    QCOMPARE(plinder::rtf::WriteRtf(b), first);
+}
+
+void tst_RtfWriter::roundTripOfReadDocuments_data()
+{
+    QTest::addColumn<QByteArray>("rtf");
+    const char *const cases[] = {
+        R"({\rtf1 one\par two\par})",
+        R"({\rtf1 one\par two})",
+        R"({\rtf1\par\par a\par\par})",
+        R"({\rtf1})",
+        R"({\rtf1\qc c\par\pard\qr r\par\pard\qj j\par\pard l\par\qc})",
+        R"({\rtf1 a{\b b{\i c}{\ul d}}{\i\ul e}\b\i\ul f})",
+        R"({\rtf1{\fonttbl{\f0 Times;}{\f1 Arial;}{\f2 Courier New;}}\f1\fs40 big\f2\fs17 small\plain plain})",
+        R"({\rtf1{\colortbl;\red255\green0\blue0;\red0\green0\blue255;}\cf1 red\cf2\highlight1 blue\cf0 auto\highlight0 x})",
+        R"({\rtf1\ansicpg1251 \'c0\u20013?\u-10179?\u-9047?\~\_\-\tab\line\{\}\\})",
+        R"({\rtf1\intbl A\cell B\cell\row\qc\b centred bold\par})",
+    };
+    for (const char *c : cases)
+        QTest::newRow(c) << QByteArray(c);
+}
+
+void tst_RtfWriter::roundTripOfReadDocuments()
+{
+    QFETCH(QByteArray, rtf);
+    QTextDocument document;
+    QVERIFY(plinder::rtf::ReadRtf(rtf, document));
+    QCOMPARE(roundTrip(document), describeFull(document));
+}
+
+void tst_RtfWriter::roundTripOfEveryCharacterKind()
+{
+    // A sample from every plane and block that matters, control characters
+    // included: the text must come back exactly.
+    QString text;
+    for (char32_t c = 1; c < 0x3000; c += (c < 0x300 ? 1 : 7)) {
+        if (c == u'\r' || c == u'\n')
+            continue;
+        text += QString::fromUcs4(&c, 1);
+    }
+    for (char32_t c : {0xFFFDu, 0xFEFFu, 0xE000u, 0xF8FFu, 0x10000u, 0x1F4A9u, 0x10FFFDu}) {
+        text += QString::fromUcs4(&c, 1);
+    }
+    QTextDocument document;
+    setText(document, text);
+    QTextDocument back;
+    QVERIFY(plinder::rtf::ReadRtf(plinder::rtf::WriteRtf(document), back));
+    QCOMPARE(back.toPlainText(), document.toPlainText());
+}
+
+void tst_RtfWriter::roundTripOfBuiltFormatting()
+{
+    // Formats as the editor makes them: Qt's own alignment flags, fonts
+    // with spaces and non-ASCII names, sizes in half points, colours.
+    QTextDocument document;
+    QTextCursor c(&document);
+    QTextCharFormat f = fmt(true, true, true);
+    f.setFontFamilies({QString::fromUtf8("ＭＳ ゴシック")});
+    f.setFontPointSize(10.5);
+    f.setForeground(QColor(1, 2, 3));
+    f.setBackground(QColor(250, 251, 252));
+    c.insertText(QStringLiteral("all"), f);
+    QTextBlockFormat right;
+    right.setAlignment(Qt::AlignRight | Qt::AlignAbsolute);
+    c.insertBlock(right);
+    c.insertText(QStringLiteral("plain"), QTextCharFormat());
+    QTextBlockFormat justify;
+    justify.setAlignment(Qt::AlignJustify);
+    c.insertBlock(justify);
+    c.insertBlock(QTextBlockFormat()); // empty last paragraph
+    QCOMPARE(roundTrip(document), describeFull(document));
+}
+
+void tst_RtfWriter::rangeWritesOnlyTheRange()
+{
+    QTextDocument document;
+    QTextCursor c(&document);
+    c.insertText(QStringLiteral("ab"), fmt(false));
+    c.insertText(QStringLiteral("cd"), fmt(true));
+    c.insertBlock();
+    c.insertText(QStringLiteral("ef"), fmt(false));
+    QTextDocument back;
+    // "bc": one paragraph, no paragraph mark.
+    QVERIFY(plinder::rtf::ReadRtfFragment(plinder::rtf::WriteRtfRange(document, 1, 3), back));
+    QCOMPARE(describe(back), QStringLiteral("b[b]c"));
+    // "d¶e": the mark inside the range is kept.
+    QVERIFY(plinder::rtf::ReadRtfFragment(plinder::rtf::WriteRtfRange(document, 3, 6), back));
+    QCOMPARE(describe(back), QStringLiteral("[b]d\ne"));
+    // Nothing: a valid document without text.
+    const QByteArray empty = plinder::rtf::WriteRtfRange(document, 2, 2);
+    QVERIFY(empty.startsWith("{\\rtf1"));
+    QVERIFY(plinder::rtf::ReadRtf(empty, back));
+    QCOMPARE(back.toPlainText(), QString());
+}
+
+QTEST_MAIN(tst_RtfWriter)
+#include "tst_RtfWriter.moc"

@@ -1,0 +1,114 @@
+// rtfdump, the command-line view of the reader and writer.
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+struct Result {
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+Result rtfdump(const QStringList &args)
+{
+    QProcess p;
+    p.start(qEnvironmentVariable("PLINDER_RTFDUMP"), args);
+    p.waitForFinished(60000);
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
+            p.readAllStandardError()};
+}
+
+} // namespace
+
+class tst_Rtfdump : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        if (qEnvironmentVariable("PLINDER_RTFDUMP").isEmpty())
+            QSKIP("PLINDER_RTFDUMP is not set");
+        QVERIFY(m_dir.isValid());
+    }
+
+    void printsParagraphsAndMergedRuns()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("in.rtf"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(R"({\rtf1\qc a{\b b}\b c\i d\par\pard\qr "q"\line\u233?\tab\par\qj\b0\i0\ul u\par\pard\par})");
+        f.close();
+        const Result r = rtfdump({path});
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(QString::fromUtf8(r.out),
+                 QString::fromUtf8(
+                     "{\"paragraphs\": [\n"
+                     "  {\"text\": \"abcd\", \"align\": \"center\", \"runs\": ["
+                     "{\"text\": \"a\", \"b\": false, \"i\": false, \"u\": false}, "
+                     "{\"text\": \"bc\", \"b\": true, \"i\": false, \"u\": false}, "
+                     "{\"text\": \"d\", \"b\": true, \"i\": true, \"u\": false}]},\n"
+                     "  {\"text\": \"\\\"q\\\"\u2028é\\t\", \"align\": \"right\", \"runs\": ["
+                     "{\"text\": \"\\\"q\\\"\u2028é\\t\", \"b\": true, \"i\": true, \"u\": false}]},\n"
+                     "  {\"text\": \"u\", \"align\": \"justify\", \"runs\": ["
+                     "{\"text\": \"u\", \"b\": false, \"i\": false, \"u\": true}]},\n"
+                     "  {\"text\": \"\", \"align\": \"left\", \"runs\": []}\n"
+                     "]}\n"));
+        // It is JSON.
+        QJsonParseError error;
+        const QJsonDocument json = QJsonDocument::fromJson(r.out, &error);
+        QCOMPARE(error.error, QJsonParseError::NoError);
+        QCOMPARE(json.object().value(QStringLiteral("paragraphs")).toArray().size(), 4);
+    }
+
+    void convertWritesRtfThatReadsTheSame()
+    {
+        const QString in = m_dir.filePath(QStringLiteral("c.rtf"));
+        QFile f(in);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(R"({\rtf1\ansicpg1251\qc \'c0{\b\ul x}\par\pard\qr\i\u20013?\par})");
+        f.close();
+        const QString out = m_dir.filePath(QStringLiteral("c.out.rtf"));
+        const Result convert = rtfdump({QStringLiteral("--convert"), in, out});
+        QCOMPARE(convert.exitCode, 0);
+        QVERIFY(convert.err.isEmpty());
+        QCOMPARE(rtfdump({out}).out, rtfdump({in}).out);
+    }
+
+    void failuresGoToStandardError_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("exitCode");
+        QTest::newRow("missing") << QStringList{QStringLiteral("/nonexistent/x.rtf")}
+                                 << "rtfdump: /nonexistent/x.rtf: not found\n" << 1;
+        QTest::newRow("folder") << QStringList{QStringLiteral("/")} << "rtfdump: /: is a folder\n" << 1;
+        QTest::newRow("device as input")
+            << QStringList{QStringLiteral("--convert"), QStringLiteral("/dev/null"), QStringLiteral("/")}
+            << "rtfdump: /dev/null: is not a file\n" << 1;
+        QTest::newRow("no arguments") << QStringList{} << "usage: rtfdump FILE\n       rtfdump --convert IN OUT\n"
+                                      << 2;
+    }
+
+    void failuresGoToStandardError()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, message);
+        QFETCH(int, exitCode);
+        const Result r = rtfdump(args);
+        QCOMPARE(r.exitCode, exitCode);
+        QCOMPARE(QString::fromUtf8(r.err), message);
+        QVERIFY(r.out.isEmpty());
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+QTEST_GUILESS_MAIN(tst_Rtfdump)
+#include "tst_Rtfdump.moc"

@@ -1,0 +1,118 @@
+// rtfdump FILE             prints the document read from FILE as JSON
+// rtfdump --convert IN OUT  reads IN and writes it to OUT as RTF
+#include "documents/rtf/RtfDocument.h"
+#include "shell/AppError.h"
+
+#include <QCoreApplication>
+#include <QTextBlock>
+#include <QTextDocument>
+
+#include <cstdio>
+
+namespace {
+
+void appendJsonString(QByteArray &out, const QString &text)
+{
+    out.append('"');
+    const QByteArray utf8 = text.toUtf8();
+    for (const char ch : utf8) {
+        const auto c = static_cast<unsigned char>(ch);
+        switch (c) {
+        case '"': out.append("\\\""); break;
+        case '\\': out.append("\\\\"); break;
+        case '\n': out.append("\\n"); break;
+        case '\r': out.append("\\r"); break;
+        case '\t': out.append("\\t"); break;
+        default:
+            if (c < 0x20) {
+                char buffer[8];
+                std::snprintf(buffer, sizeof buffer, "\\u%04x", c);
+                out.append(buffer);
+            } else {
+                out.append(ch);
+            }
+        }
+    }
+    out.append('"');
+}
+
+const char *alignmentName(Qt::Alignment a)
+{
+    const Qt::Alignment h = a & Qt::AlignHorizontal_Mask;
+    if (h & Qt::AlignJustify)
+        return "justify";
+    if (h & Qt::AlignHCenter)
+        return "center";
+    if (h & (Qt::AlignRight | Qt::AlignTrailing))
+        return "right";
+    return "left";
+}
+
+struct Run {
+    QString text;
+    bool b = false, i = false, u = false;
+};
+
+QByteArray dump(const QTextDocument &document)
+{
+    QByteArray out("{\"paragraphs\": [");
+    bool firstParagraph = true;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        QList<Run> runs;
+        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const QTextCharFormat f = fragment.charFormat();
+            Run run{fragment.text(), f.fontWeight() > QFont::Medium, f.fontItalic(),
+                    f.fontUnderline() || f.underlineStyle() != QTextCharFormat::NoUnderline};
+            if (!runs.isEmpty() && runs.last().b == run.b && runs.last().i == run.i && runs.last().u == run.u)
+                runs.last().text += run.text;
+            else
+                runs.append(run);
+        }
+        out.append(firstParagraph ? "\n  " : ",\n  ");
+        firstParagraph = false;
+        out.append("{\"text\": ");
+        appendJsonString(out, block.text());
+        out.append(", \"align\": \"").append(alignmentName(block.blockFormat().alignment())).append("\", \"runs\": [");
+        for (qsizetype r = 0; r < runs.size(); ++r) {
+            out.append(r ? ", {\"text\": " : "{\"text\": ");
+            appendJsonString(out, runs[r].text);
+            out.append(", \"b\": ").append(runs[r].b ? "true" : "false");
+            out.append(", \"i\": ").append(runs[r].i ? "true" : "false");
+            out.append(", \"u\": ").append(runs[r].u ? "true" : "false").append('}');
+        }
+        out.append("]}");
+    }
+    out.append("\n]}\n");
+    return out;
+}
+
+int usage()
+{
+    std::fputs("usage: rtfdump FILE\n       rtfdump --convert IN OUT\n", stderr);
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = QCoreApplication::arguments().mid(1);
+    try {
+        if (args.size() == 3 && args[0] == QLatin1String("--convert")) {
+            const std::unique_ptr<QTextDocument> document = plinder::rtf::LoadDocument(args[1]);
+            plinder::rtf::SaveDocument(*document, args[2]);
+            return 0;
+        }
+        if (args.size() != 1 || args[0].startsWith(QLatin1String("--")))
+            return usage();
+        const std::unique_ptr<QTextDocument> document = plinder::rtf::LoadDocument(args[0]);
+        const QByteArray json = dump(*document);
+        std::fwrite(json.constData(), 1, std::size_t(json.size()), stdout);
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    } catch (const plinder::AppError &e) {
+        std::fprintf(stderr, "rtfdump: %s\n", e.description().toLocal8Bit().constData());
+        return 1;
+    }
+}
