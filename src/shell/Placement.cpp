@@ -5,10 +5,12 @@
 #include "shell/Twips.h"
 #include "shell/frmMain.h"
 
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QLocale>
 #include <QPointer>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -45,9 +47,12 @@ int clampedPixels(double pixels)
 
 // Before the window is first shown its frame is unknown (taken as none), so
 // the client area it gets is the stored outer size. When the user first
-// restores it from maximised, the frame is known: the stored outer rectangle
-// is applied again, so a restored window sits exactly where it was left and
-// does not grow by its frame from run to run.
+// restores it from maximised, the stored outer rectangle is applied again
+// with the frame the window then has, so a restored window sits exactly where
+// it was left and does not grow by its frame from run to run. The window
+// system reports the restored state, geometry and frame one after another, so
+// the rectangle is applied again as each arrives, until it holds with the
+// restored frame, or for a second at most: then the user has the window.
 class RestoreFixup : public QObject {
 public:
     RestoreFixup(QWidget *window, const QRect &outer) : QObject(window), m_window(window), m_outer(outer)
@@ -58,31 +63,50 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched == m_window && event->type() == QEvent::WindowStateChange) {
-            const Qt::WindowStates state = m_window->windowState();
-            if (!(state & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))) {
-                apply();
-                deleteLater();
+        if (watched != m_window)
+            return false;
+        if (m_armed) {
+            if (apply() || m_since.hasExpired(1000)) {
                 m_window->removeEventFilter(this);
+                deleteLater();
             }
+        } else if (event->type() == QEvent::WindowStateChange
+                   && !(m_window->windowState()
+                        & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))) {
+            m_armed = true;
+            m_since.start();
+            m_maximisedFrame = frame();
+            apply();
         }
         return false;
     }
 
 private:
-    void apply()
+    // The window system's margins: the widget's own frame geometry may still
+    // hold the maximised window's.
+    QMargins frame() const
     {
-        const QRect frame = m_window->frameGeometry();
-        const QRect client = m_window->geometry();
-        if (frame == m_outer)
-            return;
-        m_window->resize(m_outer.width() - (frame.width() - client.width()),
-                         m_outer.height() - (frame.height() - client.height()));
-        m_window->move(m_outer.topLeft());
+        const QWindow *handle = m_window->windowHandle();
+        return handle ? handle->frameMargins() : QMargins();
+    }
+
+    // True when the window is at its place with its restored frame.
+    bool apply()
+    {
+        const QMargins margins = frame();
+        const QRect client = m_outer.marginsRemoved(margins);
+        if (m_window->geometry() != client) {
+            m_window->setGeometry(client);
+            return false;
+        }
+        return margins != m_maximisedFrame || margins.isNull();
     }
 
     QWidget *m_window;
     QRect m_outer;
+    QMargins m_maximisedFrame;
+    QElapsedTimer m_since;
+    bool m_armed = false;
 };
 
 } // namespace

@@ -179,6 +179,10 @@ frmTip::frmTip()
     chkLoadTipsAtStartup = new QCheckBox(QStringLiteral("&Show Tips at Startup"), this);
     chkLoadTipsAtStartup->setObjectName(QStringLiteral("chkLoadTipsAtStartup"));
     chkLoadTipsAtStartup->setGeometry(TwipsRect(this, 120, 2940, 2055, 315));
+    // Wide enough for its text in the system's font, which may be wider than
+    // the one the layout was measured with; nothing stands to its right.
+    if (chkLoadTipsAtStartup->sizeHint().width() > chkLoadTipsAtStartup->width())
+        chkLoadTipsAtStartup->resize(chkLoadTipsAtStartup->sizeHint().width(), chkLoadTipsAtStartup->height());
 
     setTabOrder(cmdOK, cmdNextTip);
     setTabOrder(cmdNextTip, chkLoadTipsAtStartup);
