@@ -54,8 +54,20 @@ RichTextBox::RichTextBox(QWidget *parent) : QTextEdit(parent)
     setObjectName(QStringLiteral("rtfText"));
     setAcceptRichText(true);
     setTabChangesFocus(false);
-    connect(this, &QTextEdit::cursorPositionChanged, this, &RichTextBox::SelChange);
-    connect(this, &QTextEdit::selectionChanged, this, &RichTextBox::SelChange);
+    // One move often raises both signals; raise SelChange once for it.
+    connect(this, &QTextEdit::cursorPositionChanged, this, &RichTextBox::selectionMoved);
+    connect(this, &QTextEdit::selectionChanged, this, &RichTextBox::selectionMoved);
+}
+
+void RichTextBox::selectionMoved()
+{
+    const QTextCursor cursor = textCursor();
+    const std::pair<int, int> now{cursor.anchor(), cursor.position()};
+    if (now == m_lastSelection && document()->revision() == m_lastRevision)
+        return;
+    m_lastSelection = now;
+    m_lastRevision = document()->revision();
+    Q_EMIT SelChange();
 }
 
 template <typename Pred>
@@ -198,7 +210,8 @@ void RichTextBox::LoadFile(const QString &path)
     if (old && old->parent() == this)
         old->deleteLater();
     setRightMargin(m_rightMargin);
-    Q_EMIT SelChange();
+    m_lastSelection = {-1, -1};
+    selectionMoved();
 }
 
 void RichTextBox::SaveFile(const QString &path)

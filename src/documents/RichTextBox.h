@@ -2,6 +2,8 @@
 
 #include <QTextEdit>
 
+#include <utility>
+
 class QPrinter;
 class QTextCharFormat;
 
@@ -69,8 +71,11 @@ private:
     template <typename Pred>
     SelAttr readAttribute(Pred isSet) const;
     void writeAttribute(const QTextCharFormat &format);
+    void selectionMoved();
 
     double m_rightMargin = 0;
+    std::pair<int, int> m_lastSelection{-1, -1}; // anchor, position last reported
+    int m_lastRevision = -1;
 };
 
 } // namespace plinder

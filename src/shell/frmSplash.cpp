@@ -18,10 +18,13 @@ namespace {
 
 QPointer<frmSplash> g_instance;
 
-// "MS Sans Serif" where it exists, otherwise the system's sans-serif face.
+// "MS Sans Serif" where it exists, otherwise a sans-serif face of similar
+// width, otherwise the system's sans-serif face.
 QFont labelFont(double points, bool bold)
 {
-    QFont font(QStringLiteral("MS Sans Serif"));
+    QFont font;
+    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
+                      QStringLiteral("Arial"), QStringLiteral("Liberation Sans")});
     font.setStyleHint(QFont::SansSerif);
     font.setPointSizeF(points);
     font.setBold(bold);
@@ -44,6 +47,16 @@ void fitText(QLabel *l, const QFont &font)
     l->adjustSize();
     if (l->alignment() & Qt::AlignRight)
         l->move(before.right() - l->width() + 1, before.top());
+}
+
+// A fixed label keeps its size; where this system's font is wider than the
+// one it was laid out for, the text is set a little smaller instead of cut.
+void fitWidth(QLabel *l)
+{
+    QFont font = l->font();
+    while (font.pointSizeF() > 6 && QFontMetricsF(font).horizontalAdvance(l->text()) > l->width())
+        font.setPointSizeF(font.pointSizeF() - 0.25);
+    l->setFont(font);
 }
 
 QPixmap renderLogo(const QSize &size, qreal dpr)
@@ -87,6 +100,7 @@ frmSplash::frmSplash()
     setAttribute(Qt::WA_DeleteOnClose, false);
     const QRect client = TwipsRect(this, 0, 0, 7455, 4710);
     setFixedSize(client.size());
+    setFont(labelFont(8, false)); // the window's default font
 
     // The fixed dialog border, drawn by the window itself since it has no frame from the window manager.
     auto *border = new QFrame(this);
@@ -120,6 +134,8 @@ frmSplash::frmSplash()
                        QStringLiteral("Warning: this program is for advanced programmers...if a file is damaged its "
                                       "your own fault!"),
                        TwipsRect(this, 300, 3720, 6855, 195));
+    for (QLabel *fixed : {lblCopyright, lblCompany, lblWarning})
+        fitWidth(fixed);
 
     // Centred on the screen.
     if (QScreen *screen = QGuiApplication::primaryScreen())

@@ -1,0 +1,248 @@
+// The toolbar's dispatch: every key, with and without an open document.
+#include "AppFixture.h"
+
+#include "documents/RichTextBox.h"
+#include "documents/frmDocument.h"
+#include "shell/frmMain.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMdiArea>
+#include <QTest>
+#include <QTextCursor>
+
+using namespace plinder;
+
+namespace {
+
+const QString kSentinel = QStringLiteral("clipboard before");
+
+struct Outcome {
+    int documents = 0;
+    QString caption;      // active document's caption, "" for none
+    QString text;         // active document's plain text
+    QString asked;        // dialogs asked, comma separated
+    bool clipboardKept = true;
+    QString attributes;   // "B", "I", "U" set on the first word, plus "a0|a1|a2" alignment
+};
+
+Outcome observe(test::AppFixture &app)
+{
+    Outcome o;
+    frmMain *m = app.main();
+    o.documents = int(m->documents().size());
+    if (frmDocument *doc = m->ActiveForm()) {
+        o.caption = doc->Caption();
+        o.text = doc->rtfText->toPlainText();
+        RichTextBox *e = doc->rtfText;
+        QTextCursor c(e->document());
+        c.setPosition(0);
+        c.movePosition(QTextCursor::EndOfWord, QTextCursor::KeepAnchor);
+        const QTextCursor saved = e->textCursor();
+        e->setTextCursor(c);
+        o.attributes = QString(e->SelBold() == SelAttr::Set ? "B" : "") + (e->SelItalic() == SelAttr::Set ? "I" : "") +
+                       (e->SelUnderline() == SelAttr::Set ? "U" : "") + "a" + QString::number(e->SelAlignment());
+        e->setTextCursor(saved);
+    }
+    QStringList asked;
+    for (const auto &a : app.dialogs.asked)
+        asked << a.kind;
+    o.asked = asked.join(',');
+    o.clipboardKept = QGuiApplication::clipboard()->text() == kSentinel;
+    return o;
+}
+
+} // namespace
+
+class tst_ToolbarDispatch : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void keys_data();
+    void keys();
+    void toggleEdgeCases_data();
+    void toggleEdgeCases();
+    void boldWithoutSelectionAppliesToTyping();
+    void alignmentButtonsFollowNextSelectionChange();
+};
+
+void tst_ToolbarDispatch::keys_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<bool>("withDocument");
+    QTest::addColumn<int>("documents");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("asked");
+    QTest::addColumn<bool>("clipboardKept");
+    QTest::addColumn<QString>("attributes");
+    QTest::addColumn<int>("buttonValue"); // the clicked button's Value afterwards, -1: not checked
+
+    const QString text = QStringLiteral("hello world");
+    // With "Document 1" open, "hello" selected, plain and left-aligned.
+    QTest::newRow("New") << "New" << true << 2 << "Document 2" << "" << "" << true << "a0" << -1;
+    QTest::newRow("Open") << "Open" << true << 1 << "Document 1" << text << "open" << true << "a0" << -1;
+    QTest::newRow("Save") << "Save" << true << 1 << "Document 1" << text << "save" << true << "a0" << -1;
+    QTest::newRow("Print") << "Print" << true << 1 << "Document 1" << text << "printer" << true << "a0" << -1;
+    QTest::newRow("Cut") << "Cut" << true << 1 << "Document 1" << " world" << "" << false << "a0" << -1;
+    QTest::newRow("Copy") << "Copy" << true << 1 << "Document 1" << text << "" << false << "a0" << -1;
+    QTest::newRow("Paste") << "Paste" << true << 1 << "Document 1" << kSentinel + " world" << "" << true << "a0" << -1;
+    QTest::newRow("Bold") << "Bold" << true << 1 << "Document 1" << text << "" << true << "Ba0" << 1;
+    QTest::newRow("Italic") << "Italic" << true << 1 << "Document 1" << text << "" << true << "Ia0" << 1;
+    QTest::newRow("Underline") << "Underline" << true << 1 << "Document 1" << text << "" << true << "Ua0" << 1;
+    QTest::newRow("Align Left") << "Align Left" << true << 1 << "Document 1" << text << "" << true << "a0" << -1;
+    QTest::newRow("Center") << "Center" << true << 1 << "Document 1" << text << "" << true << "a2" << -1;
+    QTest::newRow("Align Right") << "Align Right" << true << 1 << "Document 1" << text << "" << true << "a1" << -1;
+    QTest::newRow("wrong case") << "bold" << true << 1 << "Document 1" << text << "" << true << "a0" << -1;
+    QTest::newRow("trailing blank") << "Center " << true << 1 << "Document 1" << text << "" << true << "a0" << -1;
+    QTest::newRow("unknown") << "Redo" << true << 1 << "Document 1" << text << "" << true << "a0" << -1;
+    QTest::newRow("empty key") << "" << true << 1 << "Document 1" << text << "" << true << "a0" << -1;
+
+    // With no document open. The formatting buttons start pressed and stay so.
+    QTest::newRow("none: New") << "New" << false << 1 << "Document 2" << "" << "" << true << "a0" << -1;
+    QTest::newRow("none: Open") << "Open" << false << 1 << "Document 2" << "" << "open" << true << "a0" << -1;
+    for (const char *key : {"Save", "Print", "Cut", "Copy", "Paste"})
+        QTest::newRow(qPrintable(QStringLiteral("none: ") + key)) << key << false << 0 << "" << "" << "" << true << "" << -1;
+    for (const char *key : {"Bold", "Italic", "Underline"})
+        QTest::newRow(qPrintable(QStringLiteral("none: ") + key)) << key << false << 0 << "" << "" << "" << true << "" << 1;
+    for (const char *key : {"Align Left", "Center", "Align Right", "italic"})
+        QTest::newRow(qPrintable(QStringLiteral("none: ") + key)) << key << false << 0 << "" << "" << "" << true << "" << -1;
+}
+
+void tst_ToolbarDispatch::keys()
+{
+    QFETCH(QString, key);
+    QFETCH(bool, withDocument);
+    QFETCH(int, documents);
+    QFETCH(QString, caption);
+    QFETCH(QString, text);
+    QFETCH(QString, asked);
+    QFETCH(bool, clipboardKept);
+    QFETCH(QString, attributes);
+    QFETCH(int, buttonValue);
+
+    test::AppFixture app;
+    frmMain *m = app.main();
+    QGuiApplication::clipboard()->setText(kSentinel);
+    if (withDocument) {
+        RichTextBox *e = app.active()->rtfText;
+        e->setPlainText("hello world");
+        QTextCursor c(e->document());
+        c.setPosition(0);
+        c.setPosition(5, QTextCursor::KeepAnchor);
+        e->setTextCursor(c);
+    } else {
+        m->mdiArea->closeAllSubWindows();
+        QTRY_VERIFY(m->documents().isEmpty());
+    }
+    for (ToolbarButton *b : m->tbToolBar->buttons())
+        b->setValue(withDocument ? 0 : 1);
+
+    // A button whose key is the one under test, wrong-case and unknown keys included.
+    ImageList noImages;
+    ToolBar other(noImages);
+    ToolbarButton probe(key, new QAction(&other), &other);
+    ToolbarButton *button = m->tbToolBar->Buttons(key);
+    m->tbToolBar_ButtonClick(button ? button : &probe);
+
+    const Outcome o = observe(app);
+    QCOMPARE(o.documents, documents);
+    QCOMPARE(o.caption, caption);
+    QCOMPARE(o.text, text);
+    QCOMPARE(o.asked, asked);
+    QCOMPARE(o.clipboardKept, clipboardKept);
+    QCOMPARE(o.attributes, attributes);
+    if (buttonValue >= 0)
+        QCOMPARE(button->Value(), buttonValue);
+    QVERIFY(app.messages.shown.isEmpty());
+}
+
+void tst_ToolbarDispatch::toggleEdgeCases_data()
+{
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    QTest::addColumn<int>("boldAfter");  // SelAttr
+    QTest::addColumn<int>("valueAfter");
+    // "plain BOLD": 0..5 plain, 6..10 bold
+    QTest::newRow("entirely bold") << 6 << 10 << int(SelAttr::NotSet) << 0;
+    QTest::newRow("entirely plain") << 0 << 5 << int(SelAttr::Set) << 1;
+    QTest::newRow("mixed becomes bold") << 3 << 8 << int(SelAttr::Set) << 1;
+}
+
+void tst_ToolbarDispatch::toggleEdgeCases()
+{
+    QFETCH(int, from);
+    QFETCH(int, to);
+    QFETCH(int, boldAfter);
+    QFETCH(int, valueAfter);
+    test::AppFixture app;
+    RichTextBox *e = app.active()->rtfText;
+    QTextCursor c(e->document());
+    c.insertText("plain ");
+    QTextCharFormat bold;
+    bold.setFontWeight(QFont::Bold);
+    c.insertText("BOLD", bold);
+    c.setPosition(from);
+    c.setPosition(to, QTextCursor::KeepAnchor);
+    e->setTextCursor(c);
+
+    ToolbarButton *button = app.main()->tbToolBar->Buttons("Bold");
+    button->action()->trigger(); // through the real toolbar signal
+    QCOMPARE(int(e->SelBold()), boldAfter);
+    QCOMPARE(button->Value(), valueAfter);
+    QCOMPARE(button->action()->isChecked(), valueAfter == 1);
+}
+
+void tst_ToolbarDispatch::boldWithoutSelectionAppliesToTyping()
+{
+    test::AppFixture app;
+    RichTextBox *e = app.active()->rtfText;
+    e->setFocus();
+    QTest::keyClicks(e, "ab");
+    ToolbarButton *button = app.main()->tbToolBar->Buttons("Bold");
+    button->action()->trigger();
+    QCOMPARE(button->Value(), 1);
+    QTest::keyClicks(e, "cd");
+    button->action()->trigger();
+    QCOMPARE(button->Value(), 0);
+    QTest::keyClicks(e, "ef");
+
+    const auto boldAt = [&](int from) {
+        QTextCursor c(e->document());
+        c.setPosition(from);
+        c.setPosition(from + 2, QTextCursor::KeepAnchor);
+        e->setTextCursor(c);
+        return e->SelBold();
+    };
+    QCOMPARE(boldAt(0), SelAttr::NotSet);
+    QCOMPARE(boldAt(2), SelAttr::Set);
+    QCOMPARE(boldAt(4), SelAttr::NotSet);
+}
+
+void tst_ToolbarDispatch::alignmentButtonsFollowNextSelectionChange()
+{
+    test::AppFixture app;
+    frmMain *m = app.main();
+    RichTextBox *e = app.active()->rtfText;
+    e->setPlainText("first\nsecond");
+    e->moveCursor(QTextCursor::Start);
+
+    m->tbToolBar->Buttons("Center")->action()->trigger();
+    QCOMPARE(e->SelAlignment(), Alignment::Center);
+    // The group pressed "Center"; the handler set no alignment Value itself.
+    QCOMPARE(m->tbToolBar->Buttons("Center")->Value(), 1);
+    QCOMPARE(m->tbToolBar->Buttons("Align Left")->Value(), 0);
+
+    e->moveCursor(QTextCursor::End); // into the left-aligned second paragraph
+    QCOMPARE(m->tbToolBar->Buttons("Align Left")->Value(), 1);
+    QCOMPARE(m->tbToolBar->Buttons("Center")->Value(), 0);
+    QCOMPARE(m->tbToolBar->Buttons("Align Right")->Value(), 0);
+    e->moveCursor(QTextCursor::Start);
+    QCOMPARE(m->tbToolBar->Buttons("Center")->Value(), 1);
+
+    m->tbToolBar->Buttons("Align Right")->action()->trigger();
+    QCOMPARE(e->SelAlignment(), Alignment::Right);
+}
+
+QTEST_MAIN(tst_ToolbarDispatch)
+#include "tst_toolbardispatch.moc"

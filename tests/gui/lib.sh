@@ -1,0 +1,115 @@
+# Helpers for tests that drive the real program in a real X server.
+# Source it; every function fails loudly. Needs Xvfb, xdotool, ImageMagick.
+
+gui_fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# gui_start_xvfb: starts a private Xvfb, exports DISPLAY, stops it on exit.
+gui_start_xvfb() {
+  local n
+  for n in $(seq 90 140); do
+    [ -e "/tmp/.X$n-lock" ] && continue
+    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    GUI_XVFB_PID=$!
+    export DISPLAY=":$n"
+    local i
+    for i in $(seq 1 100); do
+      xdpyinfo >/dev/null 2>&1 && break
+      kill -0 "$GUI_XVFB_PID" 2>/dev/null || break
+      sleep 0.05
+    done
+    if xdpyinfo >/dev/null 2>&1; then
+      trap gui_cleanup EXIT
+      return 0
+    fi
+  done
+  gui_fail "could not start Xvfb"
+}
+
+# gui_start_wm: a window manager, so windows maximise, move and get frames
+# as on a desktop.
+gui_start_wm() {
+  openbox --sm-disable >/dev/null 2>&1 &
+  GUI_WM_PID=$!
+  local i
+  for i in $(seq 1 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+    sleep 0.05
+  done
+  gui_fail "window manager did not start"
+}
+
+gui_cleanup() {
+  [ -n "${GUI_APP_PID:-}" ] && kill "$GUI_APP_PID" 2>/dev/null
+  [ -n "${GUI_WM_PID:-}" ] && kill "$GUI_WM_PID" 2>/dev/null
+  [ -n "${GUI_XVFB_PID:-}" ] && kill "$GUI_XVFB_PID" 2>/dev/null
+  [ -n "${GUI_HOME:-}" ] && rm -rf "$GUI_HOME"
+  return 0
+}
+
+# gui_private_home: a fresh HOME and XDG folders, so settings start empty.
+gui_private_home() {
+  GUI_HOME=$(mktemp -d)
+  export HOME="$GUI_HOME" XDG_CONFIG_HOME="$GUI_HOME/.config" XDG_RUNTIME_DIR="$GUI_HOME/run"
+  mkdir -p "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
+  chmod 700 "$XDG_RUNTIME_DIR"
+}
+
+# gui_start_app PROGRAM [ARGS...]: starts it in the background (GUI_APP_PID).
+gui_start_app() {
+  env -u QT_QPA_PLATFORM QT_QPA_PLATFORM=xcb "$@" &
+  GUI_APP_PID=$!
+}
+
+# gui_wait_window NAME [SECONDS]: prints the id of a visible window whose
+# title matches NAME (a regular expression).
+gui_wait_window() {
+  local name=$1 limit=${2:-20} id i
+  for i in $(seq 1 $((limit * 10))); do
+    id=$(xdotool search --onlyvisible --name "$name" 2>/dev/null | head -n 1)
+    if [ -n "$id" ]; then echo "$id"; return 0; fi
+    sleep 0.1
+  done
+  gui_fail "no window named '$name' within ${limit}s"
+}
+
+# gui_wait_gone NAME [SECONDS]
+gui_wait_gone() {
+  local name=$1 limit=${2:-10} i
+  for i in $(seq 1 $((limit * 10))); do
+    xdotool search --onlyvisible --name "$name" >/dev/null 2>&1 || return 0
+    sleep 0.1
+  done
+  gui_fail "window '$name' still there after ${limit}s"
+}
+
+# gui_wait_exit [SECONDS]: waits for the app to end; its exit code is left
+# in GUI_APP_RC. Call it directly, not in $(...): only this shell can wait.
+gui_wait_exit() {
+  local limit=${1:-10} i
+  for i in $(seq 1 $((limit * 10))); do
+    if ! kill -0 "$GUI_APP_PID" 2>/dev/null; then
+      GUI_APP_RC=0
+      wait "$GUI_APP_PID" || GUI_APP_RC=$?
+      GUI_APP_PID=
+      return 0
+    fi
+    sleep 0.1
+  done
+  gui_fail "program still running after ${limit}s"
+}
+
+# gui_keys WINDOW KEY...: focuses the window and sends the keys.
+gui_keys() {
+  local win=$1; shift
+  xdotool windowactivate --sync "$win" 2>/dev/null || xdotool windowfocus --sync "$win"
+  xdotool key --delay 80 "$@"
+}
+
+gui_type() {
+  xdotool type --delay 30 "$1"
+}
+
+# gui_screenshot FILE: the whole screen as PNG.
+gui_screenshot() {
+  import -window root "$1"
+}

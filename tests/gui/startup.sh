@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# The real program in a real X server: it starts, opens a second document
+# with Ctrl+N, and File > Exit through the keyboard ends it with exit code 0.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/lib.sh"
+program=${1:?usage: startup.sh PLINDER [SCREENSHOT_DIR]}
+shots=${2:-.}
+
+gui_start_xvfb
+gui_start_wm
+gui_private_home
+gui_start_app "$program"
+
+win=$(gui_wait_window '^Plinder')
+title=$(xdotool getwindowname "$win")
+[ "$title" = "Plinder - [Document 1]" ] || gui_fail "first title was '$title'"
+
+# The Tip of the Day greets a first run; left open it would keep the program
+# running after File > Exit.
+tip=$(gui_wait_window '^Tip of the Day$')
+gui_keys "$tip" Escape
+gui_wait_gone '^Tip of the Day$'
+
+gui_keys "$win" ctrl+n
+for i in $(seq 1 50); do
+  title=$(xdotool getwindowname "$win")
+  [ "$title" = "Plinder - [Document 2]" ] && break
+  sleep 0.1
+done
+[ "$title" = "Plinder - [Document 2]" ] || gui_fail "after Ctrl+N the title was '$title'"
+gui_screenshot "$shots/startup.png"
+
+gui_keys "$win" alt+f
+sleep 0.3
+xdotool key x
+gui_wait_exit 10
+[ "$GUI_APP_RC" = 0 ] || gui_fail "exit code $GUI_APP_RC"
+echo "PASS: started, Ctrl+N opened Document 2, File > Exit ended with 0"
