@@ -1,4 +1,6 @@
 #include "shell/AppInfo.h"
+#include "shell/Module1.h"
+#include "shell/frmMain.h"
 #include "shell/SettingsStore.h"
 #include "tips/frmTip.h"
 
@@ -151,6 +153,43 @@ private Q_SLOTS:
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             QVERIFY(guard.isNull());
         }
+    }
+
+    void startApplication_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<bool>("tipShown");
+        QTest::newRow("tips on") << QString() << true;
+        QTest::newRow("tips off") << QStringLiteral("0") << false;
+    }
+
+    void startApplication()
+    {
+        // Start-up's last step: the tip window, modeless, without owner, in
+        // front; or, switched off, nothing at all with the main window in front.
+        QFETCH(QString, stored);
+        QFETCH(bool, tipShown);
+        if (!stored.isNull())
+            SaveSetting(ExecutableBaseName(), kOptions, kShowTips, stored);
+        ShowWatcher watcher;
+        qApp->installEventFilter(&watcher);
+        Module1::StartApplication();
+        qApp->removeEventFilter(&watcher);
+        std::unique_ptr<frmMain> main(Module1::mainWindow);
+        Module1::mainWindow = nullptr;
+
+        QVERIFY(main->isVisible());
+        QCOMPARE(watcher.shown, tipShown);
+        QCOMPARE(frmTip::isLoaded(), tipShown);
+        QWidget *expectedFront = main.get();
+        if (tipShown) {
+            frmTip *tip = frmTip::instance();
+            QVERIFY(tip->isVisible());
+            QCOMPARE(tip->parentWidget(), nullptr);
+            QVERIFY(!tip->isModal());
+            expectedFront = tip;
+        }
+        QTRY_COMPARE(QApplication::activeWindow(), expectedFront);
     }
 
     void optionFollowsExecutableName()
