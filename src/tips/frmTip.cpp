@@ -13,11 +13,9 @@
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QStringDecoder>
-#include <QSvgRenderer>
 
 #include <chrono>
 #include <cmath>
@@ -30,18 +28,6 @@ QPointer<frmTip> g_instance;
 const QString kTipsFileName = QStringLiteral("TIPOFDAY.TXT");
 const QString kOptionsSection = QStringLiteral("Options");
 const QString kShowTipsKey = QStringLiteral("Show Tips at Startup");
-
-QPixmap renderBulb(qreal dpr)
-{
-    const QSize size(32, 32);
-    QPixmap pixmap(size * dpr);
-    pixmap.setDevicePixelRatio(dpr);
-    pixmap.fill(Qt::transparent);
-    QSvgRenderer renderer(QStringLiteral(":/images/lightbulb.svg"));
-    QPainter painter(&pixmap);
-    renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)));
-    return pixmap;
-}
 
 } // namespace
 
@@ -156,7 +142,7 @@ frmTip::frmTip()
     Picture1->setPalette(white);
     Picture1->setAutoFillBackground(true);
     Picture1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    Picture1->setPixmap(renderBulb(devicePixelRatioF()));
+    Picture1->setPixmap(QIcon(QStringLiteral(":/images/lightbulb.svg")).pixmap(QSize(32, 32), devicePixelRatioF()));
 
     const QPoint inside(Picture1->frameWidth(), Picture1->frameWidth());
 
