@@ -8,7 +8,6 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QLocale>
-#include <QPointer>
 #include <QWidget>
 #include <QWindow>
 
