@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+class QLabel;
+class QPushButton;
+
+namespace plinder {
+
+namespace registry {
+class RegistryApi;
+}
+class ProcessLauncher;
+
+// The About window: title, version, description and disclaimer, and the
+// launcher of the system information program. One shared instance, created
+// on first use and destroyed when closed; modeless, without an owner, kept
+// out of the task bar.
+class frmAbout : public QDialog {
+    Q_OBJECT
+public:
+    // The open window, created and loaded first when there is none.
+    static frmAbout *instance();
+    static bool isLoaded();
+    // Shows the shared window (creating it if need be) and brings it to the
+    // front. An open window keeps the texts it has.
+    static frmAbout *showShared();
+
+    // Finds the system information program through the registry and starts
+    // it; says "System Information Is Unavailable At This Time" otherwise.
+    void StartSysInfo();
+    // One registry value as text; see registry::ReadKeyValue. A value of no
+    // bytes throws AppError rather than returning false.
+    bool GetKeyValue(quint32 &KeyRoot, QString &KeyName, QString &SubKeyRef, QString &KeyVal);
+
+    void cmdOK_Click();
+    void cmdSysInfo_Click();
+
+    // Tests put doubles here; not owned, nullptr restores the system's.
+    void setRegistry(registry::RegistryApi *api) { m_registry = api; }
+    void setLauncher(ProcessLauncher *launcher) { m_launcher = launcher; }
+
+    QLabel *picIcon;
+    QLabel *lblTitle;
+    QLabel *lblVersion;
+    QLabel *lblDescription;
+    QLabel *lblDisclaimer;
+    QPushButton *cmdOK;
+    QPushButton *cmdSysInfo;
+
+public Q_SLOTS:
+    void reject() override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    frmAbout();
+    void Form_Load();
+
+    registry::RegistryApi *m_registry = nullptr;
+    ProcessLauncher *m_launcher = nullptr;
+};
+
+} // namespace plinder

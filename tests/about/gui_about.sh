@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# The real program under Xvfb and a window manager: Help > About shows the
+# version message first and the About window once it is closed; the About
+# window is a utility window (no task bar button) placed where it belongs,
+# a second Help > About brings the same one forward, it outlives the main
+# window, and closing it ends the program.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/../gui/lib.sh"
+program=${1:?usage: gui_about.sh PLINDER}
+
+gui_start_xvfb
+gui_start_wm
+gui_private_home
+# No registry hive: System Info says it is unavailable.
+export PLINDER_REGISTRY_HIVE="$GUI_HOME/none.reg"
+gui_start_app "$program"
+
+main=$(gui_wait_window '^Plinder - ')
+# A Tip of the Day window would also keep the program running: close it.
+sleep 1
+for tip in $(xdotool search --onlyvisible --name '^Tip of the Day' 2>/dev/null); do
+  gui_keys "$tip" alt+F4 # the window manager closes it politely
+done
+
+gui_keys "$main" alt+h
+sleep 0.3
+xdotool key a
+box=$(gui_wait_window '^Plinder$')
+if xdotool search --onlyvisible --name '^About Plinder$' >/dev/null 2>&1; then
+  gui_fail "the About window showed before the message box was closed"
+fi
+gui_keys "$box" Return
+about=$(gui_wait_window '^About Plinder$')
+
+type=$(xprop -id "$about" _NET_WM_WINDOW_TYPE)
+case "$type" in
+  *_NET_WM_WINDOW_TYPE_UTILITY*) ;;
+  *) gui_fail "About window type: $type" ;;
+esac
+transient=$(xprop -id "$about" WM_TRANSIENT_FOR)
+case "$transient" in
+  *"$(printf '0x%x' "$main")"*) gui_fail "About window is owned by the main window: $transient" ;;
+esac
+# Placed at 2340,1935 twips (156,129 pixels at 96 dpi), 5730 x 3555 twips.
+geometry=$(xwininfo -id "$about")
+echo "$geometry" | grep -q 'Absolute upper-left X:  156$' || gui_fail "About window position: $geometry"
+echo "$geometry" | grep -q 'Absolute upper-left Y:  129$' || gui_fail "About window position: $geometry"
+echo "$geometry" | grep -q 'Width: 382$' || gui_fail "About window size: $geometry"
+echo "$geometry" | grep -q 'Height: 237$' || gui_fail "About window size: $geometry"
+
+# Help > About again, with the main window in front: the same window comes
+# forward, and no second one opens.
+gui_keys "$main" alt+h
+sleep 0.3
+xdotool key a
+box=$(gui_wait_window '^Plinder$')
+gui_keys "$box" Return
+for i in $(seq 1 50); do
+  [ "$(xdotool getactivewindow)" = "$about" ] && break
+  sleep 0.1
+done
+[ "$(xdotool getactivewindow)" = "$about" ] || gui_fail "the About window did not come forward"
+count=$(xdotool search --onlyvisible --name '^About Plinder$' | wc -l)
+[ "$count" = 1 ] || gui_fail "$count About windows"
+
+# File > Exit closes the main window; the About window keeps the program alive.
+gui_keys "$main" alt+f
+sleep 0.3
+xdotool key x
+gui_wait_gone '^Plinder - '
+sleep 1
+kill -0 "$GUI_APP_PID" 2>/dev/null || gui_fail "the program ended with the About window still open"
+xdotool search --onlyvisible --name '^About Plinder$' >/dev/null || gui_fail "the About window closed with the main window"
+
+gui_keys "$about" Escape
+gui_wait_exit 10
+[ "$GUI_APP_RC" = 0 ] || gui_fail "exit code $GUI_APP_RC"
+echo "PASS: message first, utility window at its place, outlives the main window, Esc ends the program"

@@ -1,0 +1,22 @@
+// regopen HIVE SUBKEY MASK: prints the status of opening SUBKEY of
+// HKEY_LOCAL_MACHINE in HIVE with MASK (hexadecimal).
+#include "about/registry/HiveRegistry.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+int main(int argc, char **argv)
+{
+    using namespace plinder::registry;
+    if (argc != 4)
+        return 2;
+    HiveRegistry hive{std::string(argv[1])};
+    RegKey key = 0;
+    const LSTATUS status = hive.RegOpenKeyExA(RootKey(HKeyLocalMachine), argv[2], 0,
+                                              static_cast<DWORD>(std::strtoul(argv[3], nullptr, 16)), &key);
+    if (status == err::Success)
+        hive.RegCloseKey(key);
+    std::printf("%d\n", static_cast<int>(status));
+    return 0;
+}
