@@ -299,6 +299,17 @@ void TestClipboardCommands::shortcutsRunTheCommandsInTheText()
     QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(editor->toPlainText(), QStringLiteral("Hello "));
     QVERIFY(app.messages.shown.isEmpty());
+
+    // The desktop's other clipboard keys run the same commands.
+    editor->setPlainText(QStringLiteral("Hello world"));
+    select(editor, 6, 11);
+    QGuiApplication::clipboard()->setText(kPrevious);
+    QTest::keyClick(editor, Qt::Key_Insert, Qt::ControlModifier);
+    QCOMPARE(systemClipboardText(), markup);
+    QTest::keyClick(editor, Qt::Key_Delete, Qt::ShiftModifier);
+    QCOMPARE(editor->toPlainText(), QStringLiteral("Hello "));
+    QTest::keyClick(editor, Qt::Key_Insert, Qt::ShiftModifier);
+    QCOMPARE(editor->toPlainText(), QStringLiteral("Hello world"));
 }
 
 void TestClipboardCommands::contextMenuRunsTheCommands()
