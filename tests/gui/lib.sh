@@ -29,7 +29,8 @@ gui_start_wm() {
   openbox --sm-disable >/dev/null 2>&1 &
   GUI_WM_PID=$!
   local i
-  for i in $(seq 1 100); do
+  # Generous: on a loaded machine openbox can take seconds to take over.
+  for i in $(seq 1 400); do
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
     sleep 0.05
   done
