@@ -215,6 +215,9 @@ QByteArray modelToRtf(const std::vector<Para> &paras)
 void buildDocument(const std::vector<Para> &paras, QTextDocument &doc)
 {
     QTextCursor cursor(&doc);
+    // One edit block: the document tells its listeners once, at the end,
+    // which is the fastest way Qt offers to fill it.
+    cursor.beginEditBlock();
     bool first = true;
     for (const Para &p : paras) {
         QTextBlockFormat bf;
@@ -244,6 +247,7 @@ void buildDocument(const std::vector<Para> &paras, QTextDocument &doc)
             k = next;
         }
     }
+    cursor.endEditBlock();
 }
 
 // Touches every fragment's text and format, as any writer must.
