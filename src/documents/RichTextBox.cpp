@@ -3,9 +3,15 @@
 #include "documents/rtf/RtfDocument.h"
 #include "shell/AppError.h"
 #include "shell/DeviceContext.h"
+#include "shell/Guarded.h"
+#include "shell/Module1.h"
 #include "shell/Twips.h"
+#include "shell/frmMain.h"
 
+#include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
 #include <QPrinter>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -70,51 +76,129 @@ void RichTextBox::selectionMoved()
     Q_EMIT SelChange();
 }
 
-template <typename Pred>
-SelAttr RichTextBox::readAttribute(Pred isSet) const
+namespace {
+
+// Reading of one attribute: the first value seen, and whether another differed.
+struct Tally {
+    std::optional<bool> first;
+    bool mixed = false;
+    void add(bool value)
+    {
+        if (!first)
+            first = value;
+        else if (*first != value)
+            mixed = true;
+    }
+    SelAttr result(bool fallback) const
+    {
+        return mixed ? SelAttr::Mixed : first.value_or(fallback) ? SelAttr::Set : SelAttr::NotSet;
+    }
+};
+
+// What the document's format collection alone tells: an attribute that none
+// of the character formats it has ever held carries cannot be set anywhere,
+// nor unset where all carry it. Unused formats stay in the collection, so a
+// mixed tally only means "walk the text".
+struct CollectionReading {
+    Tally bold, italic, underline;
+    std::optional<int> alignment;
+    bool alignmentMixed = false;
+};
+
+CollectionReading readCollection(const QTextDocument *doc)
+{
+    CollectionReading r;
+    for (const QTextFormat &format : doc->allFormats()) {
+        if (format.isBlockFormat()) {
+            const int a = alignmentCode(format.toBlockFormat().alignment());
+            if (!r.alignment)
+                r.alignment = a;
+            else if (*r.alignment != a)
+                r.alignmentMixed = true;
+        } else if (format.isCharFormat()) {
+            const QTextCharFormat f = format.toCharFormat();
+            r.bold.add(isBold(f));
+            r.italic.add(isItalic(f));
+            r.underline.add(isUnderlined(f));
+        }
+    }
+    return r;
+}
+
+} // namespace
+
+SelFormat RichTextBox::SelFormatting() const
 {
     const QTextCursor cursor = textCursor();
-    if (!cursor.hasSelection())
-        return isSet(cursor.charFormat()) || isSet(currentCharFormat()) ? SelAttr::Set : SelAttr::NotSet;
+    const QTextCharFormat here = cursor.charFormat();
+    if (!cursor.hasSelection()) {
+        const QTextCharFormat next = currentCharFormat();
+        const auto read = [&](auto isSet) { return isSet(here) || isSet(next) ? SelAttr::Set : SelAttr::NotSet; };
+        return {read(isBold), read(isItalic), read(isUnderlined),
+                alignmentCode(cursor.block().blockFormat().alignment())};
+    }
 
     const int start = cursor.selectionStart();
     const int end = cursor.selectionEnd();
-    std::optional<bool> first;
-    // Walk the fragments the selection touches; stop at the first difference
-    // so a large mixed selection answers at once.
-    for (QTextBlock block = document()->findBlock(start); block.isValid() && block.position() < end;
-         block = block.next()) {
+    const QTextBlock firstBlock = document()->findBlock(start);
+    const QTextBlock lastBlock = document()->findBlock(end);
+
+    // A document that never held differing formats answers without a walk.
+    const CollectionReading known = readCollection(document());
+    if (!known.bold.mixed && !known.italic.mixed && !known.underline.mixed && !known.alignmentMixed &&
+        known.bold.first) {
+        return {known.bold.result(false), known.italic.result(false), known.underline.result(false),
+                known.alignment.value_or(Alignment::Left)};
+    }
+
+    // One walk for all four readings, ending once all are mixed. Fragments
+    // in a row with the same format index read the same, and only the edge
+    // paragraphs need positions checked.
+    Tally bold, italic, underline;
+    int alignment = alignmentCode(firstBlock.blockFormat().alignment());
+    int blockFormat = firstBlock.blockFormatIndex();
+    int charFormat = -1;
+    for (QTextBlock block = firstBlock; block.isValid(); block = block.next()) {
+        if (alignment != Alignment::Mixed && block.blockFormatIndex() != blockFormat) {
+            blockFormat = block.blockFormatIndex();
+            if (alignmentCode(block.blockFormat().alignment()) != alignment)
+                alignment = Alignment::Mixed;
+        }
+        const bool edge = block == firstBlock || block == lastBlock;
         for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
-            const int fragmentEnd = fragment.position() + fragment.length();
-            if (fragmentEnd <= start)
+            if (edge) {
+                if (fragment.position() + fragment.length() <= start)
+                    continue;
+                if (fragment.position() >= end)
+                    break;
+            }
+            if (fragment.charFormatIndex() == charFormat)
                 continue;
-            if (fragment.position() >= end)
-                break;
-            const bool value = isSet(fragment.charFormat());
-            if (!first)
-                first = value;
-            else if (*first != value)
-                return SelAttr::Mixed;
+            charFormat = fragment.charFormatIndex();
+            const QTextCharFormat f = fragment.charFormat();
+            bold.add(isBold(f));
+            italic.add(isItalic(f));
+            underline.add(isUnderlined(f));
         }
+        if (block == lastBlock || (bold.mixed && italic.mixed && underline.mixed && alignment == Alignment::Mixed))
+            break;
     }
     // A selection of paragraph ends only has no characters to read.
-    if (!first)
-        first = isSet(cursor.charFormat());
-    return *first ? SelAttr::Set : SelAttr::NotSet;
+    return {bold.result(isBold(here)), italic.result(isItalic(here)), underline.result(isUnderlined(here)), alignment};
 }
 
 SelAttr RichTextBox::SelBold() const
 {
-    return readAttribute(isBold);
+    return SelFormatting().bold;
 }
 SelAttr RichTextBox::SelItalic() const
 {
-    return readAttribute(isItalic);
+    return SelFormatting().italic;
 }
 SelAttr RichTextBox::SelUnderline() const
 {
-    return readAttribute(isUnderlined);
+    return SelFormatting().underline;
 }
 
 void RichTextBox::writeAttribute(const QTextCharFormat &format)
@@ -146,18 +230,7 @@ void RichTextBox::setSelUnderline(SelAttr value)
 
 int RichTextBox::SelAlignment() const
 {
-    const QTextCursor cursor = textCursor();
-    QTextBlock block = document()->findBlock(cursor.selectionStart());
-    const QTextBlock last = document()->findBlock(cursor.selectionEnd());
-    const int first = alignmentCode(block.blockFormat().alignment());
-    if (first == Alignment::Mixed)
-        return Alignment::Mixed;
-    while (block.isValid() && block != last) {
-        block = block.next();
-        if (block.isValid() && alignmentCode(block.blockFormat().alignment()) != first)
-            return Alignment::Mixed;
-    }
-    return first;
+    return SelFormatting().alignment;
 }
 
 void RichTextBox::setSelAlignment(int alignment)
@@ -227,16 +300,26 @@ void RichTextBox::SelPrint(qint32 hDC)
     QPrinter *printer = DeviceContext::find(hDC);
     if (!printer)
         throw AppError(ErrorNumber::InvalidPropertyValue, QStringLiteral("No printer for this device context"));
+    // Whatever range the user picked in the dialog, the selection alone
+    // decides what is printed; QTextDocument::print honours page ranges only.
+    printer->setPrintRange(QPrinter::AllPages);
+    printer->setPageRanges(QPageRanges());
     const QTextCursor cursor = textCursor();
     if (!cursor.hasSelection()) {
         document()->print(printer);
         return;
     }
-    // Print a copy holding just the selection, with its formatting.
-    QTextDocument selection;
-    selection.setDefaultFont(document()->defaultFont());
-    QTextCursor(&selection).insertFragment(cursor.selection());
-    selection.print(printer);
+    // Print a copy trimmed to the selection: it keeps the document's fonts,
+    // formats and margins.
+    const std::unique_ptr<QTextDocument> copy(document()->clone());
+    QTextCursor trim(copy.get());
+    trim.setPosition(cursor.selectionEnd());
+    trim.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    trim.removeSelectedText();
+    trim.setPosition(cursor.selectionStart());
+    trim.movePosition(QTextCursor::Start, QTextCursor::KeepAnchor);
+    trim.removeSelectedText();
+    copy->print(printer);
 }
 
 void RichTextBox::Move(double left, double top, double width, double height)
@@ -284,6 +367,47 @@ void RichTextBox::keyPressEvent(QKeyEvent *e)
         return;
     }
     QTextEdit::keyPressEvent(e);
+}
+
+void RichTextBox::contextMenuEvent(QContextMenuEvent *e)
+{
+    std::unique_ptr<QMenu> menu(createStandardContextMenu(e->pos()));
+    // Cut, Copy and Paste here are the Edit menu's commands; Undo, Redo,
+    // Delete and Select All stay the editor's own.
+    const struct {
+        const char *name;
+        void (frmMain::*command)();
+    } commands[] = {{"edit-cut", &frmMain::mnuEditCut_Click},
+                    {"edit-copy", &frmMain::mnuEditCopy_Click},
+                    {"edit-paste", &frmMain::mnuEditPaste_Click}};
+    for (const auto &c : commands) {
+        QAction *action = menu->findChild<QAction *>(QLatin1String(c.name));
+        if (!action)
+            continue;
+        action->disconnect(SIGNAL(triggered(bool)));
+        connect(action, &QAction::triggered, this, [command = c.command] {
+            if (frmMain *main = Module1::mainWindow)
+                RunGuarded([&] { (main->*command)(); });
+        });
+    }
+    menu->exec(e->globalPos());
+}
+
+QMimeData *RichTextBox::createMimeDataFromSelection() const
+{
+    auto *data = new QMimeData;
+    data->setText(SelRTF());
+    return data;
+}
+
+bool RichTextBox::canInsertFromMimeData(const QMimeData *source) const
+{
+    return source->hasText();
+}
+
+void RichTextBox::insertFromMimeData(const QMimeData *source)
+{
+    setSelRTF(source->text());
 }
 
 } // namespace plinder

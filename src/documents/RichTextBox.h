@@ -26,12 +26,24 @@ constexpr int Center = 2;
 constexpr int Mixed = -1; // paragraphs differ, or one is aligned otherwise (justified)
 } // namespace Alignment
 
+// The three character attributes and the alignment of a selection.
+struct SelFormat {
+    SelAttr bold = SelAttr::NotSet;
+    SelAttr italic = SelAttr::NotSet;
+    SelAttr underline = SelAttr::NotSet;
+    int alignment = Alignment::Left;
+};
+
 // rtfText: the document window's rich-text editor. Sizes are in twips.
 // Failures are thrown as AppError.
 class RichTextBox : public QTextEdit {
     Q_OBJECT
 public:
     explicit RichTextBox(QWidget *parent = nullptr);
+
+    // All four readings in one walk over the selection; what SelBold,
+    // SelItalic, SelUnderline and SelAlignment each return.
+    SelFormat SelFormatting() const;
 
     SelAttr SelBold() const;
     SelAttr SelItalic() const;
@@ -66,10 +78,13 @@ Q_SIGNALS:
 protected:
     bool event(QEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
+    void contextMenuEvent(QContextMenuEvent *e) override;
+    // Drag and drop and the mouse selection carry our RTF as plain text.
+    QMimeData *createMimeDataFromSelection() const override;
+    bool canInsertFromMimeData(const QMimeData *source) const override;
+    void insertFromMimeData(const QMimeData *source) override;
 
 private:
-    template <typename Pred>
-    SelAttr readAttribute(Pred isSet) const;
     void writeAttribute(const QTextCharFormat &format);
     void selectionMoved();
 

@@ -68,12 +68,13 @@ void frmDocument::rtfText_SelChange()
         if (ToolbarButton *button = main ? main->tbToolBar->Buttons(QString::fromLatin1(key)) : nullptr)
             button->setValue(pressed ? 1 : 0);
     };
-    press("Bold", rtfText->SelBold() == SelAttr::Set);
-    press("Italic", rtfText->SelItalic() == SelAttr::Set);
-    press("Underline", rtfText->SelUnderline() == SelAttr::Set);
-    press("Align Left", rtfText->SelAlignment() == Alignment::Left);
-    press("Center", rtfText->SelAlignment() == Alignment::Center);
-    press("Align Right", rtfText->SelAlignment() == Alignment::Right);
+    const SelFormat f = rtfText->SelFormatting();
+    press("Bold", f.bold == SelAttr::Set);
+    press("Italic", f.italic == SelAttr::Set);
+    press("Underline", f.underline == SelAttr::Set);
+    press("Align Left", f.alignment == Alignment::Left);
+    press("Center", f.alignment == Alignment::Center);
+    press("Align Right", f.alignment == Alignment::Right);
 }
 
 } // namespace plinder

@@ -3,6 +3,7 @@
 #include "shell/Guarded.h"
 #include "shell/frmMain.h"
 #include "shell/frmSplash.h"
+#include "tips/frmTip.h"
 
 namespace plinder::Module1 {
 
@@ -25,6 +26,10 @@ void StartApplication()
 
     // Step 6.
     mainWindow->showMaximized();
+
+    // Step 7: the Tip of the Day, modeless and without owner; with tips
+    // switched off it closes itself while loading and never shows.
+    RunGuarded([] { frmTip::ShowModeless(); });
 }
 
 } // namespace plinder::Module1

@@ -110,6 +110,20 @@ void frmMain::createMenus()
                              ctrl(Qt::Key_C));
     mnuEditPaste = menuAction(mnuEdit, "mnuEditPaste", QStringLiteral("&Paste"), &frmMain::mnuEditPaste_Click,
                               ctrl(Qt::Key_V));
+    // The platform's other clipboard keys (Shift+Delete, Ctrl+Insert,
+    // Shift+Insert on this desktop) run the same commands; the editor leaves
+    // them all to the menu.
+    const auto addPlatformKeys = [](QAction *action, QKeySequence::StandardKey key) {
+        QList<QKeySequence> keys{action->shortcut()};
+        for (const QKeySequence &k : QKeySequence::keyBindings(key)) {
+            if (!keys.contains(k))
+                keys << k;
+        }
+        action->setShortcuts(keys);
+    };
+    addPlatformKeys(mnuEditCut, QKeySequence::Cut);
+    addPlatformKeys(mnuEditCopy, QKeySequence::Copy);
+    addPlatformKeys(mnuEditPaste, QKeySequence::Paste);
 
     mnuViewToolbar = menuAction(mnuView, "mnuViewToolbar", QStringLiteral("&Toolbar"), &frmMain::mnuViewToolbar_Click);
     mnuViewStatusBar = menuAction(mnuView, "mnuViewStatusBar", QStringLiteral("Status &Bar"),

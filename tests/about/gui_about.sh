@@ -17,11 +17,11 @@ export PLINDER_REGISTRY_HIVE="$GUI_HOME/none.reg"
 gui_start_app "$program"
 
 main=$(gui_wait_window '^Plinder - ')
-# A Tip of the Day window would also keep the program running: close it.
-sleep 1
-for tip in $(xdotool search --onlyvisible --name '^Tip of the Day' 2>/dev/null); do
-  gui_keys "$tip" alt+F4 # the window manager closes it politely
-done
+# A first run greets with the Tip of the Day, which would also keep the
+# program running: close it.
+tip=$(gui_wait_window '^Tip of the Day$')
+gui_keys "$tip" alt+F4 # the window manager closes it politely
+gui_wait_gone '^Tip of the Day$'
 
 gui_keys "$main" alt+h
 sleep 0.3

@@ -4,25 +4,23 @@
 gui_fail() { echo "FAIL: $*" >&2; exit 1; }
 
 # gui_start_xvfb: starts a private Xvfb, exports DISPLAY, stops it on exit.
+# Xvfb picks a free display itself (-displayfd): probing lock files races
+# with other X servers starting at the same moment.
 gui_start_xvfb() {
-  local n
-  for n in $(seq 90 140); do
-    [ -e "/tmp/.X$n-lock" ] && continue
-    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-    GUI_XVFB_PID=$!
-    export DISPLAY=":$n"
-    local i
-    for i in $(seq 1 100); do
-      xdpyinfo >/dev/null 2>&1 && break
-      kill -0 "$GUI_XVFB_PID" 2>/dev/null || break
-      sleep 0.05
-    done
-    if xdpyinfo >/dev/null 2>&1; then
-      trap gui_cleanup EXIT
-      return 0
-    fi
+  local numfile i
+  numfile=$(mktemp)
+  Xvfb -displayfd 9 -screen 0 1280x1024x24 -nolisten tcp 9>"$numfile" 2>/dev/null &
+  GUI_XVFB_PID=$!
+  trap gui_cleanup EXIT
+  for i in $(seq 1 200); do
+    [ -s "$numfile" ] && break
+    kill -0 "$GUI_XVFB_PID" 2>/dev/null || break
+    sleep 0.05
   done
-  gui_fail "could not start Xvfb"
+  [ -s "$numfile" ] || { rm -f "$numfile"; gui_fail "could not start Xvfb"; }
+  export DISPLAY=":$(head -n 1 "$numfile")"
+  rm -f "$numfile"
+  xdpyinfo >/dev/null 2>&1 || gui_fail "Xvfb on $DISPLAY does not answer"
 }
 
 # gui_start_wm: a window manager, so windows maximise, move and get frames
@@ -31,7 +29,8 @@ gui_start_wm() {
   openbox --sm-disable >/dev/null 2>&1 &
   GUI_WM_PID=$!
   local i
-  for i in $(seq 1 100); do
+  # Generous: on a loaded machine openbox can take seconds to take over.
+  for i in $(seq 1 400); do
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
     sleep 0.05
   done

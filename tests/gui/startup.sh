@@ -16,6 +16,12 @@ win=$(gui_wait_window '^Plinder')
 title=$(xdotool getwindowname "$win")
 [ "$title" = "Plinder - [Document 1]" ] || gui_fail "first title was '$title'"
 
+# The Tip of the Day greets a first run; left open it would keep the program
+# running after File > Exit.
+tip=$(gui_wait_window '^Tip of the Day$')
+gui_keys "$tip" Escape
+gui_wait_gone '^Tip of the Day$'
+
 gui_keys "$win" ctrl+n
 for i in $(seq 1 50); do
   title=$(xdotool getwindowname "$win")

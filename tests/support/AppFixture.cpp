@@ -14,6 +14,8 @@ AppFixture::AppFixture()
     // Keep the tests' settings away from the user's.
     QStandardPaths::setTestModeEnabled(true);
     qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toLocal8Bit());
+    // QSettings fixes its folder once per process; this moves it for each fixture.
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir.filePath(QStringLiteral("config")));
     m_main = std::make_unique<frmMain>();
     m_main->dlgCommonDialog.setBackend(&dialogs);
     Module1::mainWindow = m_main.get();

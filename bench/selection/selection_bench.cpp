@@ -1,0 +1,256 @@
+// Selection benchmark: with the whole of a large document selected, how long
+// one SelChange update of the six formatting buttons takes.
+//
+// Three documents of the same size: a mixed one (about a fifth of the runs
+// bold, italic or underlined, some centred and right-aligned paragraphs),
+// where the reading may stop at the first difference, and two uniform ones,
+// where it must read everything: plain and left-aligned throughout, and bold,
+// italic, underlined and centred throughout.
+
+#include "documents/RichTextBox.h"
+#include "documents/frmDocument.h"
+#include "shell/Module1.h"
+#include "shell/frmMain.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Options {
+    double sizeMiB = 10;
+    int iterations = 25;
+    double targetMs = 16;
+    bool check = false;
+};
+
+Options parseOptions(int argc, char **argv)
+{
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (a == "--size-mib" && hasValue)
+            o.sizeMiB = std::max(0.01, std::atof(argv[++i]));
+        else if (a == "--iterations" && hasValue)
+            o.iterations = std::max(1, std::atoi(argv[++i]));
+        else if (a == "--target-ms" && hasValue)
+            o.targetMs = std::atof(argv[++i]);
+        else if (a == "--check")
+            o.check = true;
+        else {
+            std::fprintf(stderr, "usage: plinder_selection_bench [--size-mib N] [--iterations N] [--target-ms MS] "
+                                 "[--check]\n");
+            std::exit(a == "--help" ? 0 : 2);
+        }
+    }
+    return o;
+}
+
+const char *const kWords[] = {"alpha",   "port",   "timeout", "host",  "name",   "value", "enable", "path",
+                              "section", "backup", "retry",   "limit", "level",  "user",  "group",  "mode",
+                              "buffer",  "cache",  "socket",  "log",   "daemon", "key",   "size",   "interval"};
+
+enum class Kind { Mixed, Plain, Formatted };
+
+// Fills `doc` with about `chars` characters in paragraphs of 40 to 160
+// characters made of runs of 1 to 6 words. Mixed: about a fifth of the runs
+// carry bold, italic and/or underline, and about one paragraph in ten is
+// centred, one in twenty right-aligned.
+void buildDocument(QTextDocument *doc, qsizetype chars, Kind kind)
+{
+    const bool mixed = kind == Kind::Mixed;
+    QTextCharFormat formatted;
+    formatted.setFontWeight(QFont::Bold);
+    formatted.setFontItalic(true);
+    formatted.setFontUnderline(true);
+    std::mt19937 rng(20261215);
+    const auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+
+    doc->clear();
+    doc->setUndoRedoEnabled(false);
+    QTextCursor cursor(doc);
+    cursor.beginEditBlock();
+    const QTextCharFormat plain;
+    qsizetype written = 0;
+    bool firstParagraph = true;
+    while (written < chars) {
+        QTextBlockFormat block;
+        if (kind == Kind::Formatted)
+            block.setAlignment(Qt::AlignHCenter);
+        if (mixed) {
+            const int r = pick(0, 19);
+            block.setAlignment(r < 2 ? Qt::AlignHCenter : r < 3 ? (Qt::AlignRight | Qt::AlignAbsolute) : Qt::AlignLeft);
+        }
+        if (firstParagraph)
+            cursor.setBlockFormat(block);
+        else
+            cursor.insertBlock(block, kind == Kind::Formatted ? formatted : plain);
+        firstParagraph = false;
+        ++written;
+
+        const int length = pick(40, 160);
+        int paragraph = 0;
+        while (paragraph < length) {
+            QString run;
+            for (int w = pick(1, 6); w > 0; --w)
+                run += QLatin1String(kWords[pick(0, int(std::size(kWords)) - 1)]) + QLatin1Char(' ');
+            QTextCharFormat format = kind == Kind::Formatted ? formatted : QTextCharFormat();
+            if (mixed && pick(0, 4) == 0) {
+                const int bits = pick(1, 7);
+                if (bits & 1)
+                    format.setFontWeight(QFont::Bold);
+                if (bits & 2)
+                    format.setFontItalic(true);
+                if (bits & 4)
+                    format.setFontUnderline(true);
+            }
+            cursor.insertText(run, format);
+            paragraph += int(run.size());
+        }
+        written += paragraph;
+    }
+    cursor.endEditBlock();
+}
+
+struct Stats {
+    double median, min, max; // wall clock, ms
+    double cpuMedian;        // this thread's processor time, ms: steadier on a busy machine
+};
+
+double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+Stats timeIt(int iterations, const std::function<void()> &work)
+{
+    std::vector<double> wall, cpu;
+    QElapsedTimer timer;
+    for (int i = 0; i < iterations; ++i) {
+        const double cpu0 = threadCpuMs();
+        timer.start();
+        work();
+        wall.push_back(double(timer.nsecsElapsed()) / 1e6);
+        cpu.push_back(threadCpuMs() - cpu0);
+    }
+    const auto [lo, hi] = std::minmax_element(wall.begin(), wall.end());
+    return {median(wall), *lo, *hi, median(cpu)};
+}
+
+void print(const char *label, const Stats &s)
+{
+    std::printf("  %-26s median %8.3f ms  min %8.3f  max %8.3f  (cpu median %8.3f)\n", label, s.median, s.min, s.max,
+                s.cpuMedian);
+}
+
+int fragmentCount(const QTextDocument *doc)
+{
+    int n = 0;
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+        for (QTextBlock::iterator it = b.begin(); !it.atEnd(); ++it)
+            ++n;
+    return n;
+}
+
+const char *attr(plinder::SelAttr a)
+{
+    return a == plinder::SelAttr::Set ? "set" : a == plinder::SelAttr::NotSet ? "not set" : "mixed";
+}
+
+// Times of one full SelChange update.
+Stats run(const char *name, Kind kind, plinder::frmDocument *document, const Options &o)
+{
+    plinder::RichTextBox *editor = document->rtfText;
+    QElapsedTimer build;
+    build.start();
+    buildDocument(editor->document(), qsizetype(o.sizeMiB * 1024 * 1024), kind);
+    const double buildMs = double(build.elapsed());
+    int raised = 0;
+    const QMetaObject::Connection counting =
+        QObject::connect(editor, &plinder::RichTextBox::SelChange, [&raised] { ++raised; });
+    build.start();
+    editor->selectAll();
+    const double selectMs = double(build.elapsed());
+    QObject::disconnect(counting);
+
+    const QTextDocument *doc = editor->document();
+    std::printf("\n%s document: %lld characters, %d paragraphs, %d fragments (built in %.0f ms, selected in %.0f ms)\n",
+                name, static_cast<long long>(doc->characterCount()), doc->blockCount(), fragmentCount(doc), buildMs,
+                selectMs);
+    std::printf("  select all raised SelChange %d time(s) (its time includes them)\n", raised);
+    std::printf("  selection %d characters; reads bold %s, italic %s, underline %s, alignment %d\n",
+                editor->SelLength(), attr(editor->SelBold()), attr(editor->SelItalic()),
+                attr(editor->SelUnderline()), editor->SelAlignment());
+
+    const Stats full = timeIt(o.iterations, [&] { document->rtfText_SelChange(); });
+    print("SelChange (six buttons)", full);
+    // Where the time goes: each reading alone (the update reads alignment three times).
+    const std::pair<const char *, std::function<void()>> parts[] = {
+        {"  SelBold", [&] { (void)editor->SelBold(); }},
+        {"  SelItalic", [&] { (void)editor->SelItalic(); }},
+        {"  SelUnderline", [&] { (void)editor->SelUnderline(); }},
+        {"  SelAlignment", [&] { (void)editor->SelAlignment(); }},
+    };
+    for (const auto &[label, work] : parts)
+        print(label, timeIt(o.iterations, work));
+    return full;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const Options o = parseOptions(argc, argv);
+
+    auto *main = new plinder::frmMain;
+    plinder::Module1::mainWindow = main;
+    main->Load();
+    main->show();
+    QApplication::processEvents();
+    plinder::frmDocument *document = main->documents().value(0);
+    if (!document) {
+        std::fprintf(stderr, "selection_bench: the main window opened no document\n");
+        return 2;
+    }
+
+    std::printf("selection bench: %.1f MiB documents, %d iterations each, target %.1f ms\n", o.sizeMiB, o.iterations,
+                o.targetMs);
+    const Stats mixed = run("mixed", Kind::Mixed, document, o);
+    const Stats plain = run("uniform plain", Kind::Plain, document, o);
+    const Stats formatted = run("uniform formatted", Kind::Formatted, document, o);
+    const double worst = std::max(plain.median, formatted.median);
+    std::printf("\nSelChange with everything selected, median wall (cpu) ms: mixed %.3f (%.3f), uniform plain %.3f "
+                "(%.3f), uniform formatted %.3f (%.3f)\n",
+                mixed.median, mixed.cpuMedian, plain.median, plain.cpuMedian, formatted.median,
+                formatted.cpuMedian);
+    std::printf("target %.1f ms: mixed %s, worst case %s\n", o.targetMs, mixed.median <= o.targetMs ? "met" : "MISSED",
+                worst <= o.targetMs ? "met" : "MISSED");
+    delete main;
+    return o.check && (mixed.median > o.targetMs || worst > o.targetMs) ? 1 : 0;
+}

@@ -1,0 +1,55 @@
+#include "shell/SettingsStore.h"
+
+#include <QSettings>
+
+namespace plinder {
+namespace {
+
+// The folder (Linux) or registry key (Windows) that holds every application
+// name's settings.
+const QString kOrganization = QStringLiteral("Plinder");
+
+QSettings::Format storeFormat()
+{
+#ifdef Q_OS_WIN
+    return QSettings::NativeFormat;
+#else
+    return QSettings::IniFormat;
+#endif
+}
+
+QString settingPath(const QString &section, const QString &key)
+{
+    return section + QLatin1Char('/') + key;
+}
+
+} // namespace
+
+QString GetSetting(const QString &application, const QString &section, const QString &key,
+                   const QString &defaultValue)
+{
+    // A new QSettings each time: the application name is taken afresh by the
+    // caller, and another running copy may have written in between.
+    // A store that cannot be read holds nothing, so every key reads as missing.
+    const QSettings settings(storeFormat(), QSettings::UserScope, kOrganization, application);
+    const QVariant value = settings.value(settingPath(section, key));
+    if (!value.isValid())
+        return defaultValue;
+    // A hand-edited INI line "a, b" reads back as a list; it is still one text.
+    if (value.typeId() == QMetaType::QStringList)
+        return value.toStringList().join(QStringLiteral(", "));
+    return value.toString();
+}
+
+void SaveSetting(const QString &application, const QString &section, const QString &key,
+                 const QString &value)
+{
+    QSettings settings(storeFormat(), QSettings::UserScope, kOrganization, application);
+    settings.setValue(settingPath(section, key), value);
+    // An unwritable store (read-only file or folder, a file standing where
+    // the folder should be) is not the user's concern: nothing is saved and
+    // nothing is said.
+    settings.sync();
+}
+
+} // namespace plinder

@@ -1,0 +1,390 @@
+// Edit > Undo, Cut, Copy and Paste: the clipboard's plain-text format carries
+// the selection's RTF markup.
+#include "AppFixture.h"
+
+#include "documents/Clipboard.h"
+#include "documents/RichTextBox.h"
+#include "documents/frmDocument.h"
+#include "shell/AppError.h"
+#include "shell/frmMain.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMimeData>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTimer>
+
+using namespace plinder;
+using namespace plinder::test;
+
+namespace {
+
+// A clipboard that will not take text: it either fails loudly or drops the
+// text without a word (as a clipboard owned by a misbehaving program may).
+class RefusingClipboard : public ClipboardService {
+public:
+    enum Mode { Throws, Drops };
+    explicit RefusingClipboard(Mode mode, const QString &content)
+        : m_mode(mode), m_content(content), m_previous(SetClipboardService(this)) {}
+    ~RefusingClipboard() override { SetClipboardService(m_previous); }
+    void setText(const QString &) override
+    {
+        if (m_mode == Throws)
+            throw AppError(ErrorNumber::PathFileAccess, QStringLiteral("The clipboard is busy."));
+    }
+    QString text() const override { return m_content; }
+
+private:
+    Mode m_mode;
+    QString m_content;
+    ClipboardService *m_previous;
+};
+
+QString systemClipboardText()
+{
+    return QGuiApplication::clipboard()->text(QClipboard::Clipboard);
+}
+
+void select(RichTextBox *editor, int start, int end)
+{
+    QTextCursor c = editor->textCursor();
+    c.setPosition(start);
+    c.setPosition(end, QTextCursor::KeepAnchor);
+    editor->setTextCursor(c);
+}
+
+// Text, paragraph alignment and character attributes, run by run.
+QString describe(const QTextDocument *document)
+{
+    QStringList paragraphs;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        QString p;
+        const Qt::Alignment a = block.blockFormat().alignment() & Qt::AlignHorizontal_Mask;
+        p += (a & Qt::AlignHCenter) ? QStringLiteral("center:") : (a & Qt::AlignRight) ? QStringLiteral("right:")
+                                                                                       : QStringLiteral("left:");
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat f = it.fragment().charFormat();
+            QString marks;
+            if (f.fontWeight() > QFont::Medium)
+                marks += QLatin1Char('b');
+            if (f.fontItalic())
+                marks += QLatin1Char('i');
+            if (f.fontUnderline())
+                marks += QLatin1Char('u');
+            p += QStringLiteral("[%1]%2").arg(marks, it.fragment().text());
+        }
+        paragraphs << p;
+    }
+    return paragraphs.join(QLatin1Char('|'));
+}
+
+// A first paragraph centred with bold, italic and underlined words, a
+// second one right-aligned and plain.
+void fillFormatted(RichTextBox *editor)
+{
+    editor->clear();
+    QTextCursor c(editor->document());
+    QTextBlockFormat centred;
+    centred.setAlignment(Qt::AlignHCenter);
+    c.setBlockFormat(centred);
+    QTextCharFormat plain, bold, italic, underline;
+    bold.setFontWeight(QFont::Bold);
+    italic.setFontItalic(true);
+    underline.setFontUnderline(true);
+    c.insertText(QStringLiteral("Bold"), bold);
+    c.insertText(QStringLiteral(" and "), plain);
+    c.insertText(QStringLiteral("italic"), italic);
+    c.insertText(QStringLiteral(" and "), plain);
+    c.insertText(QStringLiteral("underlined"), underline);
+    QTextBlockFormat right;
+    right.setAlignment(Qt::AlignRight | Qt::AlignAbsolute);
+    c.insertBlock(right, plain);
+    c.insertText(QStringLiteral("right aligned"), plain);
+}
+
+class ExposedEditor : public RichTextBox {
+public:
+    using RichTextBox::canInsertFromMimeData;
+    using RichTextBox::createMimeDataFromSelection;
+    using RichTextBox::insertFromMimeData;
+};
+
+const QString kPrevious = QStringLiteral("what another program left");
+
+} // namespace
+
+class TestClipboardCommands : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void edgeCases_data();
+    void edgeCases();
+    void formattingTravelsBetweenDocuments_data();
+    void formattingTravelsBetweenDocuments();
+    void undoOnlyShowsItsMessage_data();
+    void undoOnlyShowsItsMessage();
+    void shortcutsRunTheCommandsInTheText();
+    void contextMenuRunsTheCommands();
+    void editorTransfersCarryOnlyOurText();
+};
+
+void TestClipboardCommands::edgeCases_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<bool>("document");  // a document is open
+    QTest::addColumn<int>("selStart");
+    QTest::addColumn<int>("selEnd");
+    QTest::addColumn<QString>("clipboardBefore");
+    QTest::addColumn<int>("refusing");   // -1 system clipboard, else RefusingClipboard::Mode
+    QTest::addColumn<QString>("clipboardAfter"); // "<selection>" for the selection's markup
+    QTest::addColumn<QString>("textAfter");
+    QTest::addColumn<int>("selLengthAfter");
+
+    const QString text = QStringLiteral("Hello world");
+    const QString sel = QStringLiteral("<selection>");
+    // "Hello world": "world" is 6..11.
+    QTest::newRow("Copy, with selection") << "Copy" << true << 6 << 11 << kPrevious << -1 << sel << text << 5;
+    QTest::newRow("Copy, nothing selected") << "Copy" << true << 3 << 3 << kPrevious << -1 << sel << text << 0;
+    QTest::newRow("Copy, no document") << "Copy" << false << 0 << 0 << kPrevious << -1 << kPrevious << "" << 0;
+    QTest::newRow("Cut, with selection") << "Cut" << true << 6 << 11 << kPrevious << -1 << sel << "Hello " << 0;
+    QTest::newRow("Cut, nothing selected") << "Cut" << true << 3 << 3 << kPrevious << -1 << sel << text << 0;
+    QTest::newRow("Cut, no document") << "Cut" << false << 0 << 0 << kPrevious << -1 << kPrevious << "" << 0;
+    QTest::newRow("Cut, clipboard fails") << "Cut" << true << 6 << 11 << kPrevious << int(RefusingClipboard::Throws)
+                                          << kPrevious << text << 5;
+    QTest::newRow("Cut, clipboard drops the text") << "Cut" << true << 6 << 11 << kPrevious
+                                                   << int(RefusingClipboard::Drops) << kPrevious << text << 5;
+    QTest::newRow("Copy, clipboard fails") << "Copy" << true << 6 << 11 << kPrevious
+                                           << int(RefusingClipboard::Throws) << kPrevious << text << 5;
+    QTest::newRow("Paste, text from another program")
+        << "Paste" << true << 6 << 11 << "there, {you}\\" << -1 << "there, {you}\\" << "Hello there, {you}\\" << 0;
+    QTest::newRow("Paste, empty clipboard") << "Paste" << true << 6 << 11 << "" << -1 << "" << text << 5;
+    QTest::newRow("Paste, no document") << "Paste" << false << 0 << 0 << kPrevious << -1 << kPrevious << "" << 0;
+}
+
+void TestClipboardCommands::edgeCases()
+{
+    QFETCH(QString, command);
+    QFETCH(bool, document);
+    QFETCH(int, selStart);
+    QFETCH(int, selEnd);
+    QFETCH(QString, clipboardBefore);
+    QFETCH(int, refusing);
+    QFETCH(QString, clipboardAfter);
+    QFETCH(QString, textAfter);
+    QFETCH(int, selLengthAfter);
+
+    AppFixture app;
+    QGuiApplication::clipboard()->setText(clipboardBefore);
+    QString selectionMarkup;
+    RichTextBox *editor = nullptr;
+    if (document) {
+        editor = app.active()->rtfText;
+        editor->setPlainText(QStringLiteral("Hello world"));
+        select(editor, selStart, selEnd);
+        selectionMarkup = editor->SelRTF();
+    } else {
+        app.main()->mdiArea->closeAllSubWindows();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!app.active());
+    }
+    std::unique_ptr<RefusingClipboard> refusingClipboard;
+    if (refusing >= 0)
+        refusingClipboard = std::make_unique<RefusingClipboard>(RefusingClipboard::Mode(refusing), clipboardBefore);
+
+    QAction *item = command == QLatin1String("Cut")    ? app.main()->mnuEditCut
+                    : command == QLatin1String("Copy") ? app.main()->mnuEditCopy
+                                                       : app.main()->mnuEditPaste;
+    item->trigger();
+
+    const QString clipboardNow = refusingClipboard ? Clipboard().text() : systemClipboardText();
+    QCOMPARE(clipboardNow, clipboardAfter == QLatin1String("<selection>") ? selectionMarkup : clipboardAfter);
+    if (clipboardAfter == QLatin1String("<selection>")) {
+        // Another program pasting it gets the markup itself; only plain text
+        // was put there, no HTML for rich-text programs.
+        QVERIFY2(clipboardNow.startsWith(QLatin1String("{\\rtf")), qPrintable(clipboardNow));
+        QCOMPARE(QGuiApplication::clipboard()->mimeData()->formats(), QStringList{QStringLiteral("text/plain")});
+    }
+    QVERIFY(app.messages.shown.isEmpty());
+    if (editor) {
+        QCOMPARE(editor->toPlainText(), textAfter);
+        QCOMPARE(editor->SelLength(), selLengthAfter);
+    } else {
+        QVERIFY(app.main()->documents().isEmpty());
+    }
+}
+
+void TestClipboardCommands::formattingTravelsBetweenDocuments_data()
+{
+    QTest::addColumn<bool>("cut");
+    QTest::newRow("Copy, Paste") << false;
+    QTest::newRow("Cut, Paste") << true;
+}
+
+void TestClipboardCommands::formattingTravelsBetweenDocuments()
+{
+    QFETCH(bool, cut);
+    AppFixture app;
+    RichTextBox *source = app.active()->rtfText;
+    fillFormatted(source);
+    const QString expected = describe(source->document());
+    source->selectAll();
+    (cut ? app.main()->mnuEditCut : app.main()->mnuEditCopy)->trigger();
+    QCOMPARE(source->toPlainText(), cut ? QString() : QStringLiteral("Bold and italic and underlined\nright aligned"));
+
+    app.main()->mnuFileNew->trigger();
+    RichTextBox *target = app.active()->rtfText;
+    QVERIFY(target != source);
+    app.main()->mnuEditPaste->trigger();
+    QCOMPARE(describe(target->document()), expected);
+}
+
+void TestClipboardCommands::undoOnlyShowsItsMessage_data()
+{
+    QTest::addColumn<bool>("document");
+    QTest::newRow("with a document") << true;
+    QTest::newRow("no document") << false;
+}
+
+void TestClipboardCommands::undoOnlyShowsItsMessage()
+{
+    QFETCH(bool, document);
+    AppFixture app;
+    QGuiApplication::clipboard()->setText(kPrevious);
+    if (document) {
+        app.active()->rtfText->setPlainText(QStringLiteral("typed"));
+        app.active()->rtfText->moveCursor(QTextCursor::End);
+        app.active()->rtfText->insertPlainText(QStringLiteral(" more"));
+    } else {
+        app.main()->mdiArea->closeAllSubWindows();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    for (int i = 0; i < 2; ++i)
+        app.main()->mnuEditUndo->trigger();
+    QCOMPARE(app.messages.shown, QStringList(2, QStringLiteral("Add 'mnuEditUndo_Click' code.")));
+    QCOMPARE(systemClipboardText(), kPrevious);
+    if (document)
+        QCOMPARE(app.active()->rtfText->toPlainText(), QStringLiteral("typed more"));
+}
+
+void TestClipboardCommands::shortcutsRunTheCommandsInTheText()
+{
+    AppFixture app;
+    app.main()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(app.main()));
+    RichTextBox *editor = app.active()->rtfText;
+    editor->setFocus();
+    QTRY_VERIFY(editor->hasFocus());
+    editor->setPlainText(QStringLiteral("Hello world"));
+    select(editor, 6, 11);
+    const QString markup = editor->SelRTF();
+
+    QGuiApplication::clipboard()->setText(kPrevious);
+    QTest::keyClick(editor, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(systemClipboardText(), markup);
+
+    QTest::keyClick(editor, Qt::Key_X, Qt::ControlModifier);
+    QCOMPARE(systemClipboardText(), markup);
+    QCOMPARE(editor->toPlainText(), QStringLiteral("Hello "));
+
+    QGuiApplication::clipboard()->setText(QStringLiteral("again"));
+    QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(editor->toPlainText(), QStringLiteral("Hello again"));
+
+    // Ctrl+Z stays the editor's own key: it undoes, with no message.
+    QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(editor->toPlainText(), QStringLiteral("Hello "));
+    QVERIFY(app.messages.shown.isEmpty());
+
+    // The desktop's other clipboard keys run the same commands.
+    editor->setPlainText(QStringLiteral("Hello world"));
+    select(editor, 6, 11);
+    QGuiApplication::clipboard()->setText(kPrevious);
+    QTest::keyClick(editor, Qt::Key_Insert, Qt::ControlModifier);
+    QCOMPARE(systemClipboardText(), markup);
+    QTest::keyClick(editor, Qt::Key_Delete, Qt::ShiftModifier);
+    QCOMPARE(editor->toPlainText(), QStringLiteral("Hello "));
+    QTest::keyClick(editor, Qt::Key_Insert, Qt::ShiftModifier);
+    QCOMPARE(editor->toPlainText(), QStringLiteral("Hello world"));
+}
+
+void TestClipboardCommands::contextMenuRunsTheCommands()
+{
+    AppFixture app;
+    RichTextBox *editor = app.active()->rtfText;
+    editor->setPlainText(QStringLiteral("Hello world"));
+    select(editor, 6, 11);
+    const QString markup = editor->SelRTF();
+
+    const auto chooseFromContextMenu = [&](const char *name) {
+        QGuiApplication::clipboard()->setText(kPrevious);
+        bool chosen = false;
+        QTimer::singleShot(0, [&] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            if (QAction *action = menu->findChild<QAction *>(QLatin1String(name))) {
+                menu->close();
+                action->trigger();
+                chosen = true;
+            }
+            menu->close();
+        });
+        const QPoint pos = editor->viewport()->rect().center();
+        QContextMenuEvent event(QContextMenuEvent::Mouse, pos, editor->viewport()->mapToGlobal(pos));
+        QApplication::sendEvent(editor->viewport(), &event);
+        QVERIFY2(chosen, name);
+    };
+
+    chooseFromContextMenu("edit-copy");
+    QCOMPARE(systemClipboardText(), markup);
+    QCOMPARE(QGuiApplication::clipboard()->mimeData()->formats(), QStringList{QStringLiteral("text/plain")});
+
+    chooseFromContextMenu("edit-cut");
+    QCOMPARE(systemClipboardText(), markup);
+    QCOMPARE(editor->toPlainText(), QStringLiteral("Hello "));
+
+    // Paste goes through the command too: a refusing clipboard's text
+    // arrives although the system clipboard holds something else.
+    RefusingClipboard other(RefusingClipboard::Drops, QStringLiteral("from the command"));
+    chooseFromContextMenu("edit-paste");
+    QCOMPARE(editor->toPlainText(), QStringLiteral("Hello from the command"));
+}
+
+// Drag and drop and the mouse selection use the editor's own transfers:
+// they too carry our markup as plain text and nothing else.
+void TestClipboardCommands::editorTransfersCarryOnlyOurText()
+{
+    ExposedEditor editor;
+    fillFormatted(&editor);
+    const QString formatted = describe(editor.document());
+    editor.selectAll();
+    const std::unique_ptr<QMimeData> data(editor.createMimeDataFromSelection());
+    QCOMPARE(data->formats(), QStringList{QStringLiteral("text/plain")});
+    QCOMPARE(data->text(), editor.SelRTF());
+
+    QMimeData html;
+    html.setHtml(QStringLiteral("<b>bold html</b>"));
+    html.setText(QStringLiteral("plain words"));
+    QVERIFY(editor.canInsertFromMimeData(&html));
+    editor.clear();
+    editor.insertFromMimeData(&html);
+    QCOMPARE(editor.toPlainText(), QStringLiteral("plain words"));
+    QCOMPARE(describe(editor.document()), QStringLiteral("left:[]plain words"));
+
+    QMimeData imageOnly;
+    imageOnly.setImageData(QImage(2, 2, QImage::Format_RGB32));
+    QVERIFY(!editor.canInsertFromMimeData(&imageOnly));
+
+    // A drop of our own text brings the formatting along.
+    ExposedEditor target;
+    target.insertFromMimeData(data.get());
+    QCOMPARE(describe(target.document()), formatted);
+}
+
+QTEST_MAIN(TestClipboardCommands)
+#include "tst_clipboardcommands.moc"

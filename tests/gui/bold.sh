@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# The real toolbar: type text, select it with the keyboard, click "Bold", and
+# the text is bold (read back from the RTF that Copy puts on the clipboard).
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/lib.sh"
+program=${1:?usage: bold.sh PLINDER SCREENSHOT_DIR RTFDUMP}
+shots=${2:-.}
+rtfdump=${3:?rtfdump}
+
+gui_start_xvfb
+gui_start_wm
+gui_private_home
+gui_start_app "$program"
+
+tip=$(gui_wait_window '^Tip of the Day$')
+gui_keys "$tip" Escape
+gui_wait_gone '^Tip of the Day$'
+win=$(gui_wait_window '^Plinder - \[Document 1\]$')
+
+xdotool windowactivate --sync "$win"
+gui_type "hello world"
+xdotool key --delay 80 shift+Home
+
+# "Bold" is the eighth 25-pixel button of the toolbar under the menu bar.
+origin=$(xwininfo -id "$win" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} END{print x, y}')
+read -r ox oy <<<"$origin"
+xdotool mousemove $((ox + 190)) $((oy + 34)) click 1
+sleep 0.3
+gui_screenshot "$shots/bold.png"
+
+gui_keys "$win" ctrl+c
+sleep 0.3
+xclip -o -selection clipboard >"$GUI_HOME/clip.rtf" || gui_fail "nothing on the clipboard"
+head -c 5 "$GUI_HOME/clip.rtf" | grep -q '{\\rtf' || gui_fail "the clipboard holds no RTF: $(head -c 80 "$GUI_HOME/clip.rtf")"
+json=$("$rtfdump" "$GUI_HOME/clip.rtf")
+echo "$json"
+echo "$json" | grep -q '"text": *"hello world", *"b": *true' || gui_fail "the copied text is not bold"
+
+gui_keys "$win" alt+f
+sleep 0.3
+xdotool key x
+gui_wait_exit 10
+[ "$GUI_APP_RC" = 0 ] || gui_fail "exit code $GUI_APP_RC"
+echo "PASS: Bold on the real toolbar made the selected text bold"
