@@ -64,6 +64,7 @@ private Q_SLOTS:
     void toggleEdgeCases();
     void boldWithoutSelectionAppliesToTyping();
     void alignmentButtonsFollowNextSelectionChange();
+    void buttonsFollowTheCaretAfterTyping();
 };
 
 void tst_ToolbarDispatch::keys_data()
@@ -242,6 +243,34 @@ void tst_ToolbarDispatch::alignmentButtonsFollowNextSelectionChange()
 
     m->tbToolBar->Buttons("Align Right")->action()->trigger();
     QCOMPARE(e->SelAlignment(), Alignment::Right);
+}
+
+void tst_ToolbarDispatch::buttonsFollowTheCaretAfterTyping()
+{
+    test::AppFixture app;
+    ToolBar *tb = app.main()->tbToolBar;
+    RichTextBox *e = app.active()->rtfText;
+    e->setFocus();
+    QTest::keyClicks(e, "[display]");
+    QTest::keyClick(e, Qt::Key_Home, Qt::ShiftModifier);
+    tb->Buttons("Bold")->action()->trigger();
+    tb->Buttons("Underline")->action()->trigger();
+    QTest::keyClick(e, Qt::Key_End);
+    QTest::keyClick(e, Qt::Key_Return);
+    // Switched off for what is typed next.
+    tb->Buttons("Bold")->action()->trigger();
+    tb->Buttons("Underline")->action()->trigger();
+    QCOMPARE(tb->Buttons("Underline")->Value(), 0);
+    QTest::keyClicks(e, "theme = light");
+    QTest::keyClick(e, Qt::Key_Return);
+    QTest::keyClicks(e, "font size = 10");
+    QTest::keyClick(e, Qt::Key_Up);
+    QCOMPARE(e->SelUnderline(), SelAttr::NotSet);
+    QCOMPARE(tb->Buttons("Underline")->Value(), 0);
+    QCOMPARE(tb->Buttons("Bold")->Value(), 0);
+    QTest::keyClick(e, Qt::Key_Up);
+    QCOMPARE(tb->Buttons("Underline")->Value(), 1);
+    QCOMPARE(tb->Buttons("Bold")->Value(), 1);
 }
 
 QTEST_MAIN(tst_ToolbarDispatch)

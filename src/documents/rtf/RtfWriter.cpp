@@ -285,31 +285,40 @@ private:
         const char16_t *chars = reinterpret_cast<const char16_t *>(text.constData());
         int i = from;
         while (i < to) {
-            // Plain ASCII goes out in one piece up to the next break.
-            int j = i;
-            while (j < to && isPlain(chars[j]) && m_lineLength + (j - i) < SoftLineLength)
-                ++j;
-            if (j > i) {
-                if (m_needDelimiter) {
-                    m_out.push_back(' ');
-                    ++m_lineLength;
-                    m_needDelimiter = false;
-                }
-                const std::size_t at = m_out.size();
-                m_out.resize(at + std::size_t(j - i));
-                char *out = m_out.data() + at;
-                for (int k = i; k < j; ++k)
-                    *out++ = char(chars[k]);
-                m_lineLength += j - i;
-                i = j;
+            if (!isPlain(chars[i])) {
+                character(chars[i], true);
+                ++i;
                 continue;
             }
-            character(chars[i], true);
-            ++i;
+            // Plain ASCII goes out in one piece, up to where the line breaks:
+            // before a space once the line is long, anywhere once too long.
+            if (m_needDelimiter) {
+                m_out.push_back(' ');
+                ++m_lineLength;
+                m_needDelimiter = false;
+            }
+            int j = i;
+            int length = m_lineLength;
+            while (j < to && isPlain(chars[j])
+                   && !(length >= SoftLineLength && (chars[j] == u' ' || length >= HardLineLength))) {
+                ++j;
+                ++length;
+            }
+            if (j == i) {
+                newline();
+                continue;
+            }
+            const std::size_t at = m_out.size();
+            m_out.resize(at + std::size_t(j - i));
+            char *out = m_out.data() + at;
+            for (int k = i; k < j; ++k)
+                *out++ = char(chars[k]);
+            m_lineLength = length;
+            i = j;
         }
     }
 
-    static bool isPlain(char16_t c) { return c > 0x20 && c < 0x7F && c != u'\\' && c != u'{' && c != u'}'; }
+    static bool isPlain(char16_t c) { return c >= 0x20 && c < 0x7F && c != u'\\' && c != u'{' && c != u'}'; }
 
     void controlWord(const char *word, int parameter = INT_MIN)
     {
