@@ -10,7 +10,6 @@
 
 #include "documents/rtf/RtfReader.h"
 #include "documents/rtf/RtfWriter.h"
-#include "RoundTripText.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -63,9 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                          qPrintable(secondError));
             std::abort();
         }
-        const QString before = plinder::fuzz::comparable(first.toPlainText());
-        const QString after = plinder::fuzz::comparable(second.toPlainText());
-        if (before != after) {
+        if (first.toPlainText() != second.toPlainText()) {
             std::fprintf(stderr, "round trip changed the text\n");
             std::abort();
         }

@@ -6,7 +6,6 @@
 
 #include "documents/rtf/RtfReader.h"
 #include "documents/rtf/RtfWriter.h"
-#include "RoundTripText.h"
 
 #include <QDir>
 #include <QFile>
@@ -56,8 +55,7 @@ void checkOneInput(const QByteArray &input)
     second.setUndoRedoEnabled(false);
     QString secondError;
     QVERIFY2(ReadRtf(written, second, &secondError), qPrintable(secondError));
-    QCOMPARE(plinder::fuzz::comparable(second.toPlainText()),
-             plinder::fuzz::comparable(first.toPlainText()));
+    QCOMPARE(second.toPlainText(), first.toPlainText());
     QCOMPARE(second.blockCount(), first.blockCount());
 }
 

@@ -11,6 +11,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextFormat>
 
 using plinder::test::describe;
 using plinder::test::describeFull;
@@ -65,6 +66,9 @@ private Q_SLOTS:
     void roundTripOfReadDocuments();
     void roundTripOfEveryCharacterKind();
     void roundTripOfBuiltFormatting();
+    void roundTripKeepsOddCharacters_data();
+    void roundTripKeepsOddCharacters();
+    void objectsAreNotWritten();
     void rangeWritesOnlyTheRange();
 };
 
@@ -234,6 +238,61 @@ void tst_RtfWriter::roundTripOfBuiltFormatting()
     c.insertBlock(justify);
     c.insertBlock(QTextBlockFormat()); // empty last paragraph
     QCOMPARE(roundTrip(document), describeFull(document));
+}
+
+void tst_RtfWriter::roundTripKeepsOddCharacters_data()
+{
+    // Characters that once vanished or changed on save: the loaded text is
+    // what the user sees, and a save must keep it.
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QString>("text");
+    const QChar nul(0);
+    const QChar fffc(QChar::ObjectReplacementCharacter);
+    const QChar fffd(QChar::ReplacementCharacter);
+    QTest::newRow("NUL in plain text") << QByteArray("a\0b\0", 4) << QString(u'a') + nul + u'b' + nul;
+    QTest::newRow("NUL from \\'00") << QByteArray(R"({\rtf1 a\'00b})") << QString(u'a') + nul + u'b';
+    QTest::newRow("NUL from \\u0") << QByteArray(R"({\rtf1 a\u0?b})") << QString(u'a') + nul + u'b';
+    QTest::newRow("U+FFFC from \\u-4") << QByteArray(R"({\rtf1 a\u-4?b\u-4?})") << QString(u'a') + fffc + u'b' + fffc;
+    QTest::newRow("U+FFFC in plain text") << QByteArray("a\xEF\xBF\xBC") << QString(u'a') + fffc;
+    QTest::newRow("UTF-16LE lone high surrogate")
+        << QByteArray("\xFF\xFE" "a\0" "\x00\xD8" "b\0", 8) << QString(u'a') + fffd + u'b';
+    QTest::newRow("UTF-16LE lone low surrogate last")
+        << QByteArray("\xFF\xFE" "a\0" "\x00\xDC", 6) << QString(u'a') + fffd;
+    QTest::newRow("UTF-16BE reversed pair")
+        << QByteArray("\xFE\xFF" "\xDC\x00" "\xD8\x00", 6) << QString(fffd) + fffd;
+    QTest::newRow("UTF-16LE pair kept")
+        << QByteArray("\xFF\xFE" "\x3D\xD8" "\xA9\xDC", 6) << QString::fromUtf8("\xF0\x9F\x92\xA9");
+}
+
+void tst_RtfWriter::roundTripKeepsOddCharacters()
+{
+    QFETCH(QByteArray, input);
+    QFETCH(QString, text);
+    QTextDocument document;
+    QVERIFY(plinder::rtf::ReadRtf(input, document));
+    QCOMPARE(document.toPlainText(), text);
+    QCOMPARE(roundTrip(document), describeFull(document));
+    QTextDocument back;
+    QVERIFY(plinder::rtf::ReadRtf(plinder::rtf::WriteRtf(document), back));
+    QCOMPARE(back.toPlainText(), text);
+}
+
+void tst_RtfWriter::objectsAreNotWritten()
+{
+    // An image's U+FFFC is the object, not text; a U+FFFC of the text beside
+    // it is kept.
+    QTextDocument document;
+    QTextCursor c(&document);
+    c.insertText(QStringLiteral("a"));
+    QTextImageFormat image;
+    image.setName(QStringLiteral("picture.png"));
+    c.insertImage(image);
+    c.insertText(QString(QChar(QChar::ObjectReplacementCharacter)) + u'b', QTextCharFormat());
+    const QByteArray rtf = plinder::rtf::WriteRtf(document);
+    QCOMPARE(rtf.count("\\u-4?"), 1);
+    QTextDocument back;
+    QVERIFY(plinder::rtf::ReadRtf(rtf, back));
+    QCOMPARE(back.toPlainText(), QStringLiteral("a\uFFFCb"));
 }
 
 void tst_RtfWriter::rangeWritesOnlyTheRange()

@@ -869,7 +869,9 @@ private:
         case Dest::Body:
             if (st.props.hidden || (m_rootClosed && !m_markupAfterRoot))
                 return;
-            if (ch == u'\r' || ch == u'\n' || ch == 0)
+            // U+0000 stays: it comes only from \'00 or \u0 (raw control
+            // bytes are dropped before), and a plain-text file may hold it.
+            if (ch == u'\r' || ch == u'\n')
                 return;
             if (ch == 0x2029) {
                 paragraph();
@@ -1133,10 +1135,20 @@ qsizetype withoutTrailingGarbage(QByteArrayView data)
 void readPlainText(QByteArrayView data, QTextDocument &document)
 {
     QString text = decodePlainText(data);
-    // Frame marks would make frames in the document model.
-    for (QChar &c : text) {
-        if (c.unicode() == 0xFDD0 || c.unicode() == 0xFDD1)
-            c = QChar(Replacement);
+    // Frame marks would make frames in the document model; a lone surrogate
+    // (UTF-16 files may hold them) cannot be saved, so it shows as what a
+    // save keeps.
+    const qsizetype n = text.size();
+    QChar *chars = text.data();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = chars[i].unicode();
+        if (c == 0xFDD0 || c == 0xFDD1) {
+            chars[i] = QChar(Replacement);
+        } else if (QChar::isHighSurrogate(c) && i + 1 < n && chars[i + 1].isLowSurrogate()) {
+            ++i;
+        } else if (QChar::isSurrogate(c)) {
+            chars[i] = QChar(Replacement);
+        }
     }
     QTextCursor cursor(&document);
     cursor.insertText(text);

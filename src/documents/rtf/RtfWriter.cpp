@@ -54,6 +54,7 @@ struct CharState {
     bool bold = false;
     bool italic = false;
     bool underline = false;
+    bool object = false; // an image or other object: its U+FFFC is not text
 };
 
 QString familyOf(const QTextCharFormat &f)
@@ -243,6 +244,7 @@ private:
         s.bold = f.fontWeight() > QFont::Medium;
         s.italic = f.fontItalic();
         s.underline = f.fontUnderline() || f.underlineStyle() != QTextCharFormat::NoUnderline;
+        s.object = f.isImageFormat() || f.objectType() != QTextFormat::NoObject;
         if (index < 0) {
             m_scratch = s;
             return m_scratch;
@@ -278,6 +280,7 @@ private:
         if (s.underline != m_state.underline)
             controlWord(s.underline ? "\\ul" : "\\ulnone");
         m_state = s;
+        m_objectRun = s.object;
 
         const QString text = fragment.text();
         const int from = std::max(position, m_start) - position;
@@ -385,7 +388,10 @@ private:
         case 0x00A0: symbol("\\~", 2); return;
         case 0x00AD: symbol("\\-", 2); return;
         case 0x2011: symbol("\\_", 2); return;
-        case 0xFFFC: // objects (pictures) are not written
+        case 0xFFFC:
+            if (m_objectRun)
+                return; // objects (pictures) are not written
+            break; // a character of the text like any other
         case 0xFDD0:
         case 0xFDD1:
         case u'\r':
@@ -424,6 +430,7 @@ private:
     bool m_needDelimiter = false;
     bool m_inParagraph = false;
     bool m_pendingPar = false;
+    bool m_objectRun = false;
 };
 
 } // namespace
