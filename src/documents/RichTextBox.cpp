@@ -1,5 +1,7 @@
 #include "documents/RichTextBox.h"
 
+#include "documents/CharAttributes.h"
+
 #include "documents/rtf/RtfDocument.h"
 #include "shell/AppError.h"
 #include "shell/DeviceContext.h"
@@ -22,19 +24,6 @@
 
 namespace plinder {
 namespace {
-
-bool isBold(const QTextCharFormat &f)
-{
-    return f.fontWeight() > QFont::Medium;
-}
-bool isItalic(const QTextCharFormat &f)
-{
-    return f.fontItalic();
-}
-bool isUnderlined(const QTextCharFormat &f)
-{
-    return f.fontUnderline() || f.underlineStyle() != QTextCharFormat::NoUnderline;
-}
 
 int alignmentCode(Qt::Alignment a)
 {
@@ -117,9 +106,9 @@ CollectionReading readCollection(const QTextDocument *doc)
                 r.alignmentMixed = true;
         } else if (format.isCharFormat()) {
             const QTextCharFormat f = format.toCharFormat();
-            r.bold.add(isBold(f));
-            r.italic.add(isItalic(f));
-            r.underline.add(isUnderlined(f));
+            r.bold.add(IsBold(f));
+            r.italic.add(IsItalic(f));
+            r.underline.add(IsUnderlined(f));
         }
     }
     return r;
@@ -134,7 +123,7 @@ SelFormat RichTextBox::SelFormatting() const
     if (!cursor.hasSelection()) {
         const QTextCharFormat next = currentCharFormat();
         const auto read = [&](auto isSet) { return isSet(here) || isSet(next) ? SelAttr::Set : SelAttr::NotSet; };
-        return {read(isBold), read(isItalic), read(isUnderlined),
+        return {read(IsBold), read(IsItalic), read(IsUnderlined),
                 alignmentCode(cursor.block().blockFormat().alignment())};
     }
 
@@ -177,15 +166,15 @@ SelFormat RichTextBox::SelFormatting() const
                 continue;
             charFormat = fragment.charFormatIndex();
             const QTextCharFormat f = fragment.charFormat();
-            bold.add(isBold(f));
-            italic.add(isItalic(f));
-            underline.add(isUnderlined(f));
+            bold.add(IsBold(f));
+            italic.add(IsItalic(f));
+            underline.add(IsUnderlined(f));
         }
         if (block == lastBlock || (bold.mixed && italic.mixed && underline.mixed && alignment == Alignment::Mixed))
             break;
     }
     // A selection of paragraph ends only has no characters to read.
-    return {bold.result(isBold(here)), italic.result(isItalic(here)), underline.result(isUnderlined(here)), alignment};
+    return {bold.result(IsBold(here)), italic.result(IsItalic(here)), underline.result(IsUnderlined(here)), alignment};
 }
 
 SelAttr RichTextBox::SelBold() const

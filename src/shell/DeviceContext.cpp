@@ -2,6 +2,8 @@
 
 #include <QHash>
 
+#include <limits>
+
 namespace plinder::DeviceContext {
 namespace {
 QHash<qint32, QPrinter *> &table()

@@ -143,6 +143,7 @@ void frmMain::createMenus()
                                        &frmMain::mnuWindowTileVertical_Click);
     mnuWindowArrangeIcons = menuAction(mnuWindow, "mnuWindowArrangeIcons", QStringLiteral("&Arrange Icons"),
                                        &frmMain::mnuWindowArrangeIcons_Click);
+    m_windowListGroup = new QActionGroup(mnuWindow);
     connect(mnuWindow, &QMenu::aboutToShow, this, &frmMain::rebuildWindowList);
 
     mnuHelpAbout = menuAction(mnuHelp, "mnuHelpAbout", QStringLiteral("&About"), &frmMain::mnuHelpAbout_Click);
@@ -150,19 +151,18 @@ void frmMain::createMenus()
 
 void frmMain::rebuildWindowList()
 {
+    // Deleting an action also takes it out of the group.
     qDeleteAll(m_windowListActions);
     m_windowListActions.clear();
-    auto *group = new QActionGroup(mnuWindow);
     const QMdiSubWindow *active = mdiArea->activeSubWindow();
     for (QMdiSubWindow *sub : mdiArea->subWindowList()) {
         QAction *action = mnuWindow->addAction(sub->windowTitle());
         action->setCheckable(true);
         action->setChecked(sub == active);
-        group->addAction(action);
+        m_windowListGroup->addAction(action);
         connect(action, &QAction::triggered, this, [this, sub] { mdiArea->setActiveSubWindow(sub); });
         m_windowListActions << action;
     }
-    m_windowListActions.isEmpty() ? delete group : void();
 }
 
 void frmMain::Load()

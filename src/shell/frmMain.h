@@ -6,6 +6,7 @@
 #include <QMainWindow>
 
 class QAction;
+class QActionGroup;
 class QMdiArea;
 class QMenu;
 
@@ -96,6 +97,7 @@ private:
     bool m_loaded = false;
     bool m_unloaded = false;
     QList<QAction *> m_windowListActions;
+    QActionGroup *m_windowListGroup = nullptr;
 };
 
 } // namespace plinder

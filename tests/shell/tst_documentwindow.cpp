@@ -225,7 +225,7 @@ void tst_DocumentWindow::selectionToToolbar()
     c.insertText("right");
 
     // Start from the opposite state so each button must be set.
-    for (const QString &k : {"Bold", "Align Left", "Center", "Align Right"})
+    for (const char *k : {"Bold", "Align Left", "Center", "Align Right"})
         m->tbToolBar->Buttons(k)->setValue(expected.value(0) ? 0 : 1);
     select(editor, from == to ? 0 : from, from == to ? 1 : to); // force a change
     select(editor, from, to);

@@ -1,5 +1,6 @@
 #include "documents/rtf/RtfWriter.h"
 
+#include "documents/CharAttributes.h"
 #include "documents/rtf/CodePage.h"
 
 #include <QBrush>
@@ -241,9 +242,9 @@ private:
         s.halfPoints = f.hasProperty(QTextFormat::FontPointSize) ? halfPoints(f.fontPointSize()) : 0;
         s.fg = colorIndex(f, QTextFormat::ForegroundBrush);
         s.bg = colorIndex(f, QTextFormat::BackgroundBrush);
-        s.bold = f.fontWeight() > QFont::Medium;
-        s.italic = f.fontItalic();
-        s.underline = f.fontUnderline() || f.underlineStyle() != QTextCharFormat::NoUnderline;
+        s.bold = IsBold(f);
+        s.italic = IsItalic(f);
+        s.underline = IsUnderlined(f);
         s.object = f.isImageFormat() || f.objectType() != QTextFormat::NoObject;
         if (index < 0) {
             m_scratch = s;
