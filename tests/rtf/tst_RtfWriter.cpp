@@ -70,6 +70,8 @@ private Q_SLOTS:
     void roundTripKeepsOddCharacters();
     void objectsAreNotWritten();
     void rangeWritesOnlyTheRange();
+    void rangeEndsInsideLongRun();
+    void tablesLongerThanUsual();
 };
 
 void tst_RtfWriter::header()
@@ -315,6 +317,40 @@ void tst_RtfWriter::rangeWritesOnlyTheRange()
     QVERIFY(empty.startsWith("{\\rtf1"));
     QVERIFY(plinder::rtf::ReadRtf(empty, back));
     QCOMPARE(back.toPlainText(), QString());
+}
+
+void tst_RtfWriter::rangeEndsInsideLongRun()
+{
+    // The text past either end of the range is read but never written.
+    QTextDocument document;
+    QString text;
+    for (int i = 0; i < 600; ++i)
+        text += QChar(u'a' + i % 26);
+    setText(document, text);
+    for (const auto &[start, end] : {std::pair{0, 1}, {3, 11}, {5, 200}, {17, 599}, {0, 600}}) {
+        QTextDocument back;
+        QVERIFY(plinder::rtf::ReadRtfFragment(plinder::rtf::WriteRtfRange(document, start, end), back));
+        QCOMPARE(back.toPlainText(), text.mid(start, end - start));
+    }
+}
+
+void tst_RtfWriter::tablesLongerThanUsual()
+{
+    // Hundreds of fonts and colours: the header outgrows the room kept for
+    // it before the body and still comes first.
+    QTextDocument document;
+    QTextCursor c(&document);
+    for (int i = 0; i < 300; ++i) {
+        QTextCharFormat f;
+        f.setFontFamilies({QStringLiteral("Family %1").arg(i)});
+        f.setForeground(QColor(i % 256, i / 256, 7));
+        c.insertText(QStringLiteral("w%1 ").arg(i), f);
+    }
+    const QByteArray rtf = plinder::rtf::WriteRtf(document);
+    QVERIFY(rtf.startsWith("{\\rtf1\\ansi"));
+    QVERIFY(rtf.indexOf("\\f299\\fnil") < rtf.indexOf("\\pard"));
+    QVERIFY(rtf.endsWith("}\n"));
+    QCOMPARE(roundTrip(document), describeFull(document));
 }
 
 QTEST_MAIN(tst_RtfWriter)

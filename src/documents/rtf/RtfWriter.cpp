@@ -14,15 +14,22 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <charconv>
 #include <cstring>
-#include <string>
+#include <utility>
 #include <vector>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace plinder::rtf {
 namespace {
 
 constexpr int SoftLineLength = 72; // break before a space from here on
 constexpr int HardLineLength = 120; // break anywhere between tokens
+constexpr qsizetype HeaderRoom = 4096; // fits the tables of most documents
 
 // The Windows-1252 byte for a character, or -1.
 int cp1252Byte(char16_t c)
@@ -36,7 +43,8 @@ int cp1252Byte(char16_t c)
             t[std::size_t(b - 0x80)] = cp.single((unsigned char)b) == char16_t(b) ? 0 : cp.single((unsigned char)b);
         return t;
     }();
-    if (c < 0x100)
+    // Those 32 lie between U+0152 and U+02DC or U+2013 and U+2122.
+    if (c < 0x152 || (c > 0x2DC && c < 0x2013) || c > 0x2122)
         return -1;
     for (std::size_t i = 0; i < high.size(); ++i) {
         if (high[i] == c)
@@ -90,6 +98,102 @@ int alignmentCode(Qt::Alignment a)
     return 0;
 }
 
+// Bytes appended through a raw cursor: the writer adds a few bytes at a
+// time, and QByteArray's own append checks for sharing on every call.
+class ByteSink {
+public:
+    qsizetype size() const { return m_cursor - m_begin; }
+    void reserve(qsizetype n)
+    {
+        if (m_limit - m_cursor < n)
+            grow(n);
+    }
+    // Room for n bytes at the end, which advance() then takes.
+    char *room(qsizetype n)
+    {
+        reserve(n);
+        return m_cursor;
+    }
+    void advance(qsizetype n) { m_cursor += n; }
+    char *extend(qsizetype n)
+    {
+        reserve(n);
+        char *at = m_cursor;
+        m_cursor += n;
+        return at;
+    }
+    void put(char c) { *extend(1) = c; }
+    void put(const char *s, qsizetype n) { std::memcpy(extend(n), s, std::size_t(n)); }
+    void put(const char *s) { put(s, qsizetype(std::strlen(s))); }
+    void putNumber(int v)
+    {
+        char digits[12];
+        const char *end = std::to_chars(digits, digits + sizeof digits, v).ptr;
+        put(digits, end - digits);
+    }
+    QByteArray take()
+    {
+        m_bytes.truncate(size());
+        m_begin = m_cursor = m_limit = nullptr;
+        return std::exchange(m_bytes, QByteArray());
+    }
+
+private:
+    void grow(qsizetype n)
+    {
+        const qsizetype used = size();
+        m_bytes.resize(std::max(used + n, m_bytes.size() * 2)); // the new bytes stay uninitialised
+        m_begin = m_bytes.data();
+        m_cursor = m_begin + used;
+        m_limit = m_begin + m_bytes.size();
+    }
+
+    QByteArray m_bytes;
+    char *m_begin = nullptr;
+    char *m_cursor = nullptr;
+    char *m_limit = nullptr;
+};
+
+// Printable ASCII but the three characters that RTF escapes: these go out
+// as they are.
+bool isPlain(char16_t c)
+{
+    return c >= 0x20 && c < 0x7F && c != u'\\' && c != u'{' && c != u'}';
+}
+
+// Copies the plain characters of chars from i on as bytes to out, up to
+// limit, and returns where they end. Characters up to available may be read
+// and up to 7 bytes past the copied ones written, to work 8 at a time.
+int copyPlain(const char16_t *chars, int i, int limit, int available, char *out)
+{
+#ifdef __SSE2__
+    const __m128i below = _mm_set1_epi16(0x1F);
+    const __m128i above = _mm_set1_epi16(0x7F);
+    const __m128i backslash = _mm_set1_epi16('\\');
+    const __m128i open = _mm_set1_epi16('{');
+    const __m128i close = _mm_set1_epi16('}');
+    while (i < limit && available - i >= 8) {
+        // Signed compares: everything from U+8000 on counts as below.
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(chars + i));
+        const __m128i printable = _mm_and_si128(_mm_cmpgt_epi16(v, below), _mm_cmplt_epi16(v, above));
+        const __m128i escaped =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, backslash), _mm_cmpeq_epi16(v, open)),
+                         _mm_cmpeq_epi16(v, close));
+        const int mask = _mm_movemask_epi8(_mm_andnot_si128(escaped, printable));
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(out), _mm_packus_epi16(v, v));
+        if (mask != 0xFFFF)
+            return std::min(i + std::countr_one(unsigned(mask)) / 2, limit);
+        i += 8;
+        out += 8;
+    }
+    if (i >= limit)
+        return limit;
+#endif
+    for (; i < limit && isPlain(chars[i]); ++i)
+        *out++ = char(chars[i]);
+    return i;
+}
+
 class Writer {
 public:
     Writer(const QTextDocument &document, int start, int end) : m_doc(document), m_start(start), m_end(end)
@@ -102,45 +206,56 @@ public:
 
     QByteArray write()
     {
-        // The body first: it finds the fonts and colours the tables list.
-        m_out.reserve(std::size_t(std::max(0, m_end - m_start)) * 11 / 10 + 64);
+        // The body goes first, behind room for the header: the body finds the
+        // fonts and colours that the header's tables list, and a document's
+        // worth of bytes is not copied again to put the header before it.
+        const qsizetype chars = std::max(0, m_end - m_start);
+        m_body.reserve(HeaderRoom + chars + chars / 4 + 64);
+        m_body.extend(HeaderRoom);
         body();
-        std::string body;
-        body.swap(m_out);
+        m_body.put("}\n");
 
-        m_out.append("{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1\n{\\fonttbl");
+        m_out = &m_head;
+        m_head.put("{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1\n{\\fonttbl");
         for (int i = 0; i < m_fonts.size(); ++i) {
-            m_out.append("{\\f").append(std::to_string(i)).append("\\fnil\\fcharset0 ");
+            m_head.put("{\\f");
+            m_head.putNumber(i);
+            m_head.put("\\fnil\\fcharset0 ");
             QString name = m_fonts[i];
             name.remove(u';');
             m_lineLength = 0;
             for (QChar c : std::as_const(name))
                 character(c.unicode(), false);
-            m_out.append(";}");
+            m_head.put(";}");
             m_needDelimiter = false;
         }
-        m_out.append("}\n{\\colortbl;");
+        m_head.put("}\n{\\colortbl;");
         for (QRgb rgb : std::as_const(m_colors)) {
-            m_out.append("\\red").append(std::to_string(qRed(rgb)));
-            m_out.append("\\green").append(std::to_string(qGreen(rgb)));
-            m_out.append("\\blue").append(std::to_string(qBlue(rgb)));
-            m_out.push_back(';');
+            m_head.put("\\red");
+            m_head.putNumber(qRed(rgb));
+            m_head.put("\\green");
+            m_head.putNumber(qGreen(rgb));
+            m_head.put("\\blue");
+            m_head.putNumber(qBlue(rgb));
+            m_head.put(';');
         }
-        m_out.append("}\n");
+        m_head.put("}\n");
 
-        static const char tail[] = "}\n";
-        QByteArray result(qsizetype(m_out.size() + body.size() + 2), Qt::Uninitialized);
-        char *out = result.data();
-        std::memcpy(out, m_out.data(), m_out.size());
-        std::memcpy(out + m_out.size(), body.data(), body.size());
-        std::memcpy(out + m_out.size() + body.size(), tail, 2);
+        const QByteArray head = m_head.take();
+        QByteArray result = m_body.take();
+        if (head.size() > HeaderRoom)
+            return result.replace(0, HeaderRoom, head);
+        const qsizetype gap = HeaderRoom - head.size();
+        std::memcpy(result.data() + gap, head.constData(), std::size_t(head.size()));
+        // Dropping bytes at the front only moves the start: nothing is copied.
+        result.remove(0, gap);
         return result;
     }
 
 private:
-    // Calls f(block, fragment, position, true) at each paragraph of the range
-    // and f(block, fragment, position, false) for each fragment that reaches
-    // into it. Positions are counted along, as asking a fragment for its
+    // Calls f(block, {}, {}, position, true) at each paragraph of the range
+    // and f(block, fragment, text, position, false) for each fragment that
+    // reaches into it. Positions are counted along, as asking a fragment for its
     // position walks the document's tree.
     template <typename F>
     void forEachFragment(F f) const
@@ -154,12 +269,13 @@ private:
             if (position >= m_end)
                 break;
             blockPosition += block.length();
-            f(block, QTextFragment(), position, true);
+            f(block, QTextFragment(), QString(), position, true);
             for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
                 const QTextFragment fragment = it.fragment();
-                const int length = fragment.length();
+                const QString text = fragment.text(); // its size is the length, at half the cost
+                const int length = int(text.size());
                 if (position + length > m_start && position < m_end)
-                    f(block, fragment, position, false);
+                    f(block, fragment, text, position, false);
                 position += length;
             }
         }
@@ -198,8 +314,8 @@ private:
 
     void body()
     {
-        forEachFragment([this](const QTextBlock &block, const QTextFragment &fragment, int position,
-                               bool blockStart) {
+        forEachFragment([this](const QTextBlock &block, const QTextFragment &fragment, const QString &text,
+                               int position, bool blockStart) {
             if (blockStart) {
                 endParagraph();
                 m_inParagraph = true;
@@ -213,7 +329,7 @@ private:
                 m_pendingPar = mark >= m_start && mark < m_end;
                 return;
             }
-            run(fragment, position);
+            run(fragment, text, position);
         });
         endParagraph();
     }
@@ -259,7 +375,7 @@ private:
         return m_states[std::size_t(index)];
     }
 
-    void run(const QTextFragment &fragment, int position)
+    void run(const QTextFragment &fragment, const QString &text, int position)
     {
         const CharState s = stateFor(fragment);
         if ((s.font < 0 && m_state.font >= 0) || (s.halfPoints == 0 && m_state.halfPoints != 0)) {
@@ -283,9 +399,8 @@ private:
         m_state = s;
         m_objectRun = s.object;
 
-        const QString text = fragment.text();
         const int from = std::max(position, m_start) - position;
-        const int to = std::min<qsizetype>(std::min(position + fragment.length(), m_end) - position, text.size());
+        const int to = std::min(position + int(text.size()), m_end) - position;
         const char16_t *chars = reinterpret_cast<const char16_t *>(text.constData());
         int i = from;
         while (i < to) {
@@ -297,50 +412,46 @@ private:
             // Plain ASCII goes out in one piece, up to where the line breaks:
             // before a space once the line is long, anywhere once too long.
             if (m_needDelimiter) {
-                m_out.push_back(' ');
+                m_out->put(' ');
                 ++m_lineLength;
                 m_needDelimiter = false;
             }
             int j = i;
-            int length = m_lineLength;
-            while (j < to && isPlain(chars[j])
-                   && !(length >= SoftLineLength && (chars[j] == u' ' || length >= HardLineLength))) {
-                ++j;
-                ++length;
+            if (m_lineLength < HardLineLength) {
+                const int limit = std::min(to, i + (HardLineLength - m_lineLength));
+                char *out = m_out->room(limit - i + 8);
+                j = copyPlain(chars, i, limit, int(text.size()), out);
+                const int soft = i + std::max(0, SoftLineLength - m_lineLength);
+                if (soft < j)
+                    j = int(std::find(chars + soft, chars + j, u' ') - chars);
+                m_out->advance(j - i);
             }
             if (j == i) {
                 newline();
                 continue;
             }
-            const std::size_t at = m_out.size();
-            m_out.resize(at + std::size_t(j - i));
-            char *out = m_out.data() + at;
-            for (int k = i; k < j; ++k)
-                *out++ = char(chars[k]);
-            m_lineLength = length;
+            m_lineLength += j - i;
             i = j;
         }
     }
-
-    static bool isPlain(char16_t c) { return c >= 0x20 && c < 0x7F && c != u'\\' && c != u'{' && c != u'}'; }
 
     void controlWord(const char *word, int parameter = INT_MIN)
     {
         if (m_lineLength >= HardLineLength)
             newline();
-        const std::size_t before = m_out.size();
-        m_out.append(word);
+        const qsizetype before = m_out->size();
+        m_out->put(word);
         if (parameter != INT_MIN)
-            m_out.append(std::to_string(parameter));
-        m_lineLength += int(m_out.size() - before);
+            m_out->putNumber(parameter);
+        m_lineLength += int(m_out->size() - before);
         m_needDelimiter = true;
     }
 
     void newline()
     {
         if (m_needDelimiter)
-            m_out.push_back(' ');
-        m_out.push_back('\n');
+            m_out->put(' ');
+        m_out->put('\n');
         m_lineLength = 0;
         m_needDelimiter = false;
     }
@@ -348,17 +459,17 @@ private:
     void literal(char c)
     {
         if (m_needDelimiter) {
-            m_out.push_back(' ');
+            m_out->put(' ');
             ++m_lineLength;
             m_needDelimiter = false;
         }
-        m_out.push_back(c);
+        m_out->put(c);
         ++m_lineLength;
     }
 
     void symbol(const char *s, int length)
     {
-        m_out.append(s, length);
+        m_out->put(s, length);
         m_lineLength += length;
         m_needDelimiter = false;
     }
@@ -408,16 +519,20 @@ private:
             hexByte(b);
             return;
         }
-        const std::size_t before = m_out.size();
-        m_out.append("\\u").append(std::to_string(int(std::int16_t(c)))).push_back('?');
-        m_lineLength += int(m_out.size() - before);
+        const qsizetype before = m_out->size();
+        m_out->put("\\u");
+        m_out->putNumber(std::int16_t(c));
+        m_out->put('?');
+        m_lineLength += int(m_out->size() - before);
         m_needDelimiter = false;
     }
 
     const QTextDocument &m_doc;
     const int m_start;
     const int m_end;
-    std::string m_out;
+    ByteSink m_body;
+    ByteSink m_head;
+    ByteSink *m_out = &m_body;
     QString m_defaultFamily;
     QStringList m_fonts;
     QHash<QString, int> m_fontIndex;
