@@ -103,22 +103,17 @@ int alignmentCode(Qt::Alignment a)
 class ByteSink {
 public:
     qsizetype size() const { return m_cursor - m_begin; }
-    void reserve(qsizetype n)
+    // Room for n more bytes at the end, which advance() then takes.
+    char *room(qsizetype n)
     {
         if (m_limit - m_cursor < n)
             grow(n);
-    }
-    // Room for n bytes at the end, which advance() then takes.
-    char *room(qsizetype n)
-    {
-        reserve(n);
         return m_cursor;
     }
     void advance(qsizetype n) { m_cursor += n; }
     char *extend(qsizetype n)
     {
-        reserve(n);
-        char *at = m_cursor;
+        char *at = room(n);
         m_cursor += n;
         return at;
     }
@@ -210,7 +205,7 @@ public:
         // fonts and colours that the header's tables list, and a document's
         // worth of bytes is not copied again to put the header before it.
         const qsizetype chars = std::max(0, m_end - m_start);
-        m_body.reserve(HeaderRoom + chars + chars / 4 + 64);
+        m_body.room(HeaderRoom + chars + chars / 4 + 64);
         m_body.extend(HeaderRoom);
         body();
         m_body.put("}\n");
