@@ -14,8 +14,10 @@ work=$(mktemp -d)
 on_exit() {
   local rc=$?
   # Keep a picture of the screen when something went wrong.
-  [ "$rc" -ne 0 ] && [ -n "$shots" ] && [ -n "${DISPLAY:-}" ] && gui_screenshot "$shots/gui_open_save_as-failure.png" 2>/dev/null
-  rm -rf "$work"
+  if [ "$rc" -ne 0 ] && [ -n "$shots" ] && [ -n "${DISPLAY:-}" ]; then
+    gui_screenshot "$shots/gui_open_save_as-failure.png" 2>/dev/null || true
+  fi
+  rm -rf "$work" || true
   gui_cleanup
 }
 trap on_exit EXIT

@@ -9,7 +9,9 @@ gui_fail() { echo "FAIL: $*" >&2; exit 1; }
 gui_start_xvfb() {
   local numfile i
   numfile=$(mktemp)
-  Xvfb -displayfd 9 -screen 0 1280x1024x24 -nolisten tcp 9>"$numfile" 2>/dev/null &
+  # -noreset: by default the server resets when its last client leaves (the
+  # probe below), and a client that connects meanwhile is turned away.
+  Xvfb -displayfd 9 -screen 0 1280x1024x24 -nolisten tcp -noreset 9>"$numfile" 2>/dev/null &
   GUI_XVFB_PID=$!
   trap gui_cleanup EXIT
   for i in $(seq 1 200); do
@@ -26,22 +28,30 @@ gui_start_xvfb() {
 # gui_start_wm: a window manager, so windows maximise, move and get frames
 # as on a desktop.
 gui_start_wm() {
-  openbox --sm-disable >/dev/null 2>&1 &
-  GUI_WM_PID=$!
-  local i
+  local i t=0
   # Generous: on a loaded machine openbox can take seconds to take over.
   for i in $(seq 1 400); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+    if [ -z "${GUI_WM_PID:-}" ] || ! kill -0 "$GUI_WM_PID" 2>/dev/null; then
+      # Not started yet, or it gave up (it could not connect): start it again.
+      [ "$t" -lt 5 ] || gui_fail "window manager did not start ($t tries)"
+      t=$((t + 1))
+      openbox --sm-disable >/dev/null 2>&1 &
+      GUI_WM_PID=$!
+    fi
+    timeout 5 xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
     sleep 0.05
   done
   gui_fail "window manager did not start"
 }
 
 gui_cleanup() {
-  [ -n "${GUI_APP_PID:-}" ] && kill "$GUI_APP_PID" 2>/dev/null
-  [ -n "${GUI_WM_PID:-}" ] && kill "$GUI_WM_PID" 2>/dev/null
-  [ -n "${GUI_XVFB_PID:-}" ] && kill "$GUI_XVFB_PID" 2>/dev/null
-  [ -n "${GUI_HOME:-}" ] && rm -rf "$GUI_HOME"
+  # Every step runs even when one fails (a process already gone): a server
+  # left running would hold the test's output open until its time-out.
+  local pid
+  for pid in "${GUI_APP_PID:-}" "${GUI_WM_PID:-}" "${GUI_XVFB_PID:-}"; do
+    [ -z "$pid" ] || kill "$pid" 2>/dev/null || true
+  done
+  [ -z "${GUI_HOME:-}" ] || rm -rf "$GUI_HOME" || true
   return 0
 }
 
