@@ -43,7 +43,7 @@ int cp1252Byte(char16_t c)
             t[std::size_t(b - 0x80)] = cp.single((unsigned char)b) == char16_t(b) ? 0 : cp.single((unsigned char)b);
         return t;
     }();
-    // Those 32 lie between U+0152 and U+02DC or U+2013 and U+2122.
+    // All of its letters above U+00FF lie in U+0152..U+02DC or U+2013..U+2122.
     if (c < 0x152 || (c > 0x2DC && c < 0x2013) || c > 0x2122)
         return -1;
     for (std::size_t i = 0; i < high.size(); ++i) {
