@@ -1,7 +1,7 @@
 #include "ReadyReport.h"
-#include "shell/Application.h"
-#include "shell/Module1.h"
-#include "shell/frmMain.h"
+#include "frame/Application.h"
+#include "frame/Module1.h"
+#include "frame/frmMain.h"
 
 int main(int argc, char *argv[])
 {

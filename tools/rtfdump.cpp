@@ -1,7 +1,7 @@
 // rtfdump FILE             prints the document read from FILE as JSON
 // rtfdump --convert IN OUT  reads IN and writes it to OUT as RTF
 #include "documents/rtf/RtfDocument.h"
-#include "shell/AppError.h"
+#include "platform/AppError.h"
 
 #include <QCoreApplication>
 #include <QTextBlock>

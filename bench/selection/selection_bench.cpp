@@ -9,8 +9,8 @@
 
 #include "documents/RichTextBox.h"
 #include "documents/frmDocument.h"
-#include "shell/Module1.h"
-#include "shell/frmMain.h"
+#include "frame/Module1.h"
+#include "frame/frmMain.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
 #include "about/frmAbout.h"
-#include "shell/AppInfo.h"
-#include "shell/MessageBox.h"
-#include "shell/frmMain.h"
+#include "platform/AppInfo.h"
+#include "platform/MessageBox.h"
+#include "frame/frmMain.h"
 
 namespace plinder {
 

@@ -1,11 +1,11 @@
 #include "about/frmAbout.h"
 
-#include "about/Launcher.h"
-#include "about/registry/KeyValue.h"
-#include "shell/AppError.h"
-#include "shell/AppInfo.h"
-#include "shell/MessageBox.h"
-#include "shell/Twips.h"
+#include "platform/Launcher.h"
+#include "platform/registry/KeyValue.h"
+#include "platform/AppError.h"
+#include "platform/AppInfo.h"
+#include "platform/MessageBox.h"
+#include "platform/Twips.h"
 
 #include <QCloseEvent>
 #include <QDir>

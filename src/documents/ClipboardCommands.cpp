@@ -1,10 +1,10 @@
-#include "shell/frmMain.h"
+#include "frame/frmMain.h"
 
-#include "documents/Clipboard.h"
+#include "platform/Clipboard.h"
 #include "documents/RichTextBox.h"
 #include "documents/frmDocument.h"
-#include "shell/Guarded.h"
-#include "shell/MessageBox.h"
+#include "platform/Guarded.h"
+#include "platform/MessageBox.h"
 
 namespace plinder {
 

@@ -1,9 +1,9 @@
-#include "shell/frmMain.h"
+#include "frame/frmMain.h"
 
 #include "documents/RichTextBox.h"
 #include "documents/frmDocument.h"
-#include "shell/AppError.h"
-#include "shell/MessageBox.h"
+#include "platform/AppError.h"
+#include "platform/MessageBox.h"
 
 #include <new>
 

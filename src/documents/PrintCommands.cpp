@@ -1,8 +1,8 @@
-#include "shell/frmMain.h"
+#include "frame/frmMain.h"
 
 #include "documents/RichTextBox.h"
 #include "documents/frmDocument.h"
-#include "shell/AppError.h"
+#include "platform/AppError.h"
 
 namespace plinder {
 namespace {

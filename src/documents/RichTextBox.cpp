@@ -3,12 +3,12 @@
 #include "documents/CharAttributes.h"
 
 #include "documents/rtf/RtfDocument.h"
-#include "shell/AppError.h"
-#include "shell/DeviceContext.h"
-#include "shell/Guarded.h"
-#include "shell/Module1.h"
-#include "shell/Twips.h"
-#include "shell/frmMain.h"
+#include "platform/AppError.h"
+#include "platform/DeviceContext.h"
+#include "platform/Guarded.h"
+#include "frame/Module1.h"
+#include "platform/Twips.h"
+#include "frame/frmMain.h"
 
 #include <QContextMenuEvent>
 #include <QKeyEvent>

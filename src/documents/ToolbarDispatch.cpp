@@ -1,8 +1,8 @@
 #include "documents/RichTextBox.h"
 #include "documents/frmDocument.h"
-#include "shell/AppError.h"
-#include "shell/Guarded.h"
-#include "shell/frmMain.h"
+#include "platform/AppError.h"
+#include "platform/Guarded.h"
+#include "frame/frmMain.h"
 
 #include <functional>
 

@@ -1,10 +1,10 @@
 #include "documents/frmDocument.h"
 
 #include "documents/RichTextBox.h"
-#include "shell/Guarded.h"
-#include "shell/Module1.h"
-#include "shell/Twips.h"
-#include "shell/frmMain.h"
+#include "platform/Guarded.h"
+#include "frame/Module1.h"
+#include "platform/Twips.h"
+#include "frame/frmMain.h"
 
 namespace plinder {
 

@@ -1,9 +1,9 @@
 #include "tips/frmTip.h"
 
-#include "shell/AppInfo.h"
-#include "shell/Guarded.h"
-#include "shell/SettingsStore.h"
-#include "shell/Twips.h"
+#include "platform/AppInfo.h"
+#include "platform/Guarded.h"
+#include "platform/SettingsStore.h"
+#include "platform/Twips.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "about/Launcher.h"
-#include "about/registry/Registry.h"
+#include "platform/Launcher.h"
+#include "platform/registry/Registry.h"
 
 #include <QFileInfo>
 #include <QProcess>

@@ -1,6 +1,6 @@
 // regopen HIVE SUBKEY MASK: prints the status of opening SUBKEY of
 // HKEY_LOCAL_MACHINE in HIVE with MASK (hexadecimal).
-#include "about/registry/HiveRegistry.h"
+#include "platform/registry/HiveRegistry.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -2,8 +2,8 @@
 #include "SysInfoDoubles.h"
 
 #include "about/frmAbout.h"
-#include "shell/Twips.h"
-#include "shell/frmMain.h"
+#include "platform/Twips.h"
+#include "frame/frmMain.h"
 
 #include <QAction>
 #include <QApplication>

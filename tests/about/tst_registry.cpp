@@ -1,7 +1,7 @@
 #include "RegistryCases.h"
 
-#include "about/registry/HiveRegistry.h"
-#include "about/registry/KeyValue.h"
+#include "platform/registry/HiveRegistry.h"
+#include "platform/registry/KeyValue.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,8 +2,8 @@
 #include "TestDoubles.h"
 
 #include "about/frmAbout.h"
-#include "about/registry/KeyValue.h"
-#include "shell/AppError.h"
+#include "platform/registry/KeyValue.h"
+#include "platform/AppError.h"
 
 #include <QDir>
 #include <QFile>

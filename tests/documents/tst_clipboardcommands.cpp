@@ -2,11 +2,11 @@
 // the selection's RTF markup.
 #include "AppFixture.h"
 
-#include "documents/Clipboard.h"
+#include "platform/Clipboard.h"
 #include "documents/RichTextBox.h"
 #include "documents/frmDocument.h"
-#include "shell/AppError.h"
-#include "shell/frmMain.h"
+#include "platform/AppError.h"
+#include "frame/frmMain.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -5,7 +5,7 @@
 #include "documents/RichTextBox.h"
 #include "documents/frmDocument.h"
 #include "documents/rtf/RtfDocument.h"
-#include "shell/frmMain.h"
+#include "frame/frmMain.h"
 
 #include <QApplication>
 #include <QDir>

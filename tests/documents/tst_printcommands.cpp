@@ -3,9 +3,9 @@
 
 #include "documents/RichTextBox.h"
 #include "documents/frmDocument.h"
-#include "shell/AppError.h"
-#include "shell/CommonDialog.h"
-#include "shell/frmMain.h"
+#include "platform/AppError.h"
+#include "platform/CommonDialog.h"
+#include "frame/frmMain.h"
 
 #include <QApplication>
 #include <QFile>

@@ -3,7 +3,7 @@
 
 #include "documents/RichTextBox.h"
 #include "documents/frmDocument.h"
-#include "shell/frmMain.h"
+#include "frame/frmMain.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

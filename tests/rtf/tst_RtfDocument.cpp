@@ -4,7 +4,7 @@
 #include "documents/RichTextBox.h"
 #include "documents/rtf/RtfDocument.h"
 #include "documents/rtf/RtfReader.h"
-#include "shell/AppError.h"
+#include "platform/AppError.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
 #include "AppFixture.h"
 
 #include "documents/frmDocument.h"
-#include "shell/Module1.h"
-#include "shell/frmMain.h"
+#include "frame/Module1.h"
+#include "frame/frmMain.h"
 
 #include <QSettings>
 #include <QStandardPaths>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "shell/CommonDialog.h"
-#include "shell/MessageBox.h"
+#include "platform/CommonDialog.h"
+#include "platform/MessageBox.h"
 
 #include <QList>
 #include <QString>

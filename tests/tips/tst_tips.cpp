@@ -1,7 +1,7 @@
-#include "shell/AppInfo.h"
-#include "shell/Module1.h"
-#include "shell/frmMain.h"
-#include "shell/SettingsStore.h"
+#include "platform/AppInfo.h"
+#include "frame/Module1.h"
+#include "frame/frmMain.h"
+#include "platform/SettingsStore.h"
 #include "tips/frmTip.h"
 
 #include <QApplication>

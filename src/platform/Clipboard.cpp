@@ -1,6 +1,6 @@
-#include "documents/Clipboard.h"
+#include "platform/Clipboard.h"
 
-#include "shell/AppError.h"
+#include "platform/AppError.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

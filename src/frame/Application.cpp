@@ -1,6 +1,6 @@
-#include "shell/Application.h"
+#include "frame/Application.h"
 
-#include "shell/AppInfo.h"
+#include "platform/AppInfo.h"
 
 #include <QIcon>
 

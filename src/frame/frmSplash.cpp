@@ -1,6 +1,6 @@
-#include "shell/frmSplash.h"
+#include "frame/frmSplash.h"
 
-#include "shell/Twips.h"
+#include "platform/Twips.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -1,9 +1,9 @@
-#include "about/registry/Registry.h"
+#include "platform/registry/Registry.h"
 
 #ifdef _WIN32
-#include "about/registry/AdvapiRegistry.h"
+#include "platform/registry/AdvapiRegistry.h"
 #else
-#include "about/registry/HiveRegistry.h"
+#include "platform/registry/HiveRegistry.h"
 #endif
 
 namespace plinder::registry {

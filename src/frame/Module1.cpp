@@ -1,8 +1,8 @@
-#include "shell/Module1.h"
+#include "frame/Module1.h"
 
-#include "shell/Guarded.h"
-#include "shell/frmMain.h"
-#include "shell/frmSplash.h"
+#include "platform/Guarded.h"
+#include "frame/frmMain.h"
+#include "frame/frmSplash.h"
 #include "tips/frmTip.h"
 
 namespace plinder::Module1 {

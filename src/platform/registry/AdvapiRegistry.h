@@ -1,6 +1,6 @@
 #pragma once
 
-#include "about/registry/Registry.h"
+#include "platform/registry/Registry.h"
 
 namespace plinder::registry {
 

@@ -1,4 +1,4 @@
-#include "shell/ToolBar.h"
+#include "frame/ToolBar.h"
 
 #include <QAction>
 #include <QActionGroup>

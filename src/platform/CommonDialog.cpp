@@ -1,7 +1,7 @@
-#include "shell/CommonDialog.h"
+#include "platform/CommonDialog.h"
 
-#include "shell/AppError.h"
-#include "shell/DeviceContext.h"
+#include "platform/AppError.h"
+#include "platform/DeviceContext.h"
 
 #include <QAbstractPrintDialog>
 #include <QFileDialog>

@@ -1,6 +1,6 @@
-#include "shell/StatusBar.h"
+#include "frame/StatusBar.h"
 
-#include "shell/Twips.h"
+#include "platform/Twips.h"
 
 #include <QDateTime>
 #include <QLabel>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "shell/CommonDialog.h"
-#include "shell/ToolBar.h"
+#include "platform/CommonDialog.h"
+#include "frame/ToolBar.h"
 
 #include <QMainWindow>
 

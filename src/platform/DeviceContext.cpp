@@ -1,4 +1,4 @@
-#include "shell/DeviceContext.h"
+#include "platform/DeviceContext.h"
 
 #include <QHash>
 

@@ -1,6 +1,6 @@
-#include "shell/MessageBox.h"
+#include "platform/MessageBox.h"
 
-#include "shell/AppInfo.h"
+#include "platform/AppInfo.h"
 
 #include <QApplication>
 #include <QMessageBox>

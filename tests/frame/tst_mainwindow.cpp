@@ -4,13 +4,13 @@
 
 #include "documents/RichTextBox.h"
 #include "documents/frmDocument.h"
-#include "shell/AppError.h"
-#include "shell/CommonDialog.h"
-#include "shell/Module1.h"
-#include "shell/StatusBar.h"
-#include "shell/frmMain.h"
-#include "shell/Twips.h"
-#include "shell/frmSplash.h"
+#include "platform/AppError.h"
+#include "platform/CommonDialog.h"
+#include "frame/Module1.h"
+#include "frame/StatusBar.h"
+#include "frame/frmMain.h"
+#include "platform/Twips.h"
+#include "frame/frmSplash.h"
 
 #include <QLabel>
 #include <QRegularExpression>

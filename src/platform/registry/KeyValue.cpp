@@ -1,4 +1,4 @@
-#include "about/registry/KeyValue.h"
+#include "platform/registry/KeyValue.h"
 
 #include <array>
 

@@ -1,4 +1,4 @@
-#include "about/registry/AdvapiRegistry.h"
+#include "platform/registry/AdvapiRegistry.h"
 
 #ifdef _WIN32
 #ifndef WIN32_LEAN_AND_MEAN

@@ -1,9 +1,9 @@
-#include "shell/Placement.h"
+#include "frame/Placement.h"
 
-#include "shell/AppInfo.h"
-#include "shell/SettingsStore.h"
-#include "shell/Twips.h"
-#include "shell/frmMain.h"
+#include "platform/AppInfo.h"
+#include "platform/SettingsStore.h"
+#include "platform/Twips.h"
+#include "frame/frmMain.h"
 
 #include <QElapsedTimer>
 #include <QEvent>

@@ -4,9 +4,9 @@
 
 #include "documents/RichTextBox.h"
 #include "documents/frmDocument.h"
-#include "shell/AppError.h"
-#include "shell/Twips.h"
-#include "shell/frmMain.h"
+#include "platform/AppError.h"
+#include "platform/Twips.h"
+#include "frame/frmMain.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>

@@ -1,4 +1,4 @@
-#include "about/Launcher.h"
+#include "platform/Launcher.h"
 
 #include <QFileInfo>
 #include <QProcess>

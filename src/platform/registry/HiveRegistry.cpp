@@ -1,4 +1,4 @@
-#include "about/registry/HiveRegistry.h"
+#include "platform/registry/HiveRegistry.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,11 +1,11 @@
 #include "TestDoubles.h"
 #include "documents/frmDocument.h"
-#include "shell/AppInfo.h"
-#include "shell/Module1.h"
-#include "shell/Placement.h"
-#include "shell/SettingsStore.h"
-#include "shell/Twips.h"
-#include "shell/frmMain.h"
+#include "platform/AppInfo.h"
+#include "frame/Module1.h"
+#include "frame/Placement.h"
+#include "platform/SettingsStore.h"
+#include "platform/Twips.h"
+#include "frame/frmMain.h"
 
 #include <QDir>
 #include <QDirIterator>

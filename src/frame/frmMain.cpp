@@ -1,11 +1,11 @@
-#include "shell/frmMain.h"
+#include "frame/frmMain.h"
 
 #include "documents/RichTextBox.h"
 #include "documents/frmDocument.h"
-#include "shell/AppError.h"
-#include "shell/AppInfo.h"
-#include "shell/Guarded.h"
-#include "shell/StatusBar.h"
+#include "platform/AppError.h"
+#include "platform/AppInfo.h"
+#include "platform/Guarded.h"
+#include "frame/StatusBar.h"
 
 #include <QActionGroup>
 #include <QCloseEvent>

@@ -1,4 +1,4 @@
-#include "shell/AppInfo.h"
+#include "platform/AppInfo.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
