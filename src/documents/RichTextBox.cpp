@@ -5,10 +5,7 @@
 #include "documents/rtf/RtfDocument.h"
 #include "platform/AppError.h"
 #include "platform/DeviceContext.h"
-#include "platform/Guarded.h"
-#include "frame/Module1.h"
 #include "platform/Twips.h"
-#include "frame/frmMain.h"
 
 #include <QContextMenuEvent>
 #include <QKeyEvent>
@@ -25,16 +22,11 @@
 namespace plinder {
 namespace {
 
+// Justified is none of the three the editor reports.
 int alignmentCode(Qt::Alignment a)
 {
-    const Qt::Alignment h = a & Qt::AlignHorizontal_Mask;
-    if (h & Qt::AlignJustify)
-        return Alignment::Mixed;
-    if (h & Qt::AlignHCenter)
-        return Alignment::Center;
-    if (h & (Qt::AlignRight | Qt::AlignTrailing))
-        return Alignment::Right;
-    return Alignment::Left; // unset reads as left
+    const ParagraphAlignment p = AlignmentOf(a);
+    return p == ParagraphAlignment::Justify ? Alignment::Mixed : int(p);
 }
 
 bool isClipboardKey(const QKeyEvent *e)
@@ -365,19 +357,14 @@ void RichTextBox::contextMenuEvent(QContextMenuEvent *e)
     // Delete and Select All stay the editor's own.
     const struct {
         const char *name;
-        void (frmMain::*command)();
-    } commands[] = {{"edit-cut", &frmMain::mnuEditCut_Click},
-                    {"edit-copy", &frmMain::mnuEditCopy_Click},
-                    {"edit-paste", &frmMain::mnuEditPaste_Click}};
+        EditCommand command;
+    } commands[] = {{"edit-cut", EditCommand::Cut}, {"edit-copy", EditCommand::Copy}, {"edit-paste", EditCommand::Paste}};
     for (const auto &c : commands) {
         QAction *action = menu->findChild<QAction *>(QLatin1String(c.name));
         if (!action)
             continue;
-        action->disconnect(SIGNAL(triggered(bool)));
-        connect(action, &QAction::triggered, this, [command = c.command] {
-            if (frmMain *main = Module1::mainWindow)
-                RunGuarded([&] { (main->*command)(); });
-        });
+        disconnect(action, &QAction::triggered, nullptr, nullptr);
+        connect(action, &QAction::triggered, this, [this, command = c.command] { Q_EMIT EditCommandRequested(command); });
     }
     menu->exec(e->globalPos());
 }

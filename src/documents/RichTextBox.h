@@ -26,6 +26,9 @@ constexpr int Center = 2;
 constexpr int Mixed = -1; // paragraphs differ, or one is aligned otherwise (justified)
 } // namespace Alignment
 
+// The clipboard commands the editor leaves to the Edit menu.
+enum class EditCommand { Cut, Copy, Paste };
+
 // The three character attributes and the alignment of a selection.
 struct SelFormat {
     SelAttr bold = SelAttr::NotSet;
@@ -74,6 +77,9 @@ public:
 Q_SIGNALS:
     // After every change of the selection or the insertion point.
     void SelChange();
+    // The context menu's Cut, Copy or Paste was chosen: the Edit menu's
+    // commands run them, so the clipboard gets what they put there.
+    void EditCommandRequested(plinder::EditCommand command);
 
 protected:
     bool event(QEvent *e) override;

@@ -1,10 +1,9 @@
 #include "documents/frmDocument.h"
 
+#include "documents/FormatButtons.h"
 #include "documents/RichTextBox.h"
 #include "platform/Guarded.h"
-#include "frame/Module1.h"
 #include "platform/Twips.h"
-#include "frame/frmMain.h"
 
 namespace plinder {
 
@@ -18,7 +17,8 @@ bool IsUntitledCaption(const QString &caption)
     return caption.size() >= 8 && QStringView(caption).left(8) == QLatin1String("Document");
 }
 
-frmDocument::frmDocument(QWidget *parent) : QWidget(parent), rtfText(new RichTextBox(this))
+frmDocument::frmDocument(FormatButtons *buttons, QWidget *parent)
+    : QWidget(parent), rtfText(new RichTextBox(this)), m_buttons(buttons)
 {
     setObjectName(QStringLiteral("frmDocument"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -63,10 +63,9 @@ void frmDocument::Form_Resize()
 
 void frmDocument::rtfText_SelChange()
 {
-    const auto press = [](const char *key, bool pressed) {
-        frmMain *main = Module1::mainWindow;
-        if (ToolbarButton *button = main ? main->tbToolBar->Buttons(QString::fromLatin1(key)) : nullptr)
-            button->setValue(pressed ? 1 : 0);
+    const auto press = [this](const char *key, bool pressed) {
+        if (m_buttons)
+            m_buttons->SetButtonValue(QString::fromLatin1(key), pressed ? 1 : 0);
     };
     const SelFormat f = rtfText->SelFormatting();
     press("Bold", f.bold == SelAttr::Set);

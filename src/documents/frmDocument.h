@@ -4,6 +4,7 @@
 
 namespace plinder {
 
+class FormatButtons;
 class RichTextBox;
 
 // The window of one open document. Its caption is the only record of its
@@ -11,7 +12,9 @@ class RichTextBox;
 class frmDocument : public QWidget {
     Q_OBJECT
 public:
-    explicit frmDocument(QWidget *parent = nullptr);
+    // `buttons` (not owned, may be null) show the formatting at the insertion
+    // point.
+    explicit frmDocument(FormatButtons *buttons = nullptr, QWidget *parent = nullptr);
 
     QString Caption() const { return windowTitle(); }
     void setCaption(const QString &caption) { setWindowTitle(caption); }
@@ -31,6 +34,8 @@ protected:
 
 private:
     void Form_Load();
+
+    FormatButtons *m_buttons;
 };
 
 // "Document 1", "Document 2", ...

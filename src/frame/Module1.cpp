@@ -9,7 +9,7 @@ namespace plinder::Module1 {
 
 frmMain *mainWindow = nullptr;
 
-void StartApplication()
+void StartApplication(const Services &services)
 {
     // Steps 1 and 2: the splash window, painted completely before the
     // (slower) main window is built.
@@ -18,7 +18,7 @@ void StartApplication()
 
     // Steps 3 and 4. A failure here must not end the program: the main window
     // is shown with whatever loading achieved.
-    mainWindow = new frmMain;
+    mainWindow = new frmMain(services);
     RunGuarded([] { mainWindow->Load(); });
 
     // Step 5.
@@ -29,7 +29,7 @@ void StartApplication()
 
     // Step 7: the Tip of the Day, modeless and without owner; with tips
     // switched off it closes itself while loading and never shows.
-    RunGuarded([] { frmTip::ShowModeless(); });
+    RunGuarded([&] { frmTip::ShowModeless(services); });
 }
 
 } // namespace plinder::Module1

@@ -20,20 +20,20 @@ namespace {
 
 const QString kSection = QStringLiteral("Settings");
 
-QString readPlacement(const PlacementKey &key)
+QString readPlacement(const SettingsStore &store, const PlacementKey &key)
 {
-    return GetSetting(ApplicationTitle(), kSection, QLatin1String(key.key),
+    return store.GetSetting(ApplicationTitle(), kSection, QLatin1String(key.key),
                       QString::number(static_cast<int>(key.defaultValue)));
 }
 
-void writePlacement(const PlacementKey &key, float twips)
+void writePlacement(SettingsStore &store, const PlacementKey &key, float twips)
 {
-    SaveSetting(ApplicationTitle(), kSection, QLatin1String(key.key), SettingFromSingle(twips));
+    store.SaveSetting(ApplicationTitle(), kSection, QLatin1String(key.key), SettingFromSingle(twips));
 }
 
-float readTwips(const PlacementKey &key)
+float readTwips(const SettingsStore &store, const PlacementKey &key)
 {
-    return SingleFromSetting(readPlacement(key), key.defaultValue);
+    return SingleFromSetting(readPlacement(store, key), key.defaultValue);
 }
 
 int clampedPixels(double pixels)
@@ -158,13 +158,13 @@ void frmMain::RestorePlacement()
     // Each value is read and applied before the next is read. Positions are
     // the outer frame's (a move before the first show places the frame);
     // sizes are outer sizes less the frame, as far as it is known yet.
-    const int left = PixelsFromTwipsX(readTwips(kMainLeft), this);
+    const int left = PixelsFromTwipsX(readTwips(m_services.settings, kMainLeft), this);
     move(left, y());
-    const int top = PixelsFromTwipsY(readTwips(kMainTop), this);
+    const int top = PixelsFromTwipsY(readTwips(m_services.settings, kMainTop), this);
     move(x(), top);
-    const int width = PixelsFromTwipsX(readTwips(kMainWidth), this);
+    const int width = PixelsFromTwipsX(readTwips(m_services.settings, kMainWidth), this);
     resize(width - (frameGeometry().width() - geometry().width()), this->height());
-    const int height = PixelsFromTwipsY(readTwips(kMainHeight), this);
+    const int height = PixelsFromTwipsY(readTwips(m_services.settings, kMainHeight), this);
     resize(this->width(), height - (frameGeometry().height() - geometry().height()));
 
     new RestoreFixup(this, QRect(left, top, width, height));
@@ -177,10 +177,10 @@ void frmMain::SavePlacement()
         return;
     // The outer rectangle in whatever state: maximised saves the maximised one.
     const QRect outer = frameGeometry();
-    writePlacement(kMainLeft, TwipsFromPixelsX(outer.x(), this));
-    writePlacement(kMainTop, TwipsFromPixelsY(outer.y(), this));
-    writePlacement(kMainWidth, TwipsFromPixelsX(outer.width(), this));
-    writePlacement(kMainHeight, TwipsFromPixelsY(outer.height(), this));
+    writePlacement(m_services.settings, kMainLeft, TwipsFromPixelsX(outer.x(), this));
+    writePlacement(m_services.settings, kMainTop, TwipsFromPixelsY(outer.y(), this));
+    writePlacement(m_services.settings, kMainWidth, TwipsFromPixelsX(outer.width(), this));
+    writePlacement(m_services.settings, kMainHeight, TwipsFromPixelsY(outer.height(), this));
 }
 
 } // namespace plinder

@@ -84,4 +84,10 @@ void ToolBar::clicked(ToolbarButton *button)
     Q_EMIT ButtonClick(button);
 }
 
+void ToolBar::SetButtonValue(const QString &key, int value)
+{
+    if (ToolbarButton *button = Buttons(key))
+        button->setValue(value);
+}
+
 } // namespace plinder

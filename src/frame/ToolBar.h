@@ -1,5 +1,7 @@
 #pragma once
 
+#include "documents/FormatButtons.h"
+
 #include <QHash>
 #include <QIcon>
 #include <QObject>
@@ -16,7 +18,6 @@ class ImageList {
 public:
     void add(const QString &key, const QIcon &icon) { m_images.insert(key, icon); }
     QIcon ListImages(const QString &key) const { return m_images.value(key); }
-    qsizetype count() const { return m_images.size(); }
 
 private:
     QHash<QString, QIcon> m_images;
@@ -43,7 +44,7 @@ private:
 
 // tbToolBar: thirteen buttons; "Align Left", "Center" and "Align Right" form
 // one exclusive group, the others show only the Value the program sets.
-class ToolBar : public QToolBar {
+class ToolBar : public QToolBar, public FormatButtons {
     Q_OBJECT
 public:
     ToolBar(const ImageList &images, QWidget *parent = nullptr);
@@ -53,6 +54,8 @@ public:
     // nullptr for a key that names no button.
     ToolbarButton *Buttons(const QString &key) const;
     QList<ToolbarButton *> buttons() const { return m_buttons; }
+
+    void SetButtonValue(const QString &key, int value) override;
 
 Q_SIGNALS:
     void ButtonClick(plinder::ToolbarButton *button);

@@ -1,11 +1,13 @@
 #include "frame/frmMain.h"
 
+#include "about/frmAbout.h"
 #include "documents/RichTextBox.h"
 #include "documents/frmDocument.h"
+#include "frame/StatusBar.h"
 #include "platform/AppError.h"
 #include "platform/AppInfo.h"
 #include "platform/Guarded.h"
-#include "frame/StatusBar.h"
+#include "platform/MessageBox.h"
 
 #include <QActionGroup>
 #include <QCloseEvent>
@@ -22,8 +24,14 @@ const char *const kIconFiles[] = {"new",    "open",      "save",       "print", 
                                   "align-left", "center", "align-right"};
 } // namespace
 
-frmMain::frmMain(QWidget *parent)
-    : QMainWindow(parent), dlgCommonDialog(this), mdiArea(new QMdiArea(this))
+frmMain::frmMain(const Services &services, QWidget *parent)
+    : QMainWindow(parent),
+      dlgCommonDialog(services.dialogs, this),
+      mdiArea(new QMdiArea(this)),
+      m_services(services),
+      m_fileCommands(*this, dlgCommonDialog, services.messages),
+      m_editCommands(*this, services.clipboard, services.messages),
+      m_printCommands(*this, dlgCommonDialog)
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(ApplicationTitle());
@@ -50,8 +58,8 @@ frmMain::frmMain(QWidget *parent)
     sbStatusBar = new StatusBar(this);
     setStatusBar(sbStatusBar);
 
-    createActions();
     createMenus();
+    createActions();
 
     // Design size, until the stored placement replaces it.
     resize(qRound(4680 / 15.0), qRound(3195 / 15.0));
@@ -76,7 +84,7 @@ QAction *frmMain::menuAction(QMenu *menu, const char *name, const QString &capti
     return action;
 }
 
-void frmMain::createActions()
+void frmMain::createMenus()
 {
     mnuFile = menuBar()->addMenu(QStringLiteral("&File"));
     mnuEdit = menuBar()->addMenu(QStringLiteral("&Edit"));
@@ -90,7 +98,7 @@ void frmMain::createActions()
     mnuHelp->setObjectName(QStringLiteral("mnuHelp"));
 }
 
-void frmMain::createMenus()
+void frmMain::createActions()
 {
     const auto ctrl = [](Qt::Key key) { return QKeySequence(Qt::CTRL | key); };
 
@@ -222,23 +230,30 @@ void frmMain::CreateDocumentWindow()
         throw AppError(ErrorNumber::Overflow, QStringLiteral("Overflow"));
     ++m_documentCount;
 
-    auto *document = new frmDocument;
+    auto *document = new frmDocument(tbToolBar);
     document->setCaption(UntitledCaption(m_documentCount));
     QMdiSubWindow *sub = mdiArea->addSubWindow(document);
     sub->setWindowIcon(windowIcon());
     sub->showMaximized();
     mdiArea->setActiveSubWindow(sub);
     document->rtfText->setFocus();
+    connect(document->rtfText, &RichTextBox::EditCommandRequested, this, [this](EditCommand command) {
+        switch (command) {
+        case EditCommand::Cut: RunGuarded([this] { mnuEditCut_Click(); }); break;
+        case EditCommand::Copy: RunGuarded([this] { mnuEditCopy_Click(); }); break;
+        case EditCommand::Paste: RunGuarded([this] { mnuEditPaste_Click(); }); break;
+        }
+    });
 }
 
-void frmMain::Arrange(int arrangement)
+void frmMain::Arrange(Arrangement arrangement)
 {
     switch (arrangement) {
-    case 0: mdiArea->cascadeSubWindows(); break;
-    case 1:
-    case 2: {
-        // Full-width bands (1) or full-height columns (2) over the windows
-        // that are not minimised.
+    case Arrangement::Cascade: mdiArea->cascadeSubWindows(); break;
+    case Arrangement::TileHorizontal:
+    case Arrangement::TileVertical: {
+        // Full-width bands or full-height columns over the windows that are
+        // not minimised.
         QList<QMdiSubWindow *> windows;
         for (QMdiSubWindow *sub : mdiArea->subWindowList(QMdiArea::StackingOrder)) {
             if (!sub->isMinimized() && sub->isVisible())
@@ -253,7 +268,7 @@ void frmMain::Arrange(int arrangement)
             if (sub->isMaximized())
                 sub->showNormal();
             QRect r;
-            if (arrangement == 1) {
+            if (arrangement == Arrangement::TileHorizontal) {
                 const int top = area.height() * i / n, bottom = area.height() * (i + 1) / n;
                 r = QRect(0, top, area.width(), bottom - top);
             } else {
@@ -264,7 +279,7 @@ void frmMain::Arrange(int arrangement)
         }
         break;
     }
-    case 3: {
+    case Arrangement::ArrangeIcons: {
         // Line the minimised windows' icons up along the bottom edge.
         const QRect area = mdiArea->viewport()->rect();
         int x = 0, y = area.bottom();
@@ -281,7 +296,6 @@ void frmMain::Arrange(int arrangement)
         }
         break;
     }
-    default: break;
     }
 }
 
@@ -303,24 +317,81 @@ void frmMain::mnuWindowNewWindow_Click()
 }
 void frmMain::mnuWindowCascade_Click()
 {
-    Arrange(0);
+    Arrange(Arrangement::Cascade);
 }
 void frmMain::mnuWindowTileHorizontal_Click()
 {
-    Arrange(1);
+    Arrange(Arrangement::TileHorizontal);
 }
 void frmMain::mnuWindowTileVertical_Click()
 {
-    Arrange(2);
+    Arrange(Arrangement::TileVertical);
 }
 void frmMain::mnuWindowArrangeIcons_Click()
 {
-    Arrange(3);
+    Arrange(Arrangement::ArrangeIcons);
 }
 
 void frmMain::mnuFileExit_Click()
 {
     close();
+}
+
+void frmMain::mnuFileNew_Click()
+{
+    m_fileCommands.New();
+}
+
+void frmMain::mnuFileOpen_Click()
+{
+    m_fileCommands.Open();
+}
+
+void frmMain::mnuFileSave_Click()
+{
+    m_fileCommands.Save();
+}
+
+void frmMain::mnuFileSaveAs_Click()
+{
+    m_fileCommands.SaveAs();
+}
+
+void frmMain::mnuFilePageSetup_Click()
+{
+    m_printCommands.PageSetup();
+}
+
+void frmMain::mnuFilePrint_Click()
+{
+    m_printCommands.Print();
+}
+
+void frmMain::mnuEditUndo_Click()
+{
+    m_editCommands.Undo();
+}
+
+void frmMain::mnuEditCut_Click()
+{
+    m_editCommands.Cut();
+}
+
+void frmMain::mnuEditCopy_Click()
+{
+    m_editCommands.Copy();
+}
+
+void frmMain::mnuEditPaste_Click()
+{
+    m_editCommands.Paste();
+}
+
+void frmMain::mnuHelpAbout_Click()
+{
+    // The box is modal: the About window appears only once it is closed.
+    m_services.messages.show(QStringLiteral("Version ") + VersionText(ApplicationVersion()));
+    frmAbout::showShared(m_services);
 }
 
 } // namespace plinder

@@ -1,7 +1,12 @@
 #pragma once
 
-#include "platform/CommonDialog.h"
+#include "documents/EditCommands.h"
+#include "documents/FileCommands.h"
+#include "documents/PrintCommands.h"
+#include "documents/Workspace.h"
 #include "frame/ToolBar.h"
+#include "platform/CommonDialog.h"
+#include "platform/Services.h"
 
 #include <QMainWindow>
 
@@ -15,28 +20,30 @@ namespace plinder {
 class frmDocument;
 class StatusBar;
 
+// How Arrange lays the document windows out.
+enum class Arrangement { Cascade, TileHorizontal, TileVertical, ArrangeIcons };
+
 // The main window: a multiple-document frame with the menu bar, the toolbar,
-// the status bar and the shared common dialog. Its command handlers are
-// spread over the folders that own the commands (documents/, about/).
-class frmMain : public QMainWindow {
+// the status bar and the shared common dialog. Its handlers run the document
+// commands on the active document.
+class frmMain : public QMainWindow, public Workspace {
     Q_OBJECT
 public:
-    explicit frmMain(QWidget *parent = nullptr);
+    explicit frmMain(const Services &services, QWidget *parent = nullptr);
     ~frmMain() override;
 
     // Runs the Load event once: placement, then "Document 1".
     void Load();
 
     // The active document window, or nullptr when none is open.
-    frmDocument *ActiveForm() const;
+    frmDocument *ActiveForm() const override;
     QList<frmDocument *> documents() const;
 
     // Opens a new untitled document window, shown maximised and active.
     // Throws AppError(Overflow) past the largest counter value.
-    void CreateDocumentWindow();
+    void CreateDocumentWindow() override;
 
-    // 0 cascade, 1 tile horizontally, 2 tile vertically, 3 arrange icons.
-    void Arrange(int arrangement);
+    void Arrange(Arrangement arrangement);
 
     ToolBar *tbToolBar;
     StatusBar *sbStatusBar;
@@ -87,12 +94,16 @@ private:
     void RestorePlacement();
     void SavePlacement();
 
-    void createActions();
     void createMenus();
+    void createActions();
     void rebuildWindowList();
     QAction *menuAction(QMenu *menu, const char *name, const QString &caption,
                         void (frmMain::*handler)(), const QKeySequence &shortcut = {});
 
+    Services m_services;
+    FileCommands m_fileCommands;
+    EditCommands m_editCommands;
+    PrintCommands m_printCommands;
     qint32 m_documentCount = 0;
     bool m_loaded = false;
     bool m_unloaded = false;

@@ -1,5 +1,6 @@
 #include "frame/frmSplash.h"
 
+#include "platform/AppInfo.h"
 #include "platform/Twips.h"
 
 #include <QCoreApplication>
@@ -125,7 +126,7 @@ frmSplash::frmSplash()
     lblPlatform = label(f, "lblPlatform", QStringLiteral("9x+"), TwipsRect(this, 6480, 2400, 525, 360));
     lblPlatform->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     fitText(lblPlatform, labelFont(13.5, true));
-    lblVersion = label(f, "lblVersion", QStringLiteral("1.0.0"), TwipsRect(this, 6390, 2760, 615, 300));
+    lblVersion = label(f, "lblVersion", VersionText(ApplicationVersion()), TwipsRect(this, 6390, 2760, 615, 300));
     lblVersion->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     fitText(lblVersion, labelFont(12, true));
     lblCopyright = label(f, "lblCopyright", QStringLiteral("Copyright \u00A9 2026"), TwipsRect(this, 4710, 3120, 2415, 255));

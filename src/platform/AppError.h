@@ -11,7 +11,6 @@ namespace ErrorNumber {
 constexpr int Overflow = 6;
 constexpr int OutOfMemory = 7;
 constexpr int FileNotFound = 53;
-constexpr int FileAlreadyOpen = 55;
 constexpr int DiskFull = 61;
 constexpr int PermissionDenied = 70;
 constexpr int PathFileAccess = 75;

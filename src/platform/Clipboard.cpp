@@ -16,27 +16,16 @@ QClipboard &systemClipboard()
     return *clipboard;
 }
 
-class SystemClipboard final : public ClipboardService {
-public:
-    void setText(const QString &text) override { systemClipboard().setText(text, QClipboard::Clipboard); }
-    QString text() const override { return systemClipboard().text(QClipboard::Clipboard); }
-};
-
-SystemClipboard g_systemClipboard;
-ClipboardService *g_service = nullptr;
-
 } // namespace
 
-ClipboardService &Clipboard()
+void SystemClipboard::setText(const QString &text)
 {
-    return g_service ? *g_service : g_systemClipboard;
+    systemClipboard().setText(text, QClipboard::Clipboard);
 }
 
-ClipboardService *SetClipboardService(ClipboardService *service)
+QString SystemClipboard::text() const
 {
-    ClipboardService *previous = g_service;
-    g_service = service;
-    return previous;
+    return systemClipboard().text(QClipboard::Clipboard);
 }
 
 } // namespace plinder

@@ -14,11 +14,11 @@ public:
     virtual QString text() const = 0;
 };
 
-// The clipboard in use: the system's, unless a test installed its own.
-ClipboardService &Clipboard();
-
-// Replaces the clipboard (tests). Not owned; nullptr restores the system
-// clipboard. Returns the previous one.
-ClipboardService *SetClipboardService(ClipboardService *service);
+// The desktop's clipboard.
+class SystemClipboard final : public ClipboardService {
+public:
+    void setText(const QString &text) override;
+    QString text() const override;
+};
 
 } // namespace plinder

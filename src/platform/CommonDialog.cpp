@@ -9,36 +9,28 @@
 #include <QPrinter>
 
 namespace plinder {
-namespace {
 
-class QtDialogBackend final : public DialogBackend {
-public:
-    QString getOpenFileName(const DialogRequest &r) override
-    {
-        return QFileDialog::getOpenFileName(r.parent, r.title, QString(), r.nameFilters.join(QStringLiteral(";;")));
-    }
+QString QtDialogBackend::getOpenFileName(const DialogRequest &r)
+{
+    return QFileDialog::getOpenFileName(r.parent, r.title, QString(), r.nameFilters.join(QStringLiteral(";;")));
+}
 
-    QString getSaveFileName(const DialogRequest &r) override
-    {
-        return QFileDialog::getSaveFileName(r.parent, r.title, QString(), r.nameFilters.join(QStringLiteral(";;")));
-    }
+QString QtDialogBackend::getSaveFileName(const DialogRequest &r)
+{
+    return QFileDialog::getSaveFileName(r.parent, r.title, QString(), r.nameFilters.join(QStringLiteral(";;")));
+}
 
-    bool choosePrinter(const DialogRequest &r, QPrinter &printer) override
-    {
-        QPrintDialog dialog(&printer, r.parent);
-        dialog.setWindowTitle(r.title);
-        QAbstractPrintDialog::PrintDialogOptions options = dialog.options();
-        options.setFlag(QAbstractPrintDialog::PrintPageRange, !(r.flags & PrintFlags::NoPageNums));
-        options.setFlag(QAbstractPrintDialog::PrintSelection, true);
-        dialog.setOptions(options);
-        printer.setPrintRange((r.flags & PrintFlags::Selection) ? QPrinter::Selection : QPrinter::AllPages);
-        return dialog.exec() == QDialog::Accepted;
-    }
-};
-
-QtDialogBackend g_qtBackend;
-
-} // namespace
+bool QtDialogBackend::choosePrinter(const DialogRequest &r, QPrinter &printer)
+{
+    QPrintDialog dialog(&printer, r.parent);
+    dialog.setWindowTitle(r.title);
+    QAbstractPrintDialog::PrintDialogOptions options = dialog.options();
+    options.setFlag(QAbstractPrintDialog::PrintPageRange, !(r.flags & PrintFlags::NoPageNums));
+    options.setFlag(QAbstractPrintDialog::PrintSelection, true);
+    dialog.setOptions(options);
+    printer.setPrintRange((r.flags & PrintFlags::Selection) ? QPrinter::Selection : QPrinter::AllPages);
+    return dialog.exec() == QDialog::Accepted;
+}
 
 QStringList QtNameFilters(const QString &filter)
 {
@@ -56,21 +48,11 @@ QStringList QtNameFilters(const QString &filter)
     return result;
 }
 
-CommonDialog::CommonDialog(QWidget *parent) : m_parent(parent) {}
+CommonDialog::CommonDialog(DialogBackend &backend, QWidget *parent) : m_parent(parent), m_backend(backend) {}
 
 CommonDialog::~CommonDialog()
 {
     DeviceContext::release(hDC);
-}
-
-void CommonDialog::setBackend(DialogBackend *backend)
-{
-    m_backend = backend;
-}
-
-DialogBackend *CommonDialog::backend() const
-{
-    return m_backend ? m_backend : &g_qtBackend;
 }
 
 DialogRequest CommonDialog::request() const
@@ -86,14 +68,14 @@ void CommonDialog::cancelled()
 
 void CommonDialog::ShowOpen()
 {
-    FileName = backend()->getOpenFileName(request());
+    FileName = m_backend.getOpenFileName(request());
     if (FileName.isEmpty())
         cancelled();
 }
 
 void CommonDialog::ShowSave()
 {
-    FileName = backend()->getSaveFileName(request());
+    FileName = m_backend.getSaveFileName(request());
     if (FileName.isEmpty())
         cancelled();
 }
@@ -101,7 +83,7 @@ void CommonDialog::ShowSave()
 void CommonDialog::ShowPrinter()
 {
     auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    if (!backend()->choosePrinter(request(), *printer)) {
+    if (!m_backend.choosePrinter(request(), *printer)) {
         cancelled();
         return;
     }

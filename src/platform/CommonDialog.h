@@ -37,6 +37,14 @@ public:
     virtual bool choosePrinter(const DialogRequest &request, QPrinter &printer) = 0;
 };
 
+// Qt's own dialogs.
+class QtDialogBackend final : public DialogBackend {
+public:
+    QString getOpenFileName(const DialogRequest &request) override;
+    QString getSaveFileName(const DialogRequest &request) override;
+    bool choosePrinter(const DialogRequest &request, QPrinter &printer) override;
+};
+
 // "Configuration (*.cfg)|*.cfg" -> {"Configuration (*.cfg)"}.
 QStringList QtNameFilters(const QString &filter);
 
@@ -44,7 +52,7 @@ QStringList QtNameFilters(const QString &filter);
 // each caller sets only what it needs.
 class CommonDialog {
 public:
-    explicit CommonDialog(QWidget *parent = nullptr);
+    CommonDialog(DialogBackend &backend, QWidget *parent = nullptr);
     ~CommonDialog();
     CommonDialog(const CommonDialog &) = delete;
     CommonDialog &operator=(const CommonDialog &) = delete;
@@ -62,16 +70,12 @@ public:
     void ShowSave();
     void ShowPrinter();
 
-    // Not owned; nullptr restores Qt's own dialogs.
-    void setBackend(DialogBackend *backend);
-    DialogBackend *backend() const;
-
 private:
     DialogRequest request() const;
     void cancelled();
 
     QWidget *m_parent;
-    DialogBackend *m_backend = nullptr;
+    DialogBackend &m_backend;
     std::unique_ptr<QPrinter> m_printer;
 };
 

@@ -22,12 +22,6 @@ bool DetachedLauncher::Start(const QString &commandLine)
     return QProcess::startDetached(program, arguments);
 }
 
-DetachedLauncher &SystemLauncher()
-{
-    static DetachedLauncher launcher;
-    return launcher;
-}
-
 QString QuotedCommandLine(const QString &program)
 {
     QString quoted = program;

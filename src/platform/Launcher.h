@@ -24,8 +24,6 @@ public:
     bool Start(const QString &commandLine) override;
 };
 
-DetachedLauncher &SystemLauncher();
-
 // The command line that runs `program` with no arguments, quoted so that
 // spaces in the path stay part of it.
 QString QuotedCommandLine(const QString &program);

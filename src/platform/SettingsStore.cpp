@@ -2,6 +2,8 @@
 
 #include <QSettings>
 
+#include <memory>
+
 namespace plinder {
 namespace {
 
@@ -23,16 +25,25 @@ QString settingPath(const QString &section, const QString &key)
     return section + QLatin1Char('/') + key;
 }
 
+// A new QSettings each time: the application name is taken afresh by the
+// caller, and another running copy may have written in between.
+std::unique_ptr<QSettings> openStore(const QString &folder, const QString &application)
+{
+    if (folder.isEmpty())
+        return std::make_unique<QSettings>(storeFormat(), QSettings::UserScope, kOrganization, application);
+    return std::make_unique<QSettings>(folder + QLatin1Char('/') + kOrganization + QLatin1Char('/') + application +
+                                           QStringLiteral(".ini"),
+                                       QSettings::IniFormat);
+}
+
 } // namespace
 
-QString GetSetting(const QString &application, const QString &section, const QString &key,
-                   const QString &defaultValue)
+QString SettingsStore::GetSetting(const QString &application, const QString &section, const QString &key,
+                                  const QString &defaultValue) const
 {
-    // A new QSettings each time: the application name is taken afresh by the
-    // caller, and another running copy may have written in between.
     // A store that cannot be read holds nothing, so every key reads as missing.
-    const QSettings settings(storeFormat(), QSettings::UserScope, kOrganization, application);
-    const QVariant value = settings.value(settingPath(section, key));
+    const auto settings = openStore(m_folder, application);
+    const QVariant value = settings->value(settingPath(section, key));
     if (!value.isValid())
         return defaultValue;
     // A hand-edited INI line "a, b" reads back as a list; it is still one text.
@@ -41,15 +52,15 @@ QString GetSetting(const QString &application, const QString &section, const QSt
     return value.toString();
 }
 
-void SaveSetting(const QString &application, const QString &section, const QString &key,
-                 const QString &value)
+void SettingsStore::SaveSetting(const QString &application, const QString &section, const QString &key,
+                                const QString &value)
 {
-    QSettings settings(storeFormat(), QSettings::UserScope, kOrganization, application);
-    settings.setValue(settingPath(section, key), value);
+    const auto settings = openStore(m_folder, application);
+    settings->setValue(settingPath(section, key), value);
     // An unwritable store (read-only file or folder, a file standing where
     // the folder should be) is not the user's concern: nothing is saved and
     // nothing is said.
-    settings.sync();
+    settings->sync();
 }
 
 } // namespace plinder

@@ -1,5 +1,5 @@
 #include "SysInfoDoubles.h"
-#include "TestDoubles.h"
+#include "TestServices.h"
 
 #include "about/frmAbout.h"
 #include "platform/registry/KeyValue.h"
@@ -75,8 +75,7 @@ void tst_sysinfo::init()
 
 void tst_sysinfo::cleanup()
 {
-    if (frmAbout::isLoaded())
-        delete frmAbout::instance();
+    frmAbout::Unload();
     m_savedHive.isNull() ? qunsetenv("PLINDER_REGISTRY_HIVE") : qputenv("PLINDER_REGISTRY_HIVE", m_savedHive);
     m_dir.reset();
 }
@@ -132,6 +131,7 @@ void tst_sysinfo::startSysInfo_data()
 
 void tst_sysinfo::startSysInfo()
 {
+    test::TestServices services;
     QFETCH(QString, fixture);
     QFETCH(bool, readOnly);
     QFETCH(QStringList, keys);
@@ -139,12 +139,12 @@ void tst_sysinfo::startSysInfo()
     QFETCH(bool, message);
     useFixture(fixture, readOnly);
 
-    test::RecordingMessageBox messages;
+    const test::RecordingMessageBox &messages = services.messages;
     test::RecordingLauncher launcher;
     test::RecordingRegistry registry(registry::SystemRegistry());
-    frmAbout *about = frmAbout::instance();
-    about->setLauncher(&launcher);
-    about->setRegistry(&registry);
+    services.launcher = &launcher;
+    services.registry = &registry;
+    frmAbout *about = frmAbout::instance(services.services());
     about->show();
 
     about->cmdSysInfo->click();
@@ -191,14 +191,15 @@ void tst_sysinfo::realStart_data()
 
 void tst_sysinfo::realStart()
 {
+    test::TestServices services;
     QFETCH(QString, fixture);
     QFETCH(QString, marker);
     QFETCH(QStringList, arguments);
     QFETCH(bool, message);
     useFixture(fixture);
 
-    test::RecordingMessageBox messages;
-    frmAbout::instance()->StartSysInfo();
+    const test::RecordingMessageBox &messages = services.messages;
+    frmAbout::instance(services.services())->StartSysInfo();
     QCOMPARE(messages.shown, message ? QStringList{kUnavailable} : QStringList());
     if (marker.isEmpty())
         return;
@@ -216,8 +217,9 @@ void tst_sysinfo::realStart()
 
 void tst_sysinfo::getKeyValue()
 {
+    test::TestServices services;
     useFixture(QStringLiteral("location-dword.reg"));
-    frmAbout *about = frmAbout::instance();
+    frmAbout *about = frmAbout::instance(services.services());
     quint32 root = registry::HKeyLocalMachine;
     QString key = kLocationKey, name = QStringLiteral("MSINFO"), value = QStringLiteral("before");
     QVERIFY(about->GetKeyValue(root, key, name, value));

@@ -1,5 +1,6 @@
 // File > Print and Page Setup, printing to PDF files that poppler reads back.
 #include "AppFixture.h"
+#include "EditorSetup.h"
 
 #include "documents/RichTextBox.h"
 #include "documents/frmDocument.h"
@@ -46,13 +47,6 @@ QString onePageText(const QString &pdf)
     return pdfText(pdf).simplified().remove(QRegularExpression(QStringLiteral(" 1$")));
 }
 
-void select(RichTextBox *editor, int start, int end)
-{
-    QTextCursor c = editor->textCursor();
-    c.setPosition(start);
-    c.setPosition(end, QTextCursor::KeepAnchor);
-    editor->setTextCursor(c);
-}
 
 // "Intro" left-aligned, a centred paragraph with a bold word, then enough
 // numbered lines to need a second page.
@@ -74,21 +68,6 @@ void fillDocument(RichTextBox *editor)
         c.insertText(QStringLiteral("Line number %1").arg(i), plain);
     }
 }
-
-// A dialog that, once accepted, also turns the printer to "all pages" or a
-// page range, as a user might in the dialog.
-class RangeChangingDialogs : public ScriptedDialogs {
-public:
-    bool choosePrinter(const DialogRequest &request, QPrinter &printer) override
-    {
-        const bool accepted = ScriptedDialogs::choosePrinter(request, printer);
-        printer.setPrintRange(QPrinter::PageRange);
-        QPageRanges ranges;
-        ranges.addPage(2);
-        printer.setPageRanges(ranges);
-        return accepted;
-    }
-};
 
 } // namespace
 
@@ -129,7 +108,7 @@ void TestPrintCommands::printsSelectionOrAll()
     // From inside the centred paragraph to the end of its bold word.
     const int middle = editor->document()->findBlockByNumber(1).position();
     if (selection)
-        select(editor, middle + 3, middle + 13); // "dle Strong"
+        SelectRange(editor, middle + 3, middle + 13); // "dle Strong"
     const QString pdf = app.dir.filePath(QStringLiteral("out.pdf"));
     app.dialogs.printToPdf = pdf;
     app.dialogs.printerAnswers << true;
@@ -171,11 +150,17 @@ void TestPrintCommands::printsSelectionOrAll()
 void TestPrintCommands::printIgnoresTheDialogsRange()
 {
     AppFixture app;
-    RangeChangingDialogs dialogs;
-    app.main()->dlgCommonDialog.setBackend(&dialogs);
+    ScriptedDialogs &dialogs = app.dialogs;
+    // The user also turns the printer to page 2 in the dialog.
+    dialogs.onPrinterAccepted = [](QPrinter &printer) {
+        printer.setPrintRange(QPrinter::PageRange);
+        QPageRanges ranges;
+        ranges.addPage(2);
+        printer.setPageRanges(ranges);
+    };
     RichTextBox *editor = app.active()->rtfText;
     fillDocument(editor);
-    select(editor, 0, 5);
+    SelectRange(editor, 0, 5);
     dialogs.printToPdf = app.dir.filePath(QStringLiteral("range.pdf"));
     dialogs.printerAnswers << true;
     app.main()->mnuFilePrint->trigger();
@@ -238,7 +223,7 @@ void TestPrintCommands::flagsPersist()
     RichTextBox *editor = app.active()->rtfText;
     editor->setPlainText(QStringLiteral("some text"));
     if (selection)
-        select(editor, 0, 4);
+        SelectRange(editor, 0, 4);
     const qint32 flags = selection ? 265 : 264;
     app.dialogs.printToPdf = app.dir.filePath(QStringLiteral("flags.pdf"));
 
@@ -274,7 +259,8 @@ void TestPrintCommands::qtPrintDialogFollowsTheFlags()
 {
     QFETCH(qint32, flags);
     QWidget parent;
-    CommonDialog dialog(&parent);
+    QtDialogBackend qtDialogs;
+    CommonDialog dialog(qtDialogs, &parent);
     dialog.DialogTitle = QStringLiteral("Print");
     dialog.CancelError = true;
     dialog.Flags = flags;

@@ -1,6 +1,7 @@
 // Document windows: numbering, layout in twips, the editor's selection
 // attributes and the toolbar that follows them.
 #include "AppFixture.h"
+#include "EditorSetup.h"
 
 #include "documents/RichTextBox.h"
 #include "documents/frmDocument.h"
@@ -15,39 +16,9 @@
 #include <QTextCursor>
 
 using namespace plinder;
+using namespace plinder::test;
 
 namespace {
-
-// Builds "plain BOLD plain" style paragraphs: each entry is (text, bold, alignment).
-struct Para {
-    QString text;
-    bool bold;
-    int align;
-};
-
-void fill(RichTextBox *editor, const QList<Para> &paras)
-{
-    editor->clear();
-    QTextCursor c(editor->document());
-    for (int i = 0; i < paras.size(); ++i) {
-        if (i)
-            c.insertBlock();
-        QTextBlockFormat bf;
-        bf.setAlignment(paras[i].align == 2 ? Qt::AlignHCenter : paras[i].align == 1 ? Qt::AlignRight : Qt::AlignLeft);
-        c.setBlockFormat(bf);
-        QTextCharFormat cf;
-        cf.setFontWeight(paras[i].bold ? QFont::Bold : QFont::Normal);
-        c.insertText(paras[i].text, cf);
-    }
-}
-
-void select(RichTextBox *editor, int from, int to)
-{
-    QTextCursor c(editor->document());
-    c.setPosition(from);
-    c.setPosition(to, QTextCursor::KeepAnchor);
-    editor->setTextCursor(c);
-}
 
 QList<int> values(frmMain *m, const QStringList &keys)
 {
@@ -227,8 +198,8 @@ void tst_DocumentWindow::selectionToToolbar()
     // Start from the opposite state so each button must be set.
     for (const char *k : {"Bold", "Align Left", "Center", "Align Right"})
         m->tbToolBar->Buttons(k)->setValue(expected.value(0) ? 0 : 1);
-    select(editor, from == to ? 0 : from, from == to ? 1 : to); // force a change
-    select(editor, from, to);
+    SelectRange(editor, from == to ? 0 : from, from == to ? 1 : to); // force a change
+    SelectRange(editor, from, to);
     QCOMPARE(values(m, {"Bold", "Align Left", "Center", "Align Right"}), expected);
     QCOMPARE(m->tbToolBar->Buttons("Italic")->Value(), 0);
     QCOMPARE(m->tbToolBar->Buttons("Underline")->Value(), 0);
@@ -264,7 +235,7 @@ void tst_DocumentWindow::attributesOverWholeSelection()
     c.insertText("BBB", bold);
     c.insertBlock();
     c.insertText("ccc", bold);
-    select(editor, from, to);
+    SelectRange(editor, from, to);
     QCOMPARE(int(editor->SelBold()), expected);
     QCOMPARE(int(editor->SelItalic()), int(SelAttr::NotSet));
     QCOMPARE(int(editor->SelUnderline()), int(SelAttr::NotSet));
@@ -284,12 +255,12 @@ void tst_DocumentWindow::writeWithoutSelectionAppliesToTyping()
     editor->setSelBold(SelAttr::NotSet);
     QTest::keyClicks(editor, "ef");
 
-    select(editor, 0, 2);
+    SelectRange(editor, 0, 2);
     QCOMPARE(editor->SelBold(), SelAttr::NotSet);
-    select(editor, 2, 4);
+    SelectRange(editor, 2, 4);
     QCOMPARE(editor->SelBold(), SelAttr::Set);
     QCOMPARE(editor->SelUnderline(), SelAttr::Set);
-    select(editor, 4, 6);
+    SelectRange(editor, 4, 6);
     QCOMPARE(editor->SelBold(), SelAttr::NotSet);
     QCOMPARE(editor->SelUnderline(), SelAttr::Set);
 }
@@ -298,8 +269,8 @@ void tst_DocumentWindow::writeMixedSetsWholeSelection()
 {
     test::AppFixture app;
     RichTextBox *editor = app.active()->rtfText;
-    fill(editor, {{"plain", false, 0}, {"bold", true, 0}});
-    select(editor, 0, 10);
+    FillEditor(editor, {{"plain", false, 0}, {"bold", true, 0}});
+    SelectRange(editor, 0, 10);
     QCOMPARE(editor->SelBold(), SelAttr::Mixed);
     editor->setSelBold(Negate(editor->SelBold()));
     QCOMPARE(editor->SelBold(), SelAttr::Set);
@@ -322,8 +293,8 @@ void tst_DocumentWindow::alignmentWriteReadBack()
     QFETCH(int, alignment);
     test::AppFixture app;
     RichTextBox *editor = app.active()->rtfText;
-    fill(editor, {{"one", false, 2}, {"two", false, 1}, {"three", false, 0}});
-    select(editor, 1, 6);
+    FillEditor(editor, {{"one", false, 2}, {"two", false, 1}, {"three", false, 0}});
+    SelectRange(editor, 1, 6);
     QCOMPARE(editor->SelAlignment(), Alignment::Mixed);
     editor->setSelAlignment(alignment);
     QCOMPARE(editor->SelAlignment(), alignment);
@@ -336,7 +307,7 @@ void tst_DocumentWindow::selChangeOnEveryMove()
 {
     test::AppFixture app;
     RichTextBox *editor = app.active()->rtfText;
-    fill(editor, {{"hello world", false, 0}});
+    FillEditor(editor, {{"hello world", false, 0}});
     int changes = 0;
     connect(editor, &RichTextBox::SelChange, editor, [&] { ++changes; });
     editor->setFocus();

@@ -9,6 +9,7 @@
 #include "frame/Module1.h"
 #include "frame/StatusBar.h"
 #include "frame/frmMain.h"
+#include "tips/frmTip.h"
 #include "platform/Twips.h"
 #include "frame/frmSplash.h"
 
@@ -57,7 +58,8 @@ private Q_SLOTS:
 void tst_MainWindow::startApplication()
 {
     QVERIFY(!Module1::mainWindow);
-    Module1::StartApplication();
+    test::TestServices services;
+    Module1::StartApplication(services.services());
     frmMain *main = Module1::mainWindow;
     QVERIFY(main);
     QVERIFY(main->isVisible());
@@ -81,6 +83,8 @@ void tst_MainWindow::startApplication()
     main->close();
     delete main;
     Module1::mainWindow = nullptr;
+    if (frmTip::isLoaded())
+        delete frmTip::instance(services.services());
 }
 
 void tst_MainWindow::splashWindow_data()
@@ -364,7 +368,7 @@ void tst_MainWindow::arrangeTiles()
     m->mdiArea->setActiveSubWindow(first);
     first->showMinimized();
     QVERIFY(first->isMinimized());
-    m->Arrange(code);
+    m->Arrange(Arrangement(code));
 
     const QRect area = m->mdiArea->viewport()->rect();
     QList<QRect> rects;
@@ -392,7 +396,7 @@ void tst_MainWindow::arrangeWithoutDocumentsChangesNothing()
     m->mdiArea->closeAllSubWindows();
     QTRY_VERIFY(m->documents().isEmpty());
     for (int code = 0; code < 4; ++code)
-        m->Arrange(code);
+        m->Arrange(Arrangement(code));
     QVERIFY(m->documents().isEmpty());
     QVERIFY(!m->ActiveForm());
 }
@@ -447,8 +451,7 @@ void tst_MainWindow::qtFilters()
 void tst_MainWindow::commonDialogPropertiesPersist()
 {
     test::ScriptedDialogs dialogs;
-    CommonDialog dlg;
-    dlg.setBackend(&dialogs);
+    CommonDialog dlg(dialogs);
     dlg.DialogTitle = "Print";
     dlg.CancelError = true;
     dlg.Flags = 265;
@@ -491,8 +494,7 @@ void tst_MainWindow::commonDialogCancel()
     QFETCH(QString, operation);
     QFETCH(bool, cancelError);
     test::ScriptedDialogs dialogs; // no answers: every question is cancelled
-    CommonDialog dlg;
-    dlg.setBackend(&dialogs);
+    CommonDialog dlg(dialogs);
     dlg.FileName = "/left/over/by/an/earlier/use.cfg";
     dlg.CancelError = cancelError;
 

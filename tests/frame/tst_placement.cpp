@@ -1,4 +1,4 @@
-#include "TestDoubles.h"
+#include "TestServices.h"
 #include "documents/frmDocument.h"
 #include "platform/AppInfo.h"
 #include "frame/Module1.h"
@@ -24,16 +24,19 @@ namespace {
 
 const QStringList kKeys{"MainLeft", "MainTop", "MainWidth", "MainHeight"};
 
+// The store each test function reads and writes, in its own folder.
+SettingsStore store;
+
 QString placement(const QString &key)
 {
-    return GetSetting(QStringLiteral("Plinder"), QStringLiteral("Settings"), key, QStringLiteral("<absent>"));
+    return store.GetSetting(QStringLiteral("Plinder"), QStringLiteral("Settings"), key, QStringLiteral("<absent>"));
 }
 
 void storePlacement(const QStringList &values)
 {
     for (int i = 0; i < kKeys.size(); ++i) {
         if (!values.at(i).isNull())
-            SaveSetting(QStringLiteral("Plinder"), QStringLiteral("Settings"), kKeys.at(i), values.at(i));
+            store.SaveSetting(QStringLiteral("Plinder"), QStringLiteral("Settings"), kKeys.at(i), values.at(i));
     }
 }
 
@@ -68,6 +71,7 @@ class TestPlacement : public QObject {
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<test::TestServices> m_services;
     std::unique_ptr<frmMain> m_main;
 
     QString configDir() const { return m_dir->filePath(QStringLiteral("config")); }
@@ -75,7 +79,7 @@ private:
     // A main window loaded from the store, as start-up loads it.
     frmMain *loadMain()
     {
-        m_main = std::make_unique<frmMain>();
+        m_main = std::make_unique<frmMain>(m_services->services());
         Module1::mainWindow = m_main.get();
         m_main->Load();
         return m_main.get();
@@ -92,13 +96,16 @@ private Q_SLOTS:
     {
         m_dir = std::make_unique<QTemporaryDir>();
         QVERIFY(m_dir->isValid());
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, configDir());
+        store = SettingsStore(configDir());
+        m_services = std::make_unique<test::TestServices>();
+        m_services->settings = store;
     }
 
     void cleanup()
     {
         Module1::mainWindow = nullptr;
         m_main.reset();
+        m_services.reset();
         m_dir.reset();
         QLocale::setDefault(QLocale::c());
     }
@@ -123,13 +130,13 @@ private Q_SLOTS:
     {
         QFETCH(QString, value);
         const QString app = QStringLiteral("Plinder");
-        SaveSetting(app, QStringLiteral("Options"), QStringLiteral("Show Tips at Startup"), value);
-        QCOMPARE(GetSetting(app, QStringLiteral("Options"), QStringLiteral("Show Tips at Startup"), "x"), value);
+        store.SaveSetting(app, QStringLiteral("Options"), QStringLiteral("Show Tips at Startup"), value);
+        QCOMPARE(store.GetSetting(app, QStringLiteral("Options"), QStringLiteral("Show Tips at Startup"), "x"), value);
         // Another key, section and application do not see it.
-        QCOMPARE(GetSetting(app, QStringLiteral("Options"), QStringLiteral("Show Tips"), "x"), QStringLiteral("x"));
-        QCOMPARE(GetSetting(app, QStringLiteral("Settings"), QStringLiteral("Show Tips at Startup"), "x"),
+        QCOMPARE(store.GetSetting(app, QStringLiteral("Options"), QStringLiteral("Show Tips"), "x"), QStringLiteral("x"));
+        QCOMPARE(store.GetSetting(app, QStringLiteral("Settings"), QStringLiteral("Show Tips at Startup"), "x"),
                  QStringLiteral("x"));
-        QCOMPARE(GetSetting(QStringLiteral("Other"), QStringLiteral("Options"), QStringLiteral("Show Tips at Startup"),
+        QCOMPARE(store.GetSetting(QStringLiteral("Other"), QStringLiteral("Options"), QStringLiteral("Show Tips at Startup"),
                             "x"),
                  QStringLiteral("x"));
     }
@@ -137,13 +144,13 @@ private Q_SLOTS:
     void storeLocation()
     {
         // Reading creates nothing.
-        QCOMPARE(GetSetting("Plinder", "Options", "Show Tips at Startup", "1"), QStringLiteral("1"));
+        QCOMPARE(store.GetSetting("Plinder", "Options", "Show Tips at Startup", "1"), QStringLiteral("1"));
         QCOMPARE(filesUnder(m_dir->path()), QStringList());
 
         // One INI file per application name, in the Plinder folder.
-        SaveSetting("Plinder", "Options", "Show Tips at Startup", "0");
-        SaveSetting("Plinder", "Settings", "MainLeft", "1000");
-        SaveSetting("Editor", "Options", "Show Tips at Startup", "1");
+        store.SaveSetting("Plinder", "Options", "Show Tips at Startup", "0");
+        store.SaveSetting("Plinder", "Settings", "MainLeft", "1000");
+        store.SaveSetting("Editor", "Options", "Show Tips at Startup", "1");
         QFile ini(configDir() + QStringLiteral("/Plinder/Plinder.ini"));
         QVERIFY(ini.open(QIODevice::ReadOnly));
         const QByteArray text = ini.readAll();
@@ -152,8 +159,8 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(configDir() + QStringLiteral("/Plinder/Editor.ini")));
 
         // A later write replaces the value.
-        SaveSetting("Plinder", "Options", "Show Tips at Startup", "1");
-        QCOMPARE(GetSetting("Plinder", "Options", "Show Tips at Startup", "x"), QStringLiteral("1"));
+        store.SaveSetting("Plinder", "Options", "Show Tips at Startup", "1");
+        QCOMPARE(store.GetSetting("Plinder", "Options", "Show Tips at Startup", "x"), QStringLiteral("1"));
     }
 
     void unwritableStore_data()
@@ -176,9 +183,9 @@ private Q_SLOTS:
             QVERIFY(f.open(QIODevice::WriteOnly));
         }
 
-        test::RecordingMessageBox messages;
-        SaveSetting("Plinder", "Settings", "MainLeft", "2000");
-        QCOMPARE(GetSetting("Plinder", "Settings", "MainLeft", "1000"), QStringLiteral("1000"));
+        const test::RecordingMessageBox &messages = m_services->messages;
+        store.SaveSetting("Plinder", "Settings", "MainLeft", "2000");
+        QCOMPARE(store.GetSetting("Plinder", "Settings", "MainLeft", "1000"), QStringLiteral("1000"));
 
         // The program goes on: defaults on load, a silent unload.
         frmMain *main = loadMain();

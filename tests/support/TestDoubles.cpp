@@ -4,13 +4,6 @@
 
 namespace plinder::test {
 
-RecordingMessageBox::RecordingMessageBox() : m_previous(SetMessageBoxService(this)) {}
-
-RecordingMessageBox::~RecordingMessageBox()
-{
-    SetMessageBoxService(m_previous);
-}
-
 void RecordingMessageBox::show(const QString &prompt)
 {
     shown << prompt;
@@ -43,6 +36,8 @@ bool ScriptedDialogs::choosePrinter(const DialogRequest &request, QPrinter &prin
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(printToPdf);
     }
+    if (accept && onPrinterAccepted)
+        onPrinterAccepted(printer);
     return accept;
 }
 

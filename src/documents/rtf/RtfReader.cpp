@@ -64,7 +64,7 @@ const std::unordered_map<std::string_view, KwInfo> &keywords()
                               "category", "doccomm", "hlinkbase", "creatim", "revtim", "printim", "buptim",
                               "passwordhash", "protusertbl", "wgrffmtfilter", "mhtmltag", "htmltag", "factoidname",
                               "oldcprops", "oldpprops", "oldsprops", "oldtprops", "defchp", "defpap", "xmlopen",
-                              "xmlclose", "bkmkstart", "ftnalt", "pgptbl", "tblstylename"})
+                              "xmlclose", "ftnalt", "pgptbl", "tblstylename"})
             t.emplace(w, KwInfo{Kw::DestSkip});
         t.emplace("fonttbl", KwInfo{Kw::DestFontTable});
         t.emplace("colortbl", KwInfo{Kw::DestColorTable});

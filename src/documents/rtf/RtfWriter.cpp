@@ -86,18 +86,6 @@ int halfPoints(double points)
     return v > 3276 ? 3276 : int(v + 0.5);
 }
 
-int alignmentCode(Qt::Alignment a)
-{
-    const Qt::Alignment h = a & Qt::AlignHorizontal_Mask;
-    if (h & Qt::AlignJustify)
-        return 3;
-    if (h & Qt::AlignHCenter)
-        return 2;
-    if (h & (Qt::AlignRight | Qt::AlignTrailing))
-        return 1;
-    return 0;
-}
-
 // Bytes appended through a raw cursor: the writer adds a few bytes at a
 // time, and QByteArray's own append checks for sharing on every call.
 class ByteSink {
@@ -316,7 +304,7 @@ private:
                 m_inParagraph = true;
                 controlWord("\\pard");
                 static const char *const align[] = {nullptr, "\\qr", "\\qc", "\\qj"};
-                const int code = alignmentCode(block.blockFormat().alignment());
+                const int code = int(AlignmentOf(block.blockFormat().alignment()));
                 if (code)
                     controlWord(align[code]);
                 // The paragraph mark: only when it lies inside the range.

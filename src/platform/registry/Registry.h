@@ -43,7 +43,6 @@ constexpr DWORD QueryValue = 0x0001;
 constexpr DWORD SetValue = 0x0002;
 constexpr DWORD CreateSubKey = 0x0004;
 constexpr DWORD EnumerateSubKeys = 0x0008;
-constexpr DWORD Notify = 0x0010;
 constexpr DWORD CreateLink = 0x0020;
 constexpr DWORD Read = 0x20019;
 // Rights that change the key or what it holds: DELETE, WRITE_DAC and

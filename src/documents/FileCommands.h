@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+
+namespace plinder {
+
+class CommonDialog;
+class MessageBoxService;
+class Workspace;
+
+// New, Open, Save and Save As on the active document. A load or save that
+// fails is reported, naming the file and the reason.
+class FileCommands {
+public:
+    FileCommands(Workspace &workspace, CommonDialog &dialog, MessageBoxService &messages)
+        : m_workspace(workspace), m_dialog(dialog), m_messages(messages)
+    {
+    }
+
+    void New();
+    void Open();
+    void Save();
+    void SaveAs();
+
+private:
+    template <typename F>
+    bool reportingFailure(const char *verb, const QString &path, F &&fileStep);
+
+    Workspace &m_workspace;
+    CommonDialog &m_dialog;
+    MessageBoxService &m_messages;
+};
+
+} // namespace plinder
