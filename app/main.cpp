@@ -1,16 +1,36 @@
 #include "ReadyReport.h"
 #include "frame/Application.h"
+#include "frame/CommandLine.h"
 #include "frame/Module1.h"
+#include "frame/Translations.h"
 #include "frame/frmMain.h"
 #include "platform/SystemServices.h"
 
+namespace {
+
+// The arguments are read before a window system is asked for, so --help,
+// --version and a mistyped option are answered without a display.
+plinder::CommandLine ReadCommandLine(int &argc, char **argv)
+{
+    const QCoreApplication probe(argc, argv);
+    plinder::InstallTranslations(*QCoreApplication::instance());
+    return plinder::ParseCommandLine(QCoreApplication::arguments());
+}
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
+    const plinder::CommandLine commandLine = ReadCommandLine(argc, argv);
+    if (commandLine.action != plinder::CommandLine::Action::Run)
+        return plinder::FinishWithoutWindow(commandLine);
+
     plinder::Application app(argc, argv);
+    plinder::InstallTranslations(app);
     // The composition root: the real platform seams, built once here and
     // handed down to every window that needs one.
     const plinder::SystemServices system;
-    plinder::Module1::StartApplication(system.services());
+    plinder::Module1::StartApplication(system.services(), commandLine.files);
     plinder::ReportReadyWhenShown(plinder::Module1::mainWindow);
     return app.exec();
 }

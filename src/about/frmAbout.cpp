@@ -21,17 +21,19 @@ namespace {
 QPointer<frmAbout> g_instance;
 
 constexpr quint32 HKEY_LOCAL_MACHINE_ROOT = registry::HKeyLocalMachine;
-const char *const kSysInfoUnavailable = "System Information Is Unavailable At This Time";
+const char *const kSysInfoUnavailable = QT_TRANSLATE_NOOP("plinder::frmAbout", "System Information Is Unavailable At This Time");
 // The number of the failure a value of no bytes raises.
 constexpr int kInvalidProcedureCall = 5;
 
-const char *const kDescription =
+const char *const kDescription = QT_TRANSLATE_NOOP(
+    "plinder::frmAbout",
     "Tired of programs that require you to edit cfg files? Promted to input information at program start-up you "
     "dont want to complete? Plinder edits all cfg files! Plus for programmers that want to make their own cfg "
-    "files, or edit ones that your utility made and you dont like, this ones for you!";
-const char *const kDisclaimer =
+    "files, or edit ones that your utility made and you dont like, this ones for you!");
+const char *const kDisclaimer = QT_TRANSLATE_NOOP(
+    "plinder::frmAbout",
     "Warning: Plinder saves documents in rich text format. Keep a copy of any configuration file before you save "
-    "over it, so that the program that reads it can still do so.";
+    "over it, so that the program that reads it can still do so.");
 
 QLabel *label(QWidget *parent, const char *name, const QRect &rect, bool blackText)
 {
@@ -112,14 +114,14 @@ frmAbout::frmAbout(const Services &services)
     lblVersion = label(this, "lblVersion", TwipsRect(this, 1050, 780, 3885, 225), false);
     lblDescription = label(this, "lblDescription", TwipsRect(this, 1050, 1125, 3885, 1170), true);
     lblDescription->setWordWrap(true);
-    lblDescription->setText(QString::fromLatin1(kDescription));
+    lblDescription->setText(tr(kDescription));
     lblDisclaimer = label(this, "lblDisclaimer", TwipsRect(this, 255, 2625, 3870, 825), true);
     lblDisclaimer->setWordWrap(true);
-    lblDisclaimer->setText(QString::fromLatin1(kDisclaimer));
+    lblDisclaimer->setText(tr(kDisclaimer));
 
-    cmdOK = button(this, "cmdOK", QStringLiteral("OK"), TwipsRect(this, 4245, 2625, 1260, 345));
+    cmdOK = button(this, "cmdOK", tr("OK"), TwipsRect(this, 4245, 2625, 1260, 345));
     cmdOK->setDefault(true);
-    cmdSysInfo = button(this, "cmdSysInfo", QStringLiteral("&System Info..."), TwipsRect(this, 4260, 3075, 1245, 345));
+    cmdSysInfo = button(this, "cmdSysInfo", tr("&System Info..."), TwipsRect(this, 4260, 3075, 1245, 345));
     connect(cmdOK, &QPushButton::clicked, this, &frmAbout::cmdOK_Click);
     connect(cmdSysInfo, &QPushButton::clicked, this, &frmAbout::cmdSysInfo_Click);
     cmdOK->setFocus();
@@ -127,8 +129,8 @@ frmAbout::frmAbout(const Services &services)
 
 void frmAbout::Form_Load()
 {
-    setWindowTitle(QStringLiteral("About ") + ApplicationTitle());
-    lblVersion->setText(QStringLiteral("Version ") + VersionText(ApplicationVersion()));
+    setWindowTitle(tr("About %1").arg(ApplicationTitle()));
+    lblVersion->setText(tr("Version %1").arg(VersionText(ApplicationVersion())));
     lblTitle->setText(ApplicationTitle());
 }
 
@@ -175,7 +177,7 @@ bool frmAbout::GetKeyValue(quint32 &KeyRoot, QString &KeyName, QString &SubKeyRe
     const auto result =
         registry::ReadKeyValue(api, KeyRoot, KeyName.toLocal8Bit().toStdString(), SubKeyRef.toLocal8Bit().toStdString(), value);
     if (result == registry::KeyValueResult::NoData)
-        throw AppError(kInvalidProcedureCall, QStringLiteral("The registry value %1 holds no data").arg(SubKeyRef));
+        throw AppError(kInvalidProcedureCall, tr("The registry value %1 holds no data").arg(SubKeyRef));
     KeyVal = QString::fromLocal8Bit(value.data(), qsizetype(value.size()));
     return result == registry::KeyValueResult::Read;
 }
@@ -192,7 +194,7 @@ void frmAbout::StartSysInfo()
         if (GetKeyValue(root, pathKey, pathValue, SysInfoPath)) {
             // Found: this value alone decides, even when it cannot be started.
             if (!launcher.Start(SysInfoPath))
-                throw AppError(ErrorNumber::FileNotFound, QStringLiteral("Cannot start %1").arg(SysInfoPath));
+                throw AppError(ErrorNumber::FileNotFound, tr("Cannot start %1").arg(SysInfoPath));
             return;
         }
 
@@ -202,13 +204,13 @@ void frmAbout::StartSysInfo()
             const QString program = SysInfoPath + QDir::separator() + QStringLiteral("MSINFO32.EXE");
             if (IsOrdinaryFile(program)) {
                 if (!launcher.Start(QuotedCommandLine(program)))
-                    throw AppError(ErrorNumber::FileNotFound, QStringLiteral("Cannot start %1").arg(program));
+                    throw AppError(ErrorNumber::FileNotFound, tr("Cannot start %1").arg(program));
                 return;
             }
         }
-        m_services.messages.show(QString::fromLatin1(kSysInfoUnavailable));
+        m_services.messages.show(tr(kSysInfoUnavailable));
     } catch (...) {
-        m_services.messages.show(QString::fromLatin1(kSysInfoUnavailable));
+        m_services.messages.show(tr(kSysInfoUnavailable));
     }
 }
 

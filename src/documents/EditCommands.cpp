@@ -11,7 +11,7 @@ namespace plinder {
 
 void EditCommands::Undo()
 {
-    m_messages.show(QStringLiteral("Add 'mnuEditUndo_Click' code."));
+    m_messages.show(tr("Add 'mnuEditUndo_Click' code."));
 }
 
 void EditCommands::Cut()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QCoreApplication>
+
 namespace plinder {
 
 class ClipboardService;
@@ -10,6 +12,7 @@ class Workspace;
 // plain-text format is used: it carries the selection's RTF markup as text.
 // Cut, Copy and Paste pass over a failing step and go on with the next one.
 class EditCommands {
+    Q_DECLARE_TR_FUNCTIONS(plinder::EditCommands)
 public:
     EditCommands(Workspace &workspace, ClipboardService &clipboard, MessageBoxService &messages)
         : m_workspace(workspace), m_clipboard(clipboard), m_messages(messages)

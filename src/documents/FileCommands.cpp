@@ -12,7 +12,6 @@
 namespace plinder {
 namespace {
 
-const QString kConfigurationFilter = QStringLiteral("Configuration (*.cfg)|*.cfg");
 
 enum class FileDialog { Open, Save };
 
@@ -21,7 +20,7 @@ QString AskForFile(CommonDialog &dialog, FileDialog kind, const QString &title)
 {
     dialog.DialogTitle = title;
     dialog.CancelError = false;
-    dialog.Filter = kConfigurationFilter;
+    dialog.Filter = FileCommands::tr("Configuration (*.cfg)") + QStringLiteral("|*.cfg");
     kind == FileDialog::Open ? dialog.ShowOpen() : dialog.ShowSave();
     return dialog.FileName;
 }
@@ -31,7 +30,7 @@ QString AskForFile(CommonDialog &dialog, FileDialog kind, const QString &title)
 // A load or save that fails is never silent, from the menu or the toolbar:
 // the message names the file and the reason.
 template <typename F>
-bool FileCommands::reportingFailure(const char *verb, const QString &path, F &&fileStep)
+bool FileCommands::reportingFailure(const QString &message, const QString &path, F &&fileStep)
 {
     QString reason;
     try {
@@ -40,12 +39,12 @@ bool FileCommands::reportingFailure(const char *verb, const QString &path, F &&f
     } catch (const AppError &e) {
         reason = e.description();
     } catch (const std::bad_alloc &) {
-        reason = QStringLiteral("not enough memory");
+        reason = tr("not enough memory");
     }
     if (!reason.contains(path))
         reason = path + QStringLiteral(": ") + reason;
     // "Cannot save /home/me/app.cfg: access denied"
-    m_messages.show(QStringLiteral("Cannot %1 %2").arg(QLatin1String(verb), reason));
+    m_messages.show(message.arg(reason));
     return false;
 }
 
@@ -58,12 +57,20 @@ void FileCommands::Open()
 {
     if (!m_workspace.ActiveForm())
         m_workspace.CreateDocumentWindow();
-    const QString path = AskForFile(m_dialog, FileDialog::Open, QStringLiteral("Open"));
+    const QString path = AskForFile(m_dialog, FileDialog::Open, tr("Open"));
+    if (!path.isEmpty())
+        OpenFile(path);
+}
+
+void FileCommands::OpenFile(const QString &path)
+{
+    if (!m_workspace.ActiveForm())
+        m_workspace.CreateDocumentWindow();
     frmDocument *document = m_workspace.ActiveForm();
-    if (path.isEmpty() || !document)
+    if (!document)
         return;
     // The caption names the file only once its content is in the document.
-    if (reportingFailure("open", path, [&] { document->rtfText->LoadFile(path); }))
+    if (reportingFailure(tr("Cannot open %1"), path, [&] { document->rtfText->LoadFile(path); }))
         document->setCaption(path);
 }
 
@@ -75,26 +82,26 @@ void FileCommands::Save()
     QString path;
     if (IsUntitledCaption(document->Caption())) {
         // The document stays untitled: the next Save asks again.
-        path = AskForFile(m_dialog, FileDialog::Save, QStringLiteral("Save"));
+        path = AskForFile(m_dialog, FileDialog::Save, tr("Save"));
         document = m_workspace.ActiveForm();
         if (path.isEmpty() || !document)
             return;
     } else {
         path = document->Caption();
     }
-    reportingFailure("save", path, [&] { document->rtfText->SaveFile(path); });
+    reportingFailure(tr("Cannot save %1"), path, [&] { document->rtfText->SaveFile(path); });
 }
 
 void FileCommands::SaveAs()
 {
     if (!m_workspace.ActiveForm())
         return;
-    const QString path = AskForFile(m_dialog, FileDialog::Save, QStringLiteral("Save As"));
+    const QString path = AskForFile(m_dialog, FileDialog::Save, tr("Save As"));
     frmDocument *document = m_workspace.ActiveForm();
     if (path.isEmpty() || !document)
         return;
     document->setCaption(path);
-    reportingFailure("save", path, [&] { document->rtfText->SaveFile(path); });
+    reportingFailure(tr("Cannot save %1"), path, [&] { document->rtfText->SaveFile(path); });
 }
 
 } // namespace plinder

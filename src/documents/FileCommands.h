@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QString>
 
 namespace plinder {
@@ -11,6 +12,7 @@ class Workspace;
 // New, Open, Save and Save As on the active document. A load or save that
 // fails is reported, naming the file and the reason.
 class FileCommands {
+    Q_DECLARE_TR_FUNCTIONS(plinder::FileCommands)
 public:
     FileCommands(Workspace &workspace, CommonDialog &dialog, MessageBoxService &messages)
         : m_workspace(workspace), m_dialog(dialog), m_messages(messages)
@@ -19,12 +21,15 @@ public:
 
     void New();
     void Open();
+    // Opens a file chosen elsewhere (the command line) as Open does, without
+    // asking for it: into the active document, or a new one when none is open.
+    void OpenFile(const QString &path);
     void Save();
     void SaveAs();
 
 private:
     template <typename F>
-    bool reportingFailure(const char *verb, const QString &path, F &&fileStep);
+    bool reportingFailure(const QString &message, const QString &path, F &&fileStep);
 
     Workspace &m_workspace;
     CommonDialog &m_dialog;

@@ -28,7 +28,7 @@ void Step(int &lastError, F &&step) noexcept
 
 void PrintCommands::PageSetup()
 {
-    m_dialog.DialogTitle = QStringLiteral("Page Setup");
+    m_dialog.DialogTitle = tr("Page Setup");
     m_dialog.CancelError = true;
     // Nothing is read back, whatever the user did.
     RunGuarded([this] { m_dialog.ShowPrinter(); });
@@ -39,7 +39,7 @@ void PrintCommands::Print()
     if (!m_workspace.ActiveForm())
         return;
     int lastError = 0;
-    m_dialog.DialogTitle = QStringLiteral("Print");
+    m_dialog.DialogTitle = tr("Print");
     m_dialog.CancelError = true;
     m_dialog.Flags = PrintFlags::ReturnDC | PrintFlags::NoPageNums;
     Step(lastError, [&] {

@@ -7,14 +7,22 @@
 
 namespace plinder {
 
+namespace {
+// "Document" in the user's language.
+QString UntitledWord()
+{
+    return frmDocument::tr("Document");
+}
+} // namespace
+
 QString UntitledCaption(qint32 number)
 {
-    return QStringLiteral("Document ") + QString::number(number);
+    return UntitledWord() + QLatin1Char(' ') + QString::number(number);
 }
 
 bool IsUntitledCaption(const QString &caption)
 {
-    return caption.size() >= 8 && QStringView(caption).left(8) == QLatin1String("Document");
+    return caption.startsWith(UntitledWord());
 }
 
 frmDocument::frmDocument(FormatButtons *buttons, QWidget *parent)

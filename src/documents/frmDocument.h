@@ -38,10 +38,11 @@ private:
     FormatButtons *m_buttons;
 };
 
-// "Document 1", "Document 2", ...
+// "Document 1", "Document 2", ... (the word in the user's language)
 QString UntitledCaption(qint32 number);
 
-// A caption names a file unless its first 8 characters are "Document".
+// A caption names a file unless it starts with that word: "Document" in
+// English, its first 8 characters.
 bool IsUntitledCaption(const QString &caption);
 
 } // namespace plinder

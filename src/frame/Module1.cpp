@@ -9,7 +9,7 @@ namespace plinder::Module1 {
 
 frmMain *mainWindow = nullptr;
 
-void StartApplication(const Services &services)
+void StartApplication(const Services &services, const QStringList &files)
 {
     // Steps 1 and 2: the splash window, painted completely before the
     // (slower) main window is built.
@@ -30,6 +30,8 @@ void StartApplication(const Services &services)
     // Step 7: the Tip of the Day, modeless and without owner; with tips
     // switched off it closes itself while loading and never shows.
     RunGuarded([&] { frmTip::ShowModeless(services); });
+
+    RunGuarded([&] { mainWindow->OpenFiles(files); });
 }
 
 } // namespace plinder::Module1

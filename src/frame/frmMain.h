@@ -43,6 +43,11 @@ public:
     // Throws AppError(Overflow) past the largest counter value.
     void CreateDocumentWindow() override;
 
+    // Opens files named at start-up, in order: the first into the active
+    // document, each next one into a new document window. A file that fails
+    // is reported and the others still open.
+    void OpenFiles(const QStringList &paths);
+
     void Arrange(Arrangement arrangement);
 
     ToolBar *tbToolBar;

@@ -4,6 +4,7 @@
 #include "documents/rtf/RtfWriter.h"
 #include "platform/AppError.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -15,6 +16,12 @@
 #include <cstring>
 
 namespace plinder::rtf {
+
+// Why a file could not be read or written, in the user's language.
+class FileError {
+    Q_DECLARE_TR_FUNCTIONS(plinder::rtf::FileError)
+};
+
 namespace {
 
 // Files larger than this are refused before reading: the document would not
@@ -34,37 +41,37 @@ constexpr qint64 MaxFileSize = qint64(256) * 1024 * 1024;
         int number;
         const char *reason;
     } known[] = {
-        {ENOSPC, ErrorNumber::DiskFull, "no space left"},
-        {EDQUOT, ErrorNumber::DiskFull, "no space left"},
-        {EFBIG, ErrorNumber::DiskFull, "file too large"},
-        {EACCES, ErrorNumber::PermissionDenied, "access denied"},
-        {EPERM, ErrorNumber::PermissionDenied, "access denied"},
-        {EROFS, ErrorNumber::PermissionDenied, "access denied (read-only file system)"},
-        {EISDIR, ErrorNumber::PathFileAccess, "is a folder"},
-        {ENOTDIR, ErrorNumber::PathNotFound, "folder not found"},
-        {ENOENT, ErrorNumber::FileNotFound, "not found"},
-        {EIO, ErrorNumber::PathFileAccess, "input/output error"},
-        {ENOMEM, ErrorNumber::OutOfMemory, "out of memory"},
+        {ENOSPC, ErrorNumber::DiskFull, QT_TRANSLATE_NOOP("plinder::rtf::FileError", "no space left")},
+        {EDQUOT, ErrorNumber::DiskFull, QT_TRANSLATE_NOOP("plinder::rtf::FileError", "no space left")},
+        {EFBIG, ErrorNumber::DiskFull, QT_TRANSLATE_NOOP("plinder::rtf::FileError", "file too large")},
+        {EACCES, ErrorNumber::PermissionDenied, QT_TRANSLATE_NOOP("plinder::rtf::FileError", "access denied")},
+        {EPERM, ErrorNumber::PermissionDenied, QT_TRANSLATE_NOOP("plinder::rtf::FileError", "access denied")},
+        {EROFS, ErrorNumber::PermissionDenied, QT_TRANSLATE_NOOP("plinder::rtf::FileError", "access denied (read-only file system)")},
+        {EISDIR, ErrorNumber::PathFileAccess, QT_TRANSLATE_NOOP("plinder::rtf::FileError", "is a folder")},
+        {ENOTDIR, ErrorNumber::PathNotFound, QT_TRANSLATE_NOOP("plinder::rtf::FileError", "folder not found")},
+        {ENOENT, ErrorNumber::FileNotFound, QT_TRANSLATE_NOOP("plinder::rtf::FileError", "not found")},
+        {EIO, ErrorNumber::PathFileAccess, QT_TRANSLATE_NOOP("plinder::rtf::FileError", "input/output error")},
+        {ENOMEM, ErrorNumber::OutOfMemory, QT_TRANSLATE_NOOP("plinder::rtf::FileError", "out of memory")},
     };
     for (const auto &k : known) {
         const QString text = QString::fromLocal8Bit(std::strerror(k.code));
         if (systemError.contains(text, Qt::CaseInsensitive))
-            fail(path, k.number, QString::fromLatin1(k.reason));
+            fail(path, k.number, FileError::tr(k.reason));
     }
-    fail(path, ErrorNumber::PathFileAccess, systemError.isEmpty() ? QStringLiteral("cannot be accessed") : systemError);
+    fail(path, ErrorNumber::PathFileAccess, systemError.isEmpty() ? FileError::tr("cannot be accessed") : systemError);
 }
 
 QByteArray readWholeFile(const QString &path)
 {
     const QFileInfo info(path);
     if (path.isEmpty() || !info.exists())
-        fail(path, ErrorNumber::FileNotFound, QStringLiteral("not found"));
+        fail(path, ErrorNumber::FileNotFound, FileError::tr("not found"));
     if (info.isDir())
-        fail(path, ErrorNumber::PathFileAccess, QStringLiteral("is a folder"));
+        fail(path, ErrorNumber::PathFileAccess, FileError::tr("is a folder"));
     if (!info.isFile())
-        fail(path, ErrorNumber::PathFileAccess, QStringLiteral("is not a file"));
+        fail(path, ErrorNumber::PathFileAccess, FileError::tr("is not a file"));
     if (info.size() > MaxFileSize)
-        fail(path, ErrorNumber::OutOfMemory, QStringLiteral("file too large"));
+        fail(path, ErrorNumber::OutOfMemory, FileError::tr("file too large"));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         failWith(path, file.errorString());
@@ -74,12 +81,12 @@ QByteArray readWholeFile(const QString &path)
     try {
         data = file.read(MaxFileSize + 1);
     } catch (const std::bad_alloc &) {
-        fail(path, ErrorNumber::OutOfMemory, QStringLiteral("out of memory"));
+        fail(path, ErrorNumber::OutOfMemory, FileError::tr("out of memory"));
     }
     if (file.error() != QFileDevice::NoError)
         failWith(path, file.errorString());
     if (data.size() > MaxFileSize)
-        fail(path, ErrorNumber::OutOfMemory, QStringLiteral("file too large"));
+        fail(path, ErrorNumber::OutOfMemory, FileError::tr("file too large"));
     return data;
 }
 
@@ -109,8 +116,9 @@ std::unique_ptr<QTextDocument> LoadDocument(const QString &path)
     auto document = std::make_unique<QTextDocument>();
     document->setUndoRedoEnabled(false);
     QString error;
+    // The reader's reasons are worded as ours, so they translate alike.
     if (!ReadRtf(data, *document, &error))
-        fail(path, ErrorNumber::OutOfMemory, error);
+        fail(path, ErrorNumber::OutOfMemory, FileError::tr(error.toUtf8().constData()));
     return document;
 }
 
@@ -118,26 +126,26 @@ void SaveDocument(const QTextDocument &document, const QString &path)
 {
     const QFileInfo info(path);
     if (path.isEmpty())
-        fail(path, ErrorNumber::PathNotFound, QStringLiteral("no file name"));
+        fail(path, ErrorNumber::PathNotFound, FileError::tr("no file name"));
     if (info.isDir())
-        fail(path, ErrorNumber::PathFileAccess, QStringLiteral("is a folder"));
+        fail(path, ErrorNumber::PathFileAccess, FileError::tr("is a folder"));
     const QFileInfo folder(info.absolutePath());
     if (!folder.isDir())
-        fail(path, ErrorNumber::PathNotFound, QStringLiteral("folder not found"));
+        fail(path, ErrorNumber::PathNotFound, FileError::tr("folder not found"));
     if (info.exists() && !info.isFile())
-        fail(path, ErrorNumber::PathFileAccess, QStringLiteral("is not a file"));
+        fail(path, ErrorNumber::PathFileAccess, FileError::tr("is not a file"));
 
     QByteArray rtf;
     try {
         rtf = WriteRtf(document);
     } catch (const std::bad_alloc &) {
-        fail(path, ErrorNumber::OutOfMemory, QStringLiteral("out of memory"));
+        fail(path, ErrorNumber::OutOfMemory, FileError::tr("out of memory"));
     }
     // The new file is written beside the target and renamed over it only
     // when complete, so the old one survives any failure. The folder must
     // take the new file, which replacing in place would not need.
     if (!folder.isWritable() || (info.exists() && !info.isWritable()))
-        fail(path, ErrorNumber::PermissionDenied, QStringLiteral("access denied"));
+        fail(path, ErrorNumber::PermissionDenied, FileError::tr("access denied"));
     QSaveFile file(path);
     file.setDirectWriteFallback(false);
     // Unbuffered: a failing write reports its own reason at once, instead of
