@@ -24,7 +24,7 @@ for lib in libqt6widgets6 libqt6core6 libc6; do
   grep -q "$lib" <<<"$depends" || gui_fail "Depends lacks $lib: $depends"
 done
 
-lintian --fail-on error --suppress-tags running-lintian-as-root "$deb" >"$work/lintian.log" 2>&1 ||
+lintian --fail-on error "$deb" >"$work/lintian.log" 2>&1 ||
   { cat "$work/lintian.log" >&2; gui_fail "lintian reports errors"; }
 cat "$work/lintian.log"
 
