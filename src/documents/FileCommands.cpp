@@ -30,7 +30,7 @@ QString AskForFile(CommonDialog &dialog, FileDialog kind, const QString &title)
 // A load or save that fails is never silent, from the menu or the toolbar:
 // the message names the file and the reason.
 template <typename F>
-bool FileCommands::reportingFailure(const QString &message, const QString &path, F &&fileStep)
+bool FileCommands::reportingFailure(const char *verb, const QString &path, F &&fileStep)
 {
     QString reason;
     try {
@@ -44,7 +44,7 @@ bool FileCommands::reportingFailure(const QString &message, const QString &path,
     if (!reason.contains(path))
         reason = path + QStringLiteral(": ") + reason;
     // "Cannot save /home/me/app.cfg: access denied"
-    m_messages.show(message.arg(reason));
+    m_messages.show((qstrcmp(verb, "open") == 0 ? tr("Cannot open %1") : tr("Cannot save %1")).arg(reason));
     return false;
 }
 
@@ -70,7 +70,7 @@ void FileCommands::OpenFile(const QString &path)
     if (!document)
         return;
     // The caption names the file only once its content is in the document.
-    if (reportingFailure(tr("Cannot open %1"), path, [&] { document->rtfText->LoadFile(path); }))
+    if (reportingFailure("open", path, [&] { document->rtfText->LoadFile(path); }))
         document->setCaption(path);
 }
 
@@ -89,7 +89,7 @@ void FileCommands::Save()
     } else {
         path = document->Caption();
     }
-    reportingFailure(tr("Cannot save %1"), path, [&] { document->rtfText->SaveFile(path); });
+    reportingFailure("save", path, [&] { document->rtfText->SaveFile(path); });
 }
 
 void FileCommands::SaveAs()
@@ -101,7 +101,7 @@ void FileCommands::SaveAs()
     if (path.isEmpty() || !document)
         return;
     document->setCaption(path);
-    reportingFailure(tr("Cannot save %1"), path, [&] { document->rtfText->SaveFile(path); });
+    reportingFailure("save", path, [&] { document->rtfText->SaveFile(path); });
 }
 
 } // namespace plinder

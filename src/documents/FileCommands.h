@@ -29,7 +29,7 @@ public:
 
 private:
     template <typename F>
-    bool reportingFailure(const QString &message, const QString &path, F &&fileStep);
+    bool reportingFailure(const char *verb, const QString &path, F &&fileStep);
 
     Workspace &m_workspace;
     CommonDialog &m_dialog;
