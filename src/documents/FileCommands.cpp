@@ -12,7 +12,6 @@
 namespace plinder {
 namespace {
 
-
 enum class FileDialog { Open, Save };
 
 // The chosen path, or an empty string when the user cancelled.

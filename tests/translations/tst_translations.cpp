@@ -4,10 +4,13 @@
 
 #include "documents/frmDocument.h"
 #include "frame/ToolBar.h"
+#include "tips/frmTip.h"
+#include "platform/AppInfo.h"
 #include "frame/Translations.h"
 #include "frame/frmMain.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QMenu>
 #include <QTest>
@@ -25,6 +28,7 @@ private Q_SLOTS:
     void mainWindow();
     void failureReason_data();
     void failureReason();
+    void settingsKeepTheirNames();
 };
 
 // Each case starts in English again.
@@ -102,6 +106,30 @@ void tst_Translations::failureReason()
     const QString path = app.dir.filePath(QStringLiteral("absent.cfg"));
     app.main()->OpenFiles({path});
     QCOMPARE(app.messages.shown, QStringList{message.arg(path)});
+}
+
+// Settings are read back by the program under any language, and by hand:
+// their sections and keys are the same in German.
+void tst_Translations::settingsKeepTheirNames()
+{
+    InstallTranslations(*qApp, QLocale(QLocale::German, QLocale::Germany));
+    AppFixture app;
+    frmTip *tip = frmTip::instance(app.services());
+    QCOMPARE(tip->windowTitle(), QStringLiteral("Tipp des Tages"));
+    tip->chkLoadTipsAtStartup->setChecked(!tip->chkLoadTipsAtStartup->isChecked());
+    const QString shown = tip->chkLoadTipsAtStartup->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
+    tip->close();
+    app.main()->close();
+
+    const QString absent = QStringLiteral("<absent>");
+    QCOMPARE(app.settings.GetSetting(ExecutableBaseName(), QStringLiteral("Options"), QStringLiteral("Show Tips at Startup"),
+                                     absent),
+             shown);
+    for (const char *key : {"MainLeft", "MainTop", "MainWidth", "MainHeight"}) {
+        QVERIFY2(app.settings.GetSetting(QStringLiteral("Plinder"), QStringLiteral("Settings"), QLatin1String(key), absent)
+                     != absent,
+                 key);
+    }
 }
 
 QTEST_MAIN(tst_Translations)
