@@ -48,6 +48,8 @@ private Q_SLOTS:
     void replacesContentWithoutUndo();
     void fragmentKeepsFinalParagraphMark();
     void tooLargeFailsCleanly();
+    void textLimitIsWhatIsBuilt_data();
+    void textLimitIsWhatIsBuilt();
 
 private:
     void check()
@@ -434,6 +436,34 @@ void tst_RtfReader::tooLargeFailsCleanly()
     QVERIFY(!plinder::rtf::ReadRtf(huge, document, &error));
     QCOMPARE(error, QStringLiteral("file too large"));
     QCOMPARE(document.toPlainText(), QStringLiteral("kept"));
+}
+
+void tst_RtfReader::textLimitIsWhatIsBuilt_data()
+{
+    QTest::addColumn<QByteArray>("input");
+    QTest::newRow("one run") << QByteArray(R"({\rtf1 abcdefgh})");
+    QTest::newRow("runs and paragraphs") << QByteArray(R"({\rtf1 ab{\b cd}\par\par e\line f})");
+    QTest::newRow("table cells") << QByteArray(R"({\rtf1\intbl a\cell\cell b\par c\cell\row d})");
+    QTest::newRow("escapes") << QByteArray(R"({\rtf1 \u20013?\u20014?\'e9\tab\{})");
+    QTest::newRow("markup far longer than its text") << QByteArray(R"({\rtf1{\fonttbl{\f0 Arial;}}{\*\x )")
+                                                            + QByteArray(5000, 'x') + "}\\f0\\fs30 a}";
+    QTest::newRow("plain text") << QByteArray("ab\ncd\n\nef");
+}
+
+void tst_RtfReader::textLimitIsWhatIsBuilt()
+{
+    // The limit is on the text built, whatever the size of the input: a
+    // limit of exactly the text's length reads, one less is refused.
+    QFETCH(QByteArray, input);
+    QTextDocument document;
+    QVERIFY(plinder::rtf::ReadRtf(input, document));
+    const QString text = document.toPlainText();
+    QVERIFY(plinder::rtf::ReadRtf(input, document, nullptr, text.size()));
+    QCOMPARE(document.toPlainText(), text);
+    QString error;
+    QVERIFY(!plinder::rtf::ReadRtf(input, document, &error, text.size() - 1));
+    QCOMPARE(error, QStringLiteral("file too large"));
+    QVERIFY(document.isEmpty());
 }
 
 QTEST_MAIN(tst_RtfReader)

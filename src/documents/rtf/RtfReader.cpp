@@ -202,8 +202,11 @@ constexpr char16_t Replacement = 0xFFFD;
 
 class Reader {
 public:
-    Reader(QTextDocument &document, bool keepFinalParagraph)
-        : m_document(document), m_cursor(&document), m_keepFinalParagraph(keepFinalParagraph)
+    // Thrown when the text would grow past the limit.
+    struct TextTooLong {};
+
+    Reader(QTextDocument &document, bool keepFinalParagraph, qsizetype maxText)
+        : m_document(document), m_cursor(&document), m_keepFinalParagraph(keepFinalParagraph), m_maxText(maxText)
     {
         m_blockFormats[0] = QTextBlockFormat();
         m_blockFormats[1].setAlignment(Qt::AlignRight | Qt::AlignAbsolute);
@@ -722,6 +725,7 @@ private:
                 m_lastWasOpen = false;
                 m_starPending = false;
                 prepareBody(st);
+                reserveText(q - m_p);
                 m_run.append(QLatin1StringView(reinterpret_cast<const char *>(m_p), q - m_p));
                 m_p = q;
                 return;
@@ -967,6 +971,7 @@ private:
     {
         if (!m_run.isEmpty()) {
             m_cursor.insertText(m_run, format(m_runKey));
+            m_built += m_run.size();
             m_run.resize(0);
         }
     }
@@ -974,7 +979,9 @@ private:
     void newBlock(const State &st)
     {
         flushRun();
+        reserveText(1);
         m_cursor.insertBlock(m_blockFormats[st.align]);
+        ++m_built;
         m_blockAlign = st.align;
         m_blockHasText = false;
         m_needBlock = false;
@@ -986,6 +993,7 @@ private:
     {
         if (m_needBlock)
             newBlock(st);
+        reserveText(1 + m_pendingCells + m_pendingBreaks);
         const FormatKey key = formatKey(st);
         if (key != m_runKey) {
             flushRun();
@@ -1001,6 +1009,13 @@ private:
         }
         m_lastAlign = st.align;
         m_blockHasText = true;
+    }
+
+    // The text is bounded by what it builds, not by the bytes it comes from.
+    void reserveText(qsizetype count) const
+    {
+        if (count > m_maxText - m_built - m_run.size())
+            throw TextTooLong();
     }
 
     void paragraph()
@@ -1044,6 +1059,8 @@ private:
     QTextDocument &m_document;
     QTextCursor m_cursor;
     const bool m_keepFinalParagraph;
+    const qsizetype m_maxText;
+    qsizetype m_built = 0; // text units in the document so far, paragraph marks included
     const unsigned char *m_p = nullptr;
     const unsigned char *m_end = nullptr;
 
@@ -1154,9 +1171,12 @@ qsizetype withoutTrailingGarbage(QByteArrayView data)
     return data.size();
 }
 
-void readPlainText(QByteArrayView data, QTextDocument &document)
+// False when the text is longer than maxText.
+bool readPlainText(QByteArrayView data, QTextDocument &document, qsizetype maxText)
 {
     QString text = decodePlainText(data);
+    if (text.size() > maxText)
+        return false;
     // Frame marks would make frames in the document model; a lone surrogate
     // (UTF-16 files may hold them) cannot be saved, so it shows as what a
     // save keeps.
@@ -1174,9 +1194,10 @@ void readPlainText(QByteArrayView data, QTextDocument &document)
     }
     QTextCursor cursor(&document);
     cursor.insertText(text);
+    return true;
 }
 
-bool read(QByteArrayView data, QTextDocument &document, QString *error, bool keepFinalParagraph)
+bool read(QByteArrayView data, QTextDocument &document, QString *error, bool keepFinalParagraph, qsizetype maxText)
 {
     if (data.size() > MaxInputSize) {
         if (error)
@@ -1184,6 +1205,13 @@ bool read(QByteArrayView data, QTextDocument &document, QString *error, bool kee
         return false;
     }
     const bool undo = document.isUndoRedoEnabled();
+    const auto failed = [&](const QString &reason) {
+        document.clear();
+        document.setUndoRedoEnabled(undo);
+        if (error)
+            *error = reason;
+        return false;
+    };
     try {
         document.setUndoRedoEnabled(false);
         document.clear();
@@ -1191,19 +1219,17 @@ bool read(QByteArrayView data, QTextDocument &document, QString *error, bool kee
             const QByteArray normalized = withoutLeadingSpace(data);
             if (!normalized.isNull())
                 data = normalized;
-            Reader reader(document, keepFinalParagraph);
+            Reader reader(document, keepFinalParagraph, maxText);
             reader.read(data.data(), data.data() + withoutTrailingGarbage(data));
-        } else {
-            readPlainText(data, document);
+        } else if (!readPlainText(data, document, maxText)) {
+            return failed(QStringLiteral("file too large"));
         }
         document.setUndoRedoEnabled(undo);
         return true;
+    } catch (const Reader::TextTooLong &) {
+        return failed(QStringLiteral("file too large"));
     } catch (const std::bad_alloc &) {
-        document.clear();
-        document.setUndoRedoEnabled(undo);
-        if (error)
-            *error = QStringLiteral("out of memory");
-        return false;
+        return failed(QStringLiteral("out of memory"));
     }
 }
 
@@ -1237,14 +1263,14 @@ bool LooksLikeRtf(QByteArrayView data)
     return word.size() > 1 && lookup(word) != nullptr;
 }
 
-bool ReadRtf(QByteArrayView data, QTextDocument &document, QString *error)
+bool ReadRtf(QByteArrayView data, QTextDocument &document, QString *error, qsizetype maxText)
 {
-    return read(data, document, error, false);
+    return read(data, document, error, false, maxText);
 }
 
 bool ReadRtfFragment(QByteArrayView data, QTextDocument &document, QString *error)
 {
-    return read(data, document, error, true);
+    return read(data, document, error, true, MaxTextLength);
 }
 
 } // namespace plinder::rtf
