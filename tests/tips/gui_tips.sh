@@ -45,6 +45,31 @@ stored_outer() {
   echo "$(($(setting MainLeft) / 15)) $(($(setting MainTop) / 15))" \
        "$(($(setting MainWidth) / 15)) $(($(setting MainHeight) / 15))"
 }
+# Round trips: once the program's menu is on screen it has handled every
+# event sent to it before; once a state asked of the window manager shows,
+# it has handled every request before.
+program_round_trip() {
+  gui_keys "$main" alt+f
+  wait_for gui_menu_open || return 1
+  xdotool key Escape
+  wait_for eval '! gui_menu_open'
+}
+above() { xprop -id "$main" _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE; }
+wm_round_trip() {
+  wmctrl -i -r "$main" -b add,above
+  wait_for above || return 1
+  wmctrl -i -r "$main" -b remove,above
+  wait_for eval '! above'
+}
+# The program puts a restored window back at its place until the window
+# manager has reported its frame, for a second at most, and may undo a move
+# made meanwhile: it has kept the move when the window is still there after
+# the window manager, the program and the window manager again have handled
+# everything up to it.
+moved_and_kept() {
+  wmctrl -i -r "$main" -e "0,$1"
+  wait_for outer_is "$main" "$2" && wm_round_trip && program_round_trip && wm_round_trip && outer_is "$main" "$2"
+}
 shot() { # window file
   gui_shot_settled "$1" "$work/$2"
   [ -z "$shots" ] || cp "$work/$2" "$shots/"
@@ -70,12 +95,10 @@ gui_wait_gone "$tip_name"
 restore "$main"
 # The default place, 1000/1000/6500/6500 twips.
 wait_for outer_is "$main" "67 67 433 433" || gui_fail "restored to $(outer "$main"), not the default place"
-# The first second after restoring belongs to the window settling its frame.
-sleep 1.5
-wmctrl -i -r "$main" -e 0,210,140,640,480
-sleep 1
-moved=$(outer "$main")
-[ "$moved" != "67 67 433 433" ] || gui_fail "the window did not move"
+# The client area to 210,140 640x480 pixels; the outer rectangle adds the frame.
+read -r l r t b < <(xprop -id "$main" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
+moved="$((210 - l)) $((140 - t)) $((640 + l + r)) $((480 + t + b))"
+gui_wait_for 20 moved_and_kept 210,140,640,480 "$moved" || gui_fail "the window did not move to $moved: $(outer "$main")"
 wmctrl -i -c "$main"
 gui_wait_exit 10
 [ "$(stored_outer)" = "$moved" ] || gui_fail "stored $(stored_outer), the window was at $moved"
