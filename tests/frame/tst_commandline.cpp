@@ -2,6 +2,7 @@
 // program prints without a display, and the files it names opening at
 // start-up as File > Open opens them.
 #include "AppFixture.h"
+#include "TestProcess.h"
 
 #include "documents/RichTextBox.h"
 #include "documents/frmDocument.h"
@@ -10,7 +11,8 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace plinder;
@@ -123,14 +125,13 @@ void tst_CommandLine::programWithoutDisplay()
     for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "LANGUAGE", "LC_ALL", "LC_MESSAGES"})
         env.remove(QString::fromLatin1(name));
     env.insert(QStringLiteral("LANG"), lang);
-    QProcess process;
-    process.setProcessEnvironment(env);
-    process.start(program, arguments);
-    QVERIFY(process.waitForFinished(30000));
-    const QString stdOut = QString::fromUtf8(process.readAllStandardOutput());
-    const QString stdErr = QString::fromUtf8(process.readAllStandardError());
-    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(process.exitCode(), exitCode);
+    ProcessOptions options;
+    options.environment = env;
+    const ProcessResult run = runProcess(program, arguments, options);
+    QVERIFY2(run.failure.isEmpty(), qPrintable(run.failure));
+    const QString stdOut = QString::fromUtf8(run.out);
+    const QString stdErr = QString::fromUtf8(run.err);
+    QCOMPARE(run.exitCode, exitCode);
     QVERIFY2(QRegularExpression(out, QRegularExpression::DotMatchesEverythingOption).match(stdOut).hasMatch(),
              qPrintable(stdOut));
     QVERIFY2(QRegularExpression(err, QRegularExpression::DotMatchesEverythingOption).match(stdErr).hasMatch(),

@@ -24,18 +24,15 @@ title=$(xdotool getwindowname "$win")
 [ "$title" = "Plinder - [$file]" ] || gui_fail "title was '$title'"
 
 # A new document is named in German.
+title_is() { [ "$(xdotool getwindowname "$win")" = "$1" ]; }
 gui_keys "$win" ctrl+n
-for i in $(seq 1 50); do
-  title=$(xdotool getwindowname "$win")
-  [ "$title" = "Plinder - [Dokument 2]" ] && break
-  sleep 0.1
-done
-[ "$title" = "Plinder - [Dokument 2]" ] || gui_fail "after Ctrl+N the title was '$title'"
+gui_wait_for 5 title_is "Plinder - [Dokument 2]" ||
+  gui_fail "after Ctrl+N the title was '$(xdotool getwindowname "$win")'"
 
+# Datei > Beenden by their German keys: English menus have no D menu.
 gui_keys "$win" alt+d
-sleep 0.3
+gui_wait_for 10 gui_menu_open || gui_fail "no menu opened with alt+d"
 gui_screenshot "$shots/german-menu.png"
-# English menus have no D menu and no B item: the program would keep running.
 xdotool key b
 gui_wait_exit 10
 [ "$GUI_APP_RC" = 0 ] || gui_fail "exit code $GUI_APP_RC"

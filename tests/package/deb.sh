@@ -52,9 +52,7 @@ tip=$(gui_wait_window '^Tip of the Day$')
 gui_screenshot "$shots/package.png"
 gui_keys "$tip" Escape
 gui_wait_gone '^Tip of the Day$'
-gui_keys "$win" alt+f
-sleep 0.3
-xdotool key x
+gui_menu "$win" alt+f x
 gui_wait_exit 10
 [ "$GUI_APP_RC" = 0 ] || gui_fail "exit code $GUI_APP_RC"
 echo "PASS: $(basename "$deb") built, lintian clean of errors, installed program ran"
