@@ -372,5 +372,17 @@
         <source>no file name</source>
         <translation>kein Dateiname</translation>
     </message>
+    <message>
+        <source>file too large to open again (%1; Plinder opens up to %2)</source>
+        <translation>Datei zu groß, um wieder geöffnet zu werden (%1; Plinder öffnet bis zu %2)</translation>
+    </message>
+    <message>
+        <source>%1 characters</source>
+        <translation>%1 Zeichen</translation>
+    </message>
+    <message>
+        <source>%1 as RTF</source>
+        <translation>%1 als RTF</translation>
+    </message>
 </context>
 </TS>
