@@ -1,6 +1,6 @@
 #include "ReadyReport.h"
 #include "frame/Application.h"
-#include "frame/CommandLine.h"
+#include "frame/ProgramArguments.h"
 #include "frame/Module1.h"
 #include "frame/Translations.h"
 #include "frame/frmMain.h"
@@ -10,27 +10,27 @@ namespace {
 
 // The arguments are read before a window system is asked for, so --help,
 // --version and a mistyped option are answered without a display.
-plinder::CommandLine ReadCommandLine(int &argc, char **argv)
+plinder::ProgramArguments ReadProgramArguments(int &argc, char **argv)
 {
     const QCoreApplication probe(argc, argv);
     plinder::InstallTranslations(*QCoreApplication::instance());
-    return plinder::ParseCommandLine(QCoreApplication::arguments());
+    return plinder::ParseProgramArguments(QCoreApplication::arguments());
 }
 
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    const plinder::CommandLine commandLine = ReadCommandLine(argc, argv);
-    if (commandLine.action != plinder::CommandLine::Action::Run)
-        return plinder::FinishWithoutWindow(commandLine);
+    const plinder::ProgramArguments arguments = ReadProgramArguments(argc, argv);
+    if (arguments.action != plinder::ProgramArguments::Action::Run)
+        return plinder::FinishWithoutWindow(arguments);
 
     plinder::Application app(argc, argv);
     plinder::InstallTranslations(app);
     // The composition root: the real platform seams, built once here and
     // handed down to every window that needs one.
     const plinder::SystemServices system;
-    plinder::Module1::StartApplication(system.services(), commandLine.files);
+    plinder::Module1::StartApplication(system.services(), arguments.files);
     plinder::ReportReadyWhenShown(plinder::Module1::mainWindow);
     return app.exec();
 }

@@ -2,25 +2,6 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de_DE" sourcelanguage="en">
 <context>
-    <name>plinder::CommandLine</name>
-    <message>
-        <source>Edits configuration files.</source>
-        <translation>Bearbeitet Konfigurationsdateien.</translation>
-    </message>
-    <message>
-        <source>Files to open, each in its own document window.</source>
-        <translation>Zu öffnende Dateien, jede in einem eigenen Dokumentfenster.</translation>
-    </message>
-    <message>
-        <source>[FILE...]</source>
-        <translation>[DATEI...]</translation>
-    </message>
-    <message>
-        <source>Try &apos;%1 --help&apos; for more information.</source>
-        <translation>Weitere Informationen mit „%1 --help“.</translation>
-    </message>
-</context>
-<context>
     <name>plinder::EditCommands</name>
     <message>
         <source>Add &apos;mnuEditUndo_Click&apos; code.</source>
@@ -67,6 +48,25 @@
     <message>
         <source>Print</source>
         <translation>Drucken</translation>
+    </message>
+</context>
+<context>
+    <name>plinder::ProgramArguments</name>
+    <message>
+        <source>Edits configuration files.</source>
+        <translation>Bearbeitet Konfigurationsdateien.</translation>
+    </message>
+    <message>
+        <source>Files to open, each in its own document window.</source>
+        <translation>Zu öffnende Dateien, jede in einem eigenen Dokumentfenster.</translation>
+    </message>
+    <message>
+        <source>[FILE...]</source>
+        <translation>[DATEI...]</translation>
+    </message>
+    <message>
+        <source>Try &apos;%1 --help&apos; for more information.</source>
+        <translation>Weitere Informationen mit „%1 --help“.</translation>
     </message>
 </context>
 <context>

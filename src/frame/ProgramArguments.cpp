@@ -1,4 +1,4 @@
-#include "frame/CommandLine.h"
+#include "frame/ProgramArguments.h"
 
 #include "platform/AppInfo.h"
 
@@ -31,33 +31,33 @@ void addQtOptions(QCommandLineParser &parser)
 
 } // namespace
 
-CommandLine ParseCommandLine(const QStringList &arguments, const QString &workingDirectory)
+ProgramArguments ParseProgramArguments(const QStringList &arguments, const QString &workingDirectory)
 {
     QCommandLineParser parser;
     // Qt's own options are written with one dash: "-platform xcb".
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    parser.setApplicationDescription(CommandLine::tr("Edits configuration files."));
+    parser.setApplicationDescription(ProgramArguments::tr("Edits configuration files."));
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
-    parser.addPositionalArgument(QStringLiteral("files"), CommandLine::tr("Files to open, each in its own document window."),
-                                 CommandLine::tr("[FILE...]"));
+    parser.addPositionalArgument(QStringLiteral("files"), ProgramArguments::tr("Files to open, each in its own document window."),
+                                 ProgramArguments::tr("[FILE...]"));
     addQtOptions(parser);
 
-    CommandLine result;
+    ProgramArguments result;
     if (!parser.parse(arguments)) {
-        result.action = CommandLine::Action::Fail;
+        result.action = ProgramArguments::Action::Fail;
         result.text = parser.errorText() + QLatin1Char('\n')
-                      + CommandLine::tr("Try '%1 --help' for more information.").arg(ApplicationTitle()) + QLatin1Char('\n');
+                      + ProgramArguments::tr("Try '%1 --help' for more information.").arg(ApplicationTitle()) + QLatin1Char('\n');
         return result;
     }
     // --help-all would list Qt's own options as well: the same help here.
     if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all"))) {
-        result.action = CommandLine::Action::ShowHelp;
+        result.action = ProgramArguments::Action::ShowHelp;
         result.text = parser.helpText();
         return result;
     }
     if (parser.isSet(version)) {
-        result.action = CommandLine::Action::ShowVersion;
+        result.action = ProgramArguments::Action::ShowVersion;
         result.text = ApplicationTitle() + QLatin1Char(' ') + VersionText(ApplicationVersion()) + QLatin1Char('\n');
         return result;
     }
@@ -67,10 +67,10 @@ CommandLine ParseCommandLine(const QStringList &arguments, const QString &workin
     return result;
 }
 
-int FinishWithoutWindow(const CommandLine &commandLine)
+int FinishWithoutWindow(const ProgramArguments &arguments)
 {
-    const bool failed = commandLine.action == CommandLine::Action::Fail;
-    std::fputs(commandLine.text.toLocal8Bit().constData(), failed ? stderr : stdout);
+    const bool failed = arguments.action == ProgramArguments::Action::Fail;
+    std::fputs(arguments.text.toLocal8Bit().constData(), failed ? stderr : stdout);
     std::fflush(failed ? stderr : stdout);
     return failed ? 1 : 0;
 }

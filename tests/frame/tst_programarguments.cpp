@@ -6,7 +6,7 @@
 
 #include "documents/RichTextBox.h"
 #include "documents/frmDocument.h"
-#include "frame/CommandLine.h"
+#include "frame/ProgramArguments.h"
 #include "frame/frmMain.h"
 
 #include <QDir>
@@ -22,7 +22,7 @@ namespace {
 const QString kWorkDir = QStringLiteral("/work/dir");
 } // namespace
 
-class tst_CommandLine : public QObject {
+class tst_ProgramArguments : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -34,9 +34,9 @@ private Q_SLOTS:
     void openFiles();
 };
 
-void tst_CommandLine::parse_data()
+void tst_ProgramArguments::parse_data()
 {
-    using Action = CommandLine::Action;
+    using Action = ProgramArguments::Action;
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<Action>("action");
     QTest::addColumn<QStringList>("files");
@@ -65,24 +65,24 @@ void tst_CommandLine::parse_data()
                                                  << QStringList{};
 }
 
-void tst_CommandLine::parse()
+void tst_ProgramArguments::parse()
 {
     QFETCH(QStringList, arguments);
-    QFETCH(CommandLine::Action, action);
+    QFETCH(ProgramArguments::Action, action);
     QFETCH(QStringList, files);
 
-    const CommandLine result = ParseCommandLine(QStringList{QStringLiteral("Plinder")} + arguments, kWorkDir);
+    const ProgramArguments result = ParseProgramArguments(QStringList{QStringLiteral("Plinder")} + arguments, kWorkDir);
     QCOMPARE(result.action, action);
     QCOMPARE(result.files, files);
     switch (action) {
-    case CommandLine::Action::Run: QVERIFY(result.text.isEmpty()); break;
-    case CommandLine::Action::ShowVersion: QCOMPARE(result.text, QStringLiteral("Plinder 1.0.0\n")); break;
-    case CommandLine::Action::ShowHelp:
+    case ProgramArguments::Action::Run: QVERIFY(result.text.isEmpty()); break;
+    case ProgramArguments::Action::ShowVersion: QCOMPARE(result.text, QStringLiteral("Plinder 1.0.0\n")); break;
+    case ProgramArguments::Action::ShowHelp:
         QVERIFY2(result.text.contains(QLatin1String("--version")), qPrintable(result.text));
         QVERIFY2(result.text.contains(QLatin1String("[FILE...]")), qPrintable(result.text));
         QVERIFY2(!result.text.contains(QLatin1String("platform")), qPrintable(result.text));
         break;
-    case CommandLine::Action::Fail:
+    case ProgramArguments::Action::Fail:
         // The message names the offending option.
         QVERIFY2(result.text.contains(arguments.first().mid(arguments.first().lastIndexOf(QLatin1Char('-')) + 1)),
                  qPrintable(result.text));
@@ -90,7 +90,7 @@ void tst_CommandLine::parse()
     }
 }
 
-void tst_CommandLine::programWithoutDisplay_data()
+void tst_ProgramArguments::programWithoutDisplay_data()
 {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("lang");
@@ -111,7 +111,7 @@ void tst_CommandLine::programWithoutDisplay_data()
 
 // The real program, with no display to open a window on: it must answer and
 // end, not fail to reach a window system.
-void tst_CommandLine::programWithoutDisplay()
+void tst_ProgramArguments::programWithoutDisplay()
 {
     QFETCH(QStringList, arguments);
     QFETCH(QString, lang);
@@ -138,7 +138,7 @@ void tst_CommandLine::programWithoutDisplay()
              qPrintable(stdErr));
 }
 
-void tst_CommandLine::openFiles_data()
+void tst_ProgramArguments::openFiles_data()
 {
     // Files by name: "rtf" and "plain" exist, "missing" does not, "folder"
     // is a folder. Captions: a file's name stands for its path.
@@ -164,7 +164,7 @@ void tst_CommandLine::openFiles_data()
         << QStringList{QStringLiteral("folder: is a folder"), QStringLiteral("missing: not found")};
 }
 
-void tst_CommandLine::openFiles()
+void tst_ProgramArguments::openFiles()
 {
     QFETCH(QStringList, names);
     QFETCH(QStringList, captions);
@@ -206,5 +206,5 @@ void tst_CommandLine::openFiles()
     QVERIFY2(!QFile::exists(dir.filePath(QStringLiteral("missing"))), "a missing file was created");
 }
 
-QTEST_MAIN(tst_CommandLine)
-#include "tst_commandline.moc"
+QTEST_MAIN(tst_ProgramArguments)
+#include "tst_programarguments.moc"

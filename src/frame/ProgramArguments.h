@@ -9,8 +9,8 @@ namespace plinder {
 
 // What the program's arguments ask for: run and open files, or print help,
 // the version or an error and end without a window.
-struct CommandLine {
-    Q_DECLARE_TR_FUNCTIONS(plinder::CommandLine)
+struct ProgramArguments {
+    Q_DECLARE_TR_FUNCTIONS(plinder::ProgramArguments)
 public:
     enum class Action { Run, ShowHelp, ShowVersion, Fail };
     Action action = Action::Run;
@@ -24,9 +24,9 @@ public:
 // Reads the arguments (the program first). Qt's own window-system options,
 // such as -platform, are accepted and left to the application object.
 // Needs a QCoreApplication for the help text's program name.
-CommandLine ParseCommandLine(const QStringList &arguments, const QString &workingDirectory = QDir::currentPath());
+ProgramArguments ParseProgramArguments(const QStringList &arguments, const QString &workingDirectory = QDir::currentPath());
 
-// Prints what the command line asked to print and returns the exit code.
-int FinishWithoutWindow(const CommandLine &commandLine);
+// Prints what the arguments asked to print and returns the exit code.
+int FinishWithoutWindow(const ProgramArguments &arguments);
 
 } // namespace plinder
