@@ -1,6 +1,7 @@
 #include "frame/Application.h"
 
 #include "platform/AppInfo.h"
+#include "platform/Pictures.h"
 
 #include <QIcon>
 
@@ -10,7 +11,7 @@ Application::Application(int &argc, char **argv) : QApplication(argc, argv)
 {
     setApplicationName(ApplicationTitle());
     setApplicationVersion(VersionText(ApplicationVersion()));
-    setWindowIcon(QIcon(QStringLiteral(":/icons/plinder.svg")));
+    setWindowIcon(ApplicationIcon());
 }
 
 bool Application::notify(QObject *receiver, QEvent *event)
