@@ -13,4 +13,17 @@ void QtMessageBox::show(const QString &prompt)
     box.exec();
 }
 
+SaveAnswer QtMessageBox::question(const QString &prompt)
+{
+    QMessageBox box(QMessageBox::Warning, ApplicationTitle(), prompt,
+                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QApplication::activeWindow());
+    box.setDefaultButton(QMessageBox::Save);
+    box.setEscapeButton(QMessageBox::Cancel);
+    switch (box.exec()) {
+    case QMessageBox::Save: return SaveAnswer::Save;
+    case QMessageBox::Discard: return SaveAnswer::Discard;
+    default: return SaveAnswer::Cancel;
+    }
+}
+
 } // namespace plinder
