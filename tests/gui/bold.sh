@@ -40,6 +40,9 @@ echo "$json" | grep -q '"text": *"hello world", *"b": *true' || gui_fail "the co
 gui_keys "$win" alt+f
 sleep 0.3
 xdotool key x
+# The typed text is unsaved: Exit asks, and Discard ends the program.
+box=$(gui_wait_window '^Plinder$')
+gui_keys "$box" d
 gui_wait_exit 10
 [ "$GUI_APP_RC" = 0 ] || gui_fail "exit code $GUI_APP_RC"
 echo "PASS: Bold on the real toolbar made the selected text bold"
