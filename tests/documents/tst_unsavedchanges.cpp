@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextDocument>
@@ -244,6 +245,12 @@ void tst_UnsavedChanges::captionStaysExact()
     type(document, QStringLiteral("x"));
     QCOMPARE(document->Caption(), caption);
     QCOMPARE(shownTitle(), QStringLiteral("Plinder - [%1*]").arg(caption));
+    // The Window menu lists the caption, not the title with its mark.
+    Q_EMIT app.main()->mnuWindow->aboutToShow();
+    const QString listed = app.main()->mnuWindow->actions().constLast()->text();
+    if (!caption.contains(u'&')) // an & is escaped there
+        QCOMPARE(listed, caption);
+    QVERIFY(!listed.endsWith(QLatin1String("[*]")) || caption.endsWith(QLatin1String("[*]")));
     app.messages.answers = answers(QStringLiteral("C"));
     document->parentWidget()->close();
     QCOMPARE(app.messages.asked, QStringList{question(caption)});
