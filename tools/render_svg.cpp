@@ -1,7 +1,10 @@
-// render_svg IN.svg OUT.png WIDTH HEIGHT: the picture rendered once at build
-// time, so that start-up loads a small PNG instead of parsing and drawing SVG.
+// render_svg IN.svg OUT.argb WIDTH HEIGHT: the picture rendered once at build
+// time as raw premultiplied ARGB32 pixels, row after row, so that start-up
+// neither parses and draws SVG nor decodes an image file (which would also
+// make Qt look through its image format plugins).
 
 #include <QGuiApplication>
+#include <QSaveFile>
 #include <QImage>
 #include <QPainter>
 #include <QSvgRenderer>
@@ -11,7 +14,7 @@
 int main(int argc, char *argv[])
 {
     if (argc != 5) {
-        std::fprintf(stderr, "usage: render_svg IN.svg OUT.png WIDTH HEIGHT\n");
+        std::fprintf(stderr, "usage: render_svg IN.svg OUT.argb WIDTH HEIGHT\n");
         return 2;
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -27,9 +30,17 @@ int main(int argc, char *argv[])
     QPainter painter(&image);
     renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)));
     painter.end();
-    if (!image.save(QString::fromLocal8Bit(argv[2]))) {
+    QSaveFile out(QString::fromLocal8Bit(argv[2]));
+    if (!out.open(QIODevice::WriteOnly)) {
         std::fprintf(stderr, "render_svg: cannot write %s\n", argv[2]);
         return 1;
     }
-    return 0;
+    for (int y = 0; y < image.height(); ++y) {
+        const qint64 row = qint64(image.width()) * 4;
+        if (out.write(reinterpret_cast<const char *>(image.constScanLine(y)), row) != row) {
+            std::fprintf(stderr, "render_svg: cannot write %s\n", argv[2]);
+            return 1;
+        }
+    }
+    return out.commit() ? 0 : 1;
 }

@@ -1,7 +1,6 @@
 #include "frame/Application.h"
 
 #include "platform/AppInfo.h"
-#include "platform/Pictures.h"
 
 #include <QIcon>
 
@@ -11,7 +10,6 @@ Application::Application(int &argc, char **argv) : QApplication(argc, argv)
 {
     setApplicationName(ApplicationTitle());
     setApplicationVersion(VersionText(ApplicationVersion()));
-    setWindowIcon(ApplicationIcon());
 }
 
 bool Application::notify(QObject *receiver, QEvent *event)

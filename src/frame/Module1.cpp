@@ -1,10 +1,13 @@
 #include "frame/Module1.h"
 
 #include "platform/Guarded.h"
+#include "platform/Pictures.h"
 #include "platform/StartupTrace.h"
 #include "frame/frmMain.h"
 #include "frame/frmSplash.h"
 #include "tips/frmTip.h"
+
+#include <QApplication>
 
 namespace plinder::Module1 {
 
@@ -18,6 +21,9 @@ void StartApplication(const Services &services)
     TraceStartupPhase("splash built");
     splash->showAndPaint();
     TraceStartupPhase("splash painted");
+    // Every later window shows the program's icon; the splash, which has no
+    // frame, does without and is on screen sooner.
+    QApplication::setWindowIcon(ApplicationIcon());
 
     // Steps 3 and 4. A failure here must not end the program: the main window
     // is shown with whatever loading achieved.

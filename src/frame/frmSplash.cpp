@@ -1,11 +1,12 @@
 #include "frame/frmSplash.h"
 
 #include "platform/AppInfo.h"
+#include "platform/Pictures.h"
 #include "platform/Twips.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QFontInfo>
+#include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QFrame>
 #include <QGuiApplication>
@@ -30,11 +31,11 @@ QPointer<frmSplash> g_instance;
 const QString &labelFamily()
 {
     static const QString family = [] {
-        QFont font;
-        font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
-                          QStringLiteral("Arial"), QStringLiteral("Liberation Sans")});
-        font.setStyleHint(QFont::SansSerif);
-        return QFontInfo(font).family();
+        for (const char *name : {"MS Sans Serif", "Microsoft Sans Serif", "Arial", "Liberation Sans"}) {
+            if (QFontDatabase::hasFamily(QLatin1String(name)))
+                return QString::fromLatin1(name);
+        }
+        return QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
     }();
     return family;
 }
@@ -93,7 +94,7 @@ void fitWidth(QLabel *l)
 QPixmap renderLogo(const QSize &size, qreal dpr)
 {
     if (dpr == 1 || dpr == 2) {
-        QPixmap rendered(QStringLiteral(":/rendered/logo-%1x%2.png").arg(size.width() * dpr).arg(size.height() * dpr));
+        QPixmap rendered = QPixmap::fromImage(RenderedImage(u"logo", size * dpr));
         if (!rendered.isNull()) {
             rendered.setDevicePixelRatio(dpr);
             return rendered;
