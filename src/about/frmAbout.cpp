@@ -1,11 +1,12 @@
 #include "about/frmAbout.h"
 
-#include "platform/Launcher.h"
-#include "platform/registry/KeyValue.h"
 #include "platform/AppError.h"
 #include "platform/AppInfo.h"
+#include "platform/Launcher.h"
 #include "platform/MessageBox.h"
+#include "platform/Pictures.h"
 #include "platform/Twips.h"
+#include "platform/registry/KeyValue.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -107,7 +108,7 @@ frmAbout::frmAbout(const Services &services)
     setFixedSize(size());
 
     picIcon = label(this, "picIcon", TwipsRect(this, 240, 240, 540, 540), false);
-    picIcon->setPixmap(QIcon(QStringLiteral(":/icons/plinder.svg")).pixmap(QSize(32, 32)));
+    picIcon->setPixmap(RenderedIcon(u"plinder", {32, 64}).pixmap(QSize(32, 32)));
     picIcon->resize(32, 32); // sizes itself to its picture
 
     lblTitle = label(this, "lblTitle", TwipsRect(this, 1050, 240, 3885, 480), true);

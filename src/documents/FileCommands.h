@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCoreApplication>
+#include <QList>
 #include <QString>
 
 namespace plinder {
@@ -8,9 +9,11 @@ namespace plinder {
 class CommonDialog;
 class MessageBoxService;
 class Workspace;
+class frmDocument;
 
 // New, Open, Save and Save As on the active document. A load or save that
-// fails is reported, naming the file and the reason.
+// fails is reported, naming the file and the reason. Open asks before it
+// replaces unsaved changes.
 class FileCommands {
     Q_DECLARE_TR_FUNCTIONS(plinder::FileCommands)
 public:
@@ -26,6 +29,12 @@ public:
     void OpenFile(const QString &path);
     void Save();
     void SaveAs();
+
+    // Save on one document; true once its file is written.
+    bool Save(frmDocument &document);
+    // Asks about each modified one of `documents` in turn; true when all of
+    // them may be closed (see ConfirmUnsavedChanges).
+    bool MayClose(const QList<frmDocument *> &documents);
 
 private:
     template <typename F>

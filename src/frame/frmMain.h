@@ -42,6 +42,12 @@ public:
     // Opens a new untitled document window, shown maximised and active.
     // Throws AppError(Overflow) past the largest counter value.
     void CreateDocumentWindow() override;
+    void Activate(frmDocument *document) override;
+
+    // The desktop session is ending: asks about each modified document as
+    // Exit does; false when the user wants the session to go on. Once every
+    // question is answered the main window closes without asking again.
+    bool QueryEndSession();
 
     // Opens files named at start-up, in order: the first into the active
     // document, each next one into a new document window. A file that fails
@@ -112,6 +118,7 @@ private:
     qint32 m_documentCount = 0;
     bool m_loaded = false;
     bool m_unloaded = false;
+    bool m_changesSettled = false; // every unsaved document has been asked about
     QList<QAction *> m_windowListActions;
     QActionGroup *m_windowListGroup = nullptr;
 };

@@ -24,6 +24,7 @@
 #include <QMenuBar>
 #include <QTest>
 #include <QToolBar>
+#include <QWindow>
 
 using namespace plinder;
 
@@ -64,8 +65,9 @@ void tst_MainWindow::startApplication()
     QVERIFY(main);
     QVERIFY(main->isVisible());
     QVERIFY(main->isMaximized() || main->windowState().testFlag(Qt::WindowMaximized));
-    // A maximised document adds its caption in brackets, as MDI frames do.
-    QCOMPARE(main->windowTitle(), QStringLiteral("Plinder - [Document 1]"));
+    // A maximised document adds its caption in brackets, as MDI frames do;
+    // the title the desktop shows has no mark while it is unmodified.
+    QCOMPARE(main->windowHandle()->title(), QStringLiteral("Plinder - [Document 1]"));
     QVERIFY(!frmSplash::isLoaded());
 
     QCOMPARE(main->documents().size(), 1);

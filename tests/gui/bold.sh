@@ -39,6 +39,9 @@ echo "$json"
 echo "$json" | grep -q '"text": *"hello world", *"b": *true' || gui_fail "the copied text is not bold"
 
 gui_menu "$win" alt+f x
+# The typed text is unsaved: Exit asks, and Discard ends the program.
+box=$(gui_wait_window '^Plinder$')
+gui_keys "$box" d
 gui_wait_exit 10
 [ "$GUI_APP_RC" = 0 ] || gui_fail "exit code $GUI_APP_RC"
 echo "PASS: Bold on the real toolbar made the selected text bold"
