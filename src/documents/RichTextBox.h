@@ -67,7 +67,9 @@ public:
 
     void LoadFile(const QString &path);
     void SaveFile(const QString &path);
-    void SelPrint(qint32 hDC);
+    // Prints on the printer behind `hDC` what its print range asks for: the
+    // selection, the chosen pages or the whole document.
+    void PrintTo(qint32 hDC);
 
     void Move(double left, double top, double width, double height);
     double Width() const;

@@ -167,7 +167,9 @@ void frmMain::RestorePlacement()
     const int height = PixelsFromTwipsY(readTwips(m_services.settings, kMainHeight), this);
     resize(this->width(), height - (frameGeometry().height() - geometry().height()));
 
-    new RestoreFixup(this, QRect(left, top, width, height));
+    m_placedOuter = QRect(left, top, width, height);
+    m_placedClient = geometry();
+    new RestoreFixup(this, m_placedOuter);
 }
 
 void frmMain::SavePlacement()
@@ -175,8 +177,18 @@ void frmMain::SavePlacement()
     // A minimised window keeps what an earlier run stored.
     if (isMinimized())
         return;
-    // The outer rectangle in whatever state: maximised saves the maximised one.
-    const QRect outer = frameGeometry();
+    // The outer rectangle of the normal window: maximised or full screen, the
+    // one it goes back to. Never restored in this run, that is still the
+    // placed one, whose frame was not known when it was applied.
+    QRect outer = frameGeometry();
+    const QRect normal = normalGeometry();
+    if ((isMaximized() || isFullScreen()) && normal.isValid()) {
+        const QRect client = geometry();
+        outer = normal == m_placedClient
+                    ? m_placedOuter
+                    : normal.marginsAdded(QMargins(client.left() - outer.left(), client.top() - outer.top(),
+                                                   outer.right() - client.right(), outer.bottom() - client.bottom()));
+    }
     writePlacement(m_services.settings, kMainLeft, TwipsFromPixelsX(outer.x(), this));
     writePlacement(m_services.settings, kMainTop, TwipsFromPixelsY(outer.y(), this));
     writePlacement(m_services.settings, kMainWidth, TwipsFromPixelsX(outer.width(), this));

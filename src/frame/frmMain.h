@@ -107,6 +107,9 @@ private:
     qint32 m_documentCount = 0;
     bool m_loaded = false;
     bool m_unloaded = false;
+    // The outer rectangle RestorePlacement applied and the client rectangle
+    // that then stood for it, before the frame was known.
+    QRect m_placedOuter, m_placedClient;
     QList<QAction *> m_windowListActions;
     QActionGroup *m_windowListGroup = nullptr;
 };

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class QWidget;
+
 namespace plinder {
 
 // The program's one way to tell the user something: OK button only, no icon,
@@ -17,5 +19,9 @@ class QtMessageBox final : public MessageBoxService {
 public:
     void show(const QString &prompt) override;
 };
+
+// The width a window needs for its title bar to show `title` whole: the
+// title beside the bar's icon and buttons.
+int TitleBarWidth(const QWidget &window, const QString &title);
 
 } // namespace plinder
