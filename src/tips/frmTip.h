@@ -40,6 +40,10 @@ public:
     // itself.
     void Load();
 
+    // A larger tips file is taken for a missing one: a tips file is a few
+    // lines, and reading a huge one would hold up the start.
+    static constexpr qint64 MaxTipsFileSize = 256 * 1024;
+
     bool LoadTips(const QString &sFile);
     void DisplayCurrentTip();
 
