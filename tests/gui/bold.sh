@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The real toolbar: type text, select it with the keyboard, click "Bold", and
-# the text is bold (read back from the RTF that Copy puts on the clipboard).
+# the text is bold (read back from the RTF that Copy puts on the clipboard);
+# Ctrl+B then makes it plain again.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
@@ -37,9 +38,21 @@ json=$("$rtfdump" "$GUI_HOME/clip.rtf")
 echo "$json"
 echo "$json" | grep -q '"text": *"hello world", *"b": *true' || gui_fail "the copied text is not bold"
 
+# Ctrl+B in the editor takes it off again, as a second click would.
+gui_keys "$win" ctrl+b ctrl+c
+for i in $(seq 1 50); do
+  xclip -o -selection clipboard >"$GUI_HOME/clip.rtf" 2>/dev/null || true
+  json=$("$rtfdump" "$GUI_HOME/clip.rtf" 2>/dev/null || true)
+  echo "$json" | grep -q '"text": *"hello world", *"b": *true' || break
+  sleep 0.1
+done
+echo "$json"
+echo "$json" | grep -q '"text": *"hello world"' || gui_fail "the copied text is gone: $json"
+echo "$json" | grep -q '"b": *true' && gui_fail "Ctrl+B left the text bold"
+
 gui_keys "$win" alt+f
 sleep 0.3
 xdotool key x
 gui_wait_exit 10
 [ "$GUI_APP_RC" = 0 ] || gui_fail "exit code $GUI_APP_RC"
-echo "PASS: Bold on the real toolbar made the selected text bold"
+echo "PASS: Bold on the real toolbar made the selected text bold, and Ctrl+B made it plain again"
