@@ -219,12 +219,19 @@ void frmMain::SavePlacement()
         return;
     // The outer rectangle of the normal window: maximised or full screen, the
     // one it goes back to, with the frame it had when restored (a maximised
-    // window's frame is thinner). Never restored in this run, that is still
-    // the placed one, whose frame was not known when it was applied.
+    // window's frame is thinner), or failing that the frame it has. Never
+    // restored in this run, that is still the placed one, whose frame was not
+    // known when it was applied.
     QRect outer = frameGeometry();
     const QRect normal = normalGeometry();
-    if ((isMaximized() || isFullScreen()) && normal.isValid())
-        outer = normal == m_placedClient ? m_placedOuter : normal.marginsAdded(m_normalFrame);
+    if ((isMaximized() || isFullScreen()) && normal.isValid()) {
+        const QRect client = geometry();
+        const QMargins frame = !m_normalFrame.isNull()
+                                   ? m_normalFrame
+                                   : QMargins(client.left() - outer.left(), client.top() - outer.top(),
+                                              outer.right() - client.right(), outer.bottom() - client.bottom());
+        outer = normal == m_placedClient ? m_placedOuter : normal.marginsAdded(frame);
+    }
     writePlacement(m_services.settings, kMainLeft, TwipsFromPixelsX(outer.x(), this));
     writePlacement(m_services.settings, kMainTop, TwipsFromPixelsY(outer.y(), this));
     writePlacement(m_services.settings, kMainWidth, TwipsFromPixelsX(outer.width(), this));
