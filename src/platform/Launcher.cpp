@@ -9,17 +9,23 @@
 
 namespace plinder {
 
-bool DetachedLauncher::Start(const QString &commandLine)
+std::optional<CommandLine> SplitCommandLine(const QString &commandLine)
 {
     // A path with spaces and no quotes (as installers often register it)
     // still names one program when the whole text is a file.
     if (QFileInfo(commandLine).isFile())
-        return QProcess::startDetached(commandLine, {});
+        return CommandLine{commandLine, {}};
     QStringList arguments = QProcess::splitCommand(commandLine);
     if (arguments.isEmpty())
-        return false;
+        return std::nullopt;
     const QString program = arguments.takeFirst();
-    return QProcess::startDetached(program, arguments);
+    return CommandLine{program, arguments};
+}
+
+bool DetachedLauncher::Start(const QString &commandLine)
+{
+    const std::optional<CommandLine> command = SplitCommandLine(commandLine);
+    return command && QProcess::startDetached(command->program, command->arguments);
 }
 
 QString QuotedCommandLine(const QString &program)

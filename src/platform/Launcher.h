@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace plinder {
 
 // Starts another program from a command line and forgets it.
@@ -13,12 +15,22 @@ public:
     virtual bool Start(const QString &commandLine) = 0;
 };
 
-// The real one: a command line that is as a whole the path of a file runs
-// that file with no arguments; any other is split into the program and its arguments
-// (double quotes group words; three double quotes stand for one), and the
-// program is started as a detached process with exactly those arguments. No
-// shell ever sees the text, so whatever a registry value holds cannot make
-// more of it than one program run with arguments.
+// A command line taken apart: what to run and what to hand it.
+struct CommandLine {
+    QString program;
+    QStringList arguments;
+};
+
+// A command line that is as a whole the path of a file is that file with no
+// arguments; any other is split into the program and its arguments (double
+// quotes group words; three double quotes stand for one). Nothing when it
+// names no program at all.
+std::optional<CommandLine> SplitCommandLine(const QString &commandLine);
+
+// The real one: starts what SplitCommandLine makes of the text as a detached
+// process with exactly those arguments. No shell ever sees the text, so
+// whatever a registry value holds cannot make more of it than one program
+// run with arguments.
 class DetachedLauncher final : public ProcessLauncher {
 public:
     bool Start(const QString &commandLine) override;

@@ -1,6 +1,7 @@
 // File > Print and Page Setup, printing to PDF files that poppler reads back.
 #include "AppFixture.h"
 #include "EditorSetup.h"
+#include "TestProcess.h"
 
 #include "documents/RichTextBox.h"
 #include "documents/frmDocument.h"
@@ -13,7 +14,6 @@
 #include <QMdiArea>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QProcess>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -29,11 +29,10 @@ namespace {
 
 QString run(const QString &program, const QStringList &args)
 {
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(60000) || p.exitCode() != 0)
-        return QStringLiteral("<%1 failed: %2>").arg(program, QString::fromUtf8(p.readAllStandardError()));
-    return QString::fromUtf8(p.readAllStandardOutput());
+    const ProcessResult r = runProcess(program, args);
+    if (!r.succeeded())
+        return QStringLiteral("<%1 failed: %2%3>").arg(program, r.failure, QString::fromUtf8(r.err));
+    return QString::fromUtf8(r.out);
 }
 
 QString pdfText(const QString &pdf)

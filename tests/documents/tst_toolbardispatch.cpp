@@ -175,11 +175,8 @@ void tst_ToolbarDispatch::toggleEdgeCases()
     QFETCH(int, valueAfter);
     test::AppFixture app;
     RichTextBox *e = app.active()->rtfText;
-    QTextCursor c(e->document());
-    c.insertText("plain ");
-    QTextCharFormat bold;
-    bold.setFontWeight(QFont::Bold);
-    c.insertText("BOLD", bold);
+    test::AppendText(e, "plain ");
+    test::AppendText(e, "BOLD", true);
     test::SelectRange(e, from, to);
 
     ToolbarButton *button = app.main()->tbToolBar->Buttons("Bold");

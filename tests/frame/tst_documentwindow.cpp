@@ -228,13 +228,8 @@ void tst_DocumentWindow::attributesOverWholeSelection()
     QFETCH(int, expected);
     test::AppFixture app;
     RichTextBox *editor = app.active()->rtfText;
-    QTextCursor c(editor->document());
-    c.insertText("aaa");
-    QTextCharFormat bold;
-    bold.setFontWeight(QFont::Bold);
-    c.insertText("BBB", bold);
-    c.insertBlock();
-    c.insertText("ccc", bold);
+    AppendText(editor, "aaa");
+    AppendText(editor, "BBB\nccc", true);
     SelectRange(editor, from, to);
     QCOMPARE(int(editor->SelBold()), expected);
     QCOMPARE(int(editor->SelItalic()), int(SelAttr::NotSet));

@@ -139,7 +139,6 @@ void tst_MainWindow::splashWindow()
     QVERIFY(splash->lblCopyright->text().contains(QRegularExpression("\\b(19|20)\\d\\d\\b")));
     QVERIFY(!splash->picLogo->pixmap().isNull());
 
-    splash->grab().save(QStringLiteral("splash.png"));
     frmSplash::unload();
     QVERIFY(!frmSplash::isLoaded());
 }

@@ -55,8 +55,7 @@ normal=$(geometry)
 echo "normal window: $normal"
 maximise add
 wait_geometry "$maximised"
-gui_keys "$win" alt+f
-xdotool key x
+gui_menu "$win" alt+f x
 gui_wait_exit 10
 [ "$GUI_APP_RC" = 0 ] || gui_fail "exit code $GUI_APP_RC"
 grep -A4 '^\[Settings\]' "$XDG_CONFIG_HOME/Plinder/Plinder.ini" || true

@@ -24,8 +24,7 @@ start() {
 
 # finish: File > Exit, which must end the program cleanly.
 finish() {
-  gui_keys "$win" alt+f
-  xdotool key x
+  gui_menu "$win" alt+f x
   gui_wait_exit 10
   [ "$GUI_APP_RC" = 0 ] || gui_fail "exit code $GUI_APP_RC"
 }
@@ -73,7 +72,7 @@ finish
 start
 gui_keys "$win" ctrl+n ctrl+n
 gui_wait_window '^Plinder - \[Document 3\]$' >/dev/null
-gui_keys "$win" alt+w c
+gui_menu "$win" alt+w c
 gui_wait_window '^Plinder$' >/dev/null
 expect_usable cascaded
 finish
@@ -83,7 +82,7 @@ finish
 start
 xdotool mousemove "$minimise_x" "$corner_y" click 1
 gui_wait_window '^Plinder$' >/dev/null
-gui_keys "$win" alt+w a
+gui_menu "$win" alt+w a
 gui_screenshot "$shots/icons.png"
 xdotool mousemove $((ox + 60)) $((bottom - 10)) click --repeat 2 --delay 120 1
 expect_usable icon-restored

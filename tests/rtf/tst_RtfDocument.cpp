@@ -1,5 +1,6 @@
 // Files and the editor: LoadFile, SaveFile and SelRTF over the RTF codec.
 #include "RtfTestUtil.h"
+#include "TestProcess.h"
 
 #include "documents/RichTextBox.h"
 #include "documents/rtf/RtfDocument.h"

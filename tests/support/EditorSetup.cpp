@@ -24,6 +24,20 @@ void FillEditor(RichTextBox *editor, const QList<Para> &paras)
     }
 }
 
+void AppendText(RichTextBox *editor, const QString &text, bool bold)
+{
+    QTextCursor c(editor->document());
+    c.movePosition(QTextCursor::End);
+    QTextCharFormat cf;
+    cf.setFontWeight(bold ? QFont::Bold : QFont::Normal);
+    const QStringList paragraphs = text.split(QLatin1Char('\n'));
+    for (qsizetype i = 0; i < paragraphs.size(); ++i) {
+        if (i)
+            c.insertBlock();
+        c.insertText(paragraphs[i], cf);
+    }
+}
+
 void SelectRange(RichTextBox *editor, int from, int to)
 {
     QTextCursor c(editor->document());

@@ -20,6 +20,10 @@ struct Para {
 // Replaces the editor's content with `paras`.
 void FillEditor(RichTextBox *editor, const QList<Para> &paras);
 
+// Appends `text` at the end of the editor's content, bold or not; each "\n"
+// starts a new paragraph.
+void AppendText(RichTextBox *editor, const QString &text, bool bold = false);
+
 // Selects from `from` to `to`, leaving the insertion point at `to`.
 void SelectRange(RichTextBox *editor, int from, int to);
 
