@@ -5,13 +5,15 @@
 #include "documents/frmDocument.h"
 #include "platform/Clipboard.h"
 #include "platform/Guarded.h"
-#include "platform/MessageBox.h"
 
 namespace plinder {
 
 void EditCommands::Undo()
 {
-    m_messages.show(QStringLiteral("Add 'mnuEditUndo_Click' code."));
+    // The editor's own undo, as its Ctrl+Z runs it; with nothing to undo it
+    // does nothing.
+    if (frmDocument *document = m_workspace.ActiveForm())
+        document->rtfText->undo();
 }
 
 void EditCommands::Cut()

@@ -3,16 +3,14 @@
 namespace plinder {
 
 class ClipboardService;
-class MessageBoxService;
 class Workspace;
 
-// Undo, Cut, Copy and Paste on the active document. Only the clipboard's
+// Undo, Cut, Copy and Paste on the active document; Undo is the editor's own. Only the clipboard's
 // plain-text format is used: it carries the selection's RTF markup as text.
 // Cut, Copy and Paste pass over a failing step and go on with the next one.
 class EditCommands {
 public:
-    EditCommands(Workspace &workspace, ClipboardService &clipboard, MessageBoxService &messages)
-        : m_workspace(workspace), m_clipboard(clipboard), m_messages(messages)
+    EditCommands(Workspace &workspace, ClipboardService &clipboard) : m_workspace(workspace), m_clipboard(clipboard)
     {
     }
 
@@ -24,7 +22,6 @@ public:
 private:
     Workspace &m_workspace;
     ClipboardService &m_clipboard;
-    MessageBoxService &m_messages;
 };
 
 } // namespace plinder

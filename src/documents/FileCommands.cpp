@@ -1,11 +1,14 @@
 #include "documents/FileCommands.h"
 
 #include "documents/RichTextBox.h"
+#include "documents/UnsavedChanges.h"
 #include "documents/Workspace.h"
 #include "documents/frmDocument.h"
 #include "platform/AppError.h"
 #include "platform/CommonDialog.h"
 #include "platform/MessageBox.h"
+
+#include <QPointer>
 
 #include <new>
 
@@ -59,8 +62,8 @@ void FileCommands::Open()
     if (!m_workspace.ActiveForm())
         m_workspace.CreateDocumentWindow();
     const QString path = AskForFile(m_dialog, FileDialog::Open, QStringLiteral("Open"));
-    frmDocument *document = m_workspace.ActiveForm();
-    if (path.isEmpty() || !document)
+    QPointer<frmDocument> document = m_workspace.ActiveForm();
+    if (path.isEmpty() || !document || !MayClose({document}) || !document)
         return;
     // The caption names the file only once its content is in the document.
     if (reportingFailure("open", path, [&] { document->rtfText->LoadFile(path); }))
@@ -69,20 +72,38 @@ void FileCommands::Open()
 
 void FileCommands::Save()
 {
-    frmDocument *document = m_workspace.ActiveForm();
-    if (!document)
-        return;
+    if (frmDocument *document = m_workspace.ActiveForm())
+        Save(*document);
+}
+
+bool FileCommands::Save(frmDocument &target)
+{
+    QPointer<frmDocument> document = &target;
     QString path;
     if (IsUntitledCaption(document->Caption())) {
         // The document stays untitled: the next Save asks again.
         path = AskForFile(m_dialog, FileDialog::Save, QStringLiteral("Save"));
-        document = m_workspace.ActiveForm();
         if (path.isEmpty() || !document)
-            return;
+            return false;
     } else {
         path = document->Caption();
     }
-    reportingFailure("save", path, [&] { document->rtfText->SaveFile(path); });
+    return reportingFailure("save", path, [&] { document->rtfText->SaveFile(path); });
+}
+
+bool FileCommands::MayClose(const QList<frmDocument *> &documents)
+{
+    QList<PendingDocument> pending;
+    for (frmDocument *document : documents) {
+        QPointer<frmDocument> guard = document;
+        pending << PendingDocument{document->Caption(), document->rtfText->IsModified(),
+                                   [this, guard] { return guard && Save(*guard); },
+                                   [this, guard] {
+                                       if (guard)
+                                           m_workspace.Activate(guard);
+                                   }};
+    }
+    return ConfirmUnsavedChanges(pending, m_messages);
 }
 
 void FileCommands::SaveAs()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 namespace plinder {
@@ -7,9 +8,11 @@ namespace plinder {
 class CommonDialog;
 class MessageBoxService;
 class Workspace;
+class frmDocument;
 
 // New, Open, Save and Save As on the active document. A load or save that
-// fails is reported, naming the file and the reason.
+// fails is reported, naming the file and the reason. Open asks before it
+// replaces unsaved changes.
 class FileCommands {
 public:
     FileCommands(Workspace &workspace, CommonDialog &dialog, MessageBoxService &messages)
@@ -21,6 +24,12 @@ public:
     void Open();
     void Save();
     void SaveAs();
+
+    // Save on one document; true once its file is written.
+    bool Save(frmDocument &document);
+    // Asks about each modified one of `documents` in turn; true when all of
+    // them may be closed (see ConfirmUnsavedChanges).
+    bool MayClose(const QList<frmDocument *> &documents);
 
 private:
     template <typename F>

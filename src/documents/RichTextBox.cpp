@@ -45,6 +45,17 @@ RichTextBox::RichTextBox(QWidget *parent) : QTextEdit(parent)
     // One move often raises both signals; raise SelChange once for it.
     connect(this, &QTextEdit::cursorPositionChanged, this, &RichTextBox::selectionMoved);
     connect(this, &QTextEdit::selectionChanged, this, &RichTextBox::selectionMoved);
+    followDocument();
+}
+
+void RichTextBox::followDocument()
+{
+    connect(document(), &QTextDocument::modificationChanged, this, &RichTextBox::ModifiedChanged);
+}
+
+bool RichTextBox::IsModified() const
+{
+    return document()->isModified();
 }
 
 void RichTextBox::selectionMoved()
@@ -264,9 +275,16 @@ void RichTextBox::LoadFile(const QString &path)
     const bool oldIsOurs = old && old->parent() == this;
     loaded->setParent(this);
     loaded->setUndoRedoEnabled(true);
+    loaded->setModified(false);
+    const bool wasModified = old && old->isModified();
+    if (old)
+        disconnect(old, &QTextDocument::modificationChanged, this, &RichTextBox::ModifiedChanged);
     setDocument(loaded.release());
     if (oldIsOurs)
         old->deleteLater();
+    followDocument();
+    if (wasModified)
+        Q_EMIT ModifiedChanged(false);
     setRightMargin(m_rightMargin);
     m_lastSelection = {-1, -1};
     selectionMoved();
@@ -275,6 +293,7 @@ void RichTextBox::LoadFile(const QString &path)
 void RichTextBox::SaveFile(const QString &path)
 {
     rtf::SaveDocument(*document(), path);
+    document()->setModified(false);
 }
 
 void RichTextBox::PrintTo(qint32 hDC)

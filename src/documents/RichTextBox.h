@@ -65,8 +65,13 @@ public:
     void setSelText(const QString &text);
     int SelLength() const;
 
+    // Both leave the text unmodified once they succeed.
     void LoadFile(const QString &path);
     void SaveFile(const QString &path);
+
+    // Changed since made, loaded or last saved; undoing back to that state
+    // makes it unmodified again.
+    bool IsModified() const;
     // Prints on the printer behind `hDC` what its print range asks for: the
     // selection, the chosen pages or the whole document.
     void PrintTo(qint32 hDC);
@@ -82,6 +87,8 @@ Q_SIGNALS:
     // The context menu's Cut, Copy or Paste was chosen: the Edit menu's
     // commands run them, so the clipboard gets what they put there.
     void EditCommandRequested(plinder::EditCommand command);
+    // The text became modified or unmodified, whichever document it is in.
+    void ModifiedChanged(bool modified);
 
 protected:
     bool event(QEvent *e) override;
@@ -95,6 +102,7 @@ protected:
 private:
     void writeAttribute(const QTextCharFormat &format);
     void selectionMoved();
+    void followDocument();
 
     double m_rightMargin = 0;
     std::pair<int, int> m_lastSelection{-1, -1}; // anchor, position last reported

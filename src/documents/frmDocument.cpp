@@ -5,6 +5,7 @@
 #include "platform/Guarded.h"
 #include "platform/Twips.h"
 
+#include <QCloseEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
@@ -28,7 +29,28 @@ frmDocument::frmDocument(FormatButtons *buttons, QWidget *parent)
     // Until the first layout, as laid out at design time.
     rtfText->Move(100, 100, 3000, 2000);
     connect(rtfText, &RichTextBox::SelChange, this, [this] { RunGuarded([this] { rtfText_SelChange(); }); });
+    connect(rtfText, &RichTextBox::ModifiedChanged, this, &QWidget::setWindowModified);
+    setCaption(QString());
     Form_Load();
+}
+
+void frmDocument::setCaption(const QString &caption)
+{
+    m_caption = caption;
+    // "[*]" is where the mark goes; one already in a path is doubled so it
+    // stays text.
+    QString title = caption;
+    title.replace(QLatin1String("[*]"), QLatin1String("[*][*]"));
+    setWindowTitle(title + QLatin1String("[*]"));
+}
+
+void frmDocument::closeEvent(QCloseEvent *event)
+{
+    if (m_closeQuery && !m_closeQuery()) {
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
 }
 
 double frmDocument::ScaleWidth() const

@@ -10,6 +10,8 @@
 #include "platform/MessageBox.h"
 
 #include <QActionGroup>
+#include <QGuiApplication>
+#include <QSessionManager>
 #include <QCloseEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -54,7 +56,7 @@ frmMain::frmMain(const Services &services, QWidget *parent)
       mdiArea(new QMdiArea(this)),
       m_services(services),
       m_fileCommands(*this, dlgCommonDialog, services.messages),
-      m_editCommands(*this, services.clipboard, services.messages),
+      m_editCommands(*this, services.clipboard),
       m_printCommands(*this, dlgCommonDialog)
 {
     setObjectName(QStringLiteral("frmMain"));
@@ -84,6 +86,16 @@ frmMain::frmMain(const Services &services, QWidget *parent)
 
     createMenus();
     createActions();
+
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager &manager) {
+        // Without leave to interact nobody can be asked, and nothing is closed.
+        if (manager.allowsInteraction()) {
+            bool goOn = true;
+            RunGuarded([&] { goOn = QueryEndSession(); });
+            if (!goOn)
+                manager.cancel();
+        }
+    });
 
     // Design size, until the stored placement replaces it.
     resize(qRound(4680 / 15.0), qRound(3195 / 15.0));
@@ -201,8 +213,10 @@ void frmMain::rebuildWindowList()
     m_windowListActions.clear();
     const QMdiSubWindow *active = mdiArea->activeSubWindow();
     for (QMdiSubWindow *sub : mdiArea->subWindowList()) {
-        // A caption is shown as it is: an "&" in a path is no mnemonic.
-        QAction *action = mnuWindow->addAction(QString(sub->windowTitle()).replace(QLatin1Char('&'), QLatin1String("&&")));
+        // The caption as it is: an "&" in a path is no mnemonic.
+        const auto *document = qobject_cast<frmDocument *>(sub->widget());
+        const QString caption = document ? document->Caption() : sub->windowTitle();
+        QAction *action = mnuWindow->addAction(QString(caption).replace(QLatin1Char('&'), QLatin1String("&&")));
         action->setCheckable(true);
         action->setChecked(sub == active);
         m_windowListGroup->addAction(action);
@@ -233,12 +247,31 @@ void frmMain::Form_Unload()
 void frmMain::closeEvent(QCloseEvent *event)
 {
     if (!m_unloaded) {
+        // One Cancel, or one save that does not happen, keeps everything open.
+        bool goOn = m_changesSettled;
+        if (!goOn)
+            RunGuarded([&] { goOn = m_fileCommands.MayClose(documents()); });
+        if (!goOn) {
+            event->ignore();
+            return;
+        }
         m_unloaded = true;
+        m_changesSettled = true;
         RunGuarded([this] { Form_Unload(); });
-        // Unsaved documents close without a question.
         mdiArea->closeAllSubWindows();
     }
     event->accept();
+}
+
+bool frmMain::QueryEndSession()
+{
+    if (m_unloaded)
+        return true;
+    if (!m_fileCommands.MayClose(documents()))
+        return false;
+    m_changesSettled = true;
+    close();
+    return true;
 }
 
 frmDocument *frmMain::ActiveForm() const
@@ -270,6 +303,12 @@ void frmMain::CreateDocumentWindow()
 
     auto *document = new frmDocument(tbToolBar);
     document->setCaption(UntitledCaption(m_documentCount));
+    // Closing the main window asks about all documents at once, before they close.
+    document->setCloseQuery([this, document] {
+        bool mayClose = false;
+        RunGuarded([&] { mayClose = m_changesSettled || m_fileCommands.MayClose({document}); });
+        return mayClose;
+    });
     QMdiSubWindow *sub = mdiArea->addSubWindow(document);
     sub->setWindowIcon(windowIcon());
     connect(sub, &QMdiSubWindow::windowStateChanged, sub,
@@ -284,6 +323,14 @@ void frmMain::CreateDocumentWindow()
         case EditCommand::Paste: RunGuarded([this] { mnuEditPaste_Click(); }); break;
         }
     });
+}
+
+void frmMain::Activate(frmDocument *document)
+{
+    for (QMdiSubWindow *sub : mdiArea->subWindowList()) {
+        if (sub->widget() == document)
+            mdiArea->setActiveSubWindow(sub);
+    }
 }
 
 void frmMain::Arrange(Arrangement arrangement)

@@ -42,6 +42,12 @@ public:
     // Opens a new untitled document window, shown maximised and active.
     // Throws AppError(Overflow) past the largest counter value.
     void CreateDocumentWindow() override;
+    void Activate(frmDocument *document) override;
+
+    // The desktop session is ending: asks about each modified document as
+    // Exit does; false when the user wants the session to go on. Once every
+    // question is answered the main window closes without asking again.
+    bool QueryEndSession();
 
     void Arrange(Arrangement arrangement);
 
@@ -107,6 +113,7 @@ private:
     qint32 m_documentCount = 0;
     bool m_loaded = false;
     bool m_unloaded = false;
+    bool m_changesSettled = false; // every unsaved document has been asked about
     // The outer rectangle RestorePlacement applied and the client rectangle
     // that then stood for it, before the frame was known.
     QRect m_placedOuter, m_placedClient;

@@ -124,8 +124,6 @@ private Q_SLOTS:
     void edgeCases();
     void formattingTravelsBetweenDocuments_data();
     void formattingTravelsBetweenDocuments();
-    void undoOnlyShowsItsMessage_data();
-    void undoOnlyShowsItsMessage();
     void shortcutsRunTheCommandsInTheText();
     void contextMenuRunsTheCommands();
     void editorTransfersCarryOnlyOurText();
@@ -239,34 +237,6 @@ void TestClipboardCommands::formattingTravelsBetweenDocuments()
     QVERIFY(target != source);
     app.main()->mnuEditPaste->trigger();
     QCOMPARE(describe(target->document()), expected);
-}
-
-void TestClipboardCommands::undoOnlyShowsItsMessage_data()
-{
-    QTest::addColumn<bool>("document");
-    QTest::newRow("with a document") << true;
-    QTest::newRow("no document") << false;
-}
-
-void TestClipboardCommands::undoOnlyShowsItsMessage()
-{
-    QFETCH(bool, document);
-    AppFixture app;
-    QGuiApplication::clipboard()->setText(kPrevious);
-    if (document) {
-        app.active()->rtfText->setPlainText(QStringLiteral("typed"));
-        app.active()->rtfText->moveCursor(QTextCursor::End);
-        app.active()->rtfText->insertPlainText(QStringLiteral(" more"));
-    } else {
-        app.main()->mdiArea->closeAllSubWindows();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    for (int i = 0; i < 2; ++i)
-        app.main()->mnuEditUndo->trigger();
-    QCOMPARE(app.messages.shown, QStringList(2, QStringLiteral("Add 'mnuEditUndo_Click' code.")));
-    QCOMPARE(systemClipboardText(), kPrevious);
-    if (document)
-        QCOMPARE(app.active()->rtfText->toPlainText(), QStringLiteral("typed more"));
 }
 
 void TestClipboardCommands::shortcutsRunTheCommandsInTheText()

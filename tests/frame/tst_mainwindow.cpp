@@ -25,6 +25,7 @@
 #include <QTest>
 #include <QTextCursor>
 #include <QToolBar>
+#include <QWindow>
 
 using namespace plinder;
 
@@ -71,8 +72,9 @@ void tst_MainWindow::startApplication()
     QVERIFY(main);
     QVERIFY(main->isVisible());
     QVERIFY(main->isMaximized() || main->windowState().testFlag(Qt::WindowMaximized));
-    // A maximised document adds its caption in brackets, as MDI frames do.
-    QCOMPARE(main->windowTitle(), QStringLiteral("Plinder - [Document 1]"));
+    // A maximised document adds its caption in brackets, as MDI frames do;
+    // the title the desktop shows has no mark while it is unmodified.
+    QCOMPARE(main->windowHandle()->title(), QStringLiteral("Plinder - [Document 1]"));
     QVERIFY(!frmSplash::isLoaded());
 
     QCOMPARE(main->documents().size(), 1);

@@ -48,6 +48,9 @@ copied_plain() {
 gui_wait_for 10 copied_plain || gui_fail "Ctrl+B did not make the text plain: $("$rtfdump" "$GUI_HOME/clip.rtf")"
 
 gui_menu "$win" alt+f x
+# The typed text is unsaved: Exit asks, and Discard ends the program.
+box=$(gui_wait_window '^Plinder$')
+gui_keys "$box" d
 gui_wait_exit 10
 [ "$GUI_APP_RC" = 0 ] || gui_fail "exit code $GUI_APP_RC"
 echo "PASS: Bold on the real toolbar made the selected text bold, and Ctrl+B made it plain again"

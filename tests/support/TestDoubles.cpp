@@ -11,6 +11,12 @@ void RecordingMessageBox::show(const QString &prompt)
         onShow(prompt);
 }
 
+SaveAnswer RecordingMessageBox::question(const QString &prompt)
+{
+    asked << prompt;
+    return answers.isEmpty() ? SaveAnswer::Discard : answers.takeFirst();
+}
+
 QString ScriptedDialogs::nextFile()
 {
     return fileAnswers.isEmpty() ? QString() : fileAnswers.takeFirst();

@@ -12,13 +12,18 @@
 
 namespace plinder::test {
 
-// Records every message instead of showing it.
+// Records every message and question instead of showing it. Questions take
+// the scripted answers in turn; with none left the answer is Discard, so a
+// test that does not care closes its documents as before.
 class RecordingMessageBox : public MessageBoxService {
 public:
     void show(const QString &prompt) override;
+    SaveAnswer question(const QString &prompt) override;
 
     QStringList shown;
     std::function<void(const QString &)> onShow; // runs while the box would be open
+    QStringList asked;                           // the questions, in order
+    QList<SaveAnswer> answers;
 };
 
 // The system clipboard, until a test puts another one in its place.
