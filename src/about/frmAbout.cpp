@@ -1,11 +1,12 @@
 #include "about/frmAbout.h"
 
-#include "platform/Launcher.h"
-#include "platform/registry/KeyValue.h"
 #include "platform/AppError.h"
 #include "platform/AppInfo.h"
+#include "platform/Launcher.h"
 #include "platform/MessageBox.h"
+#include "platform/Pictures.h"
 #include "platform/Twips.h"
+#include "platform/registry/KeyValue.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -135,7 +136,7 @@ frmAbout::frmAbout(const Services &services)
     move(TwipsRect(this, 2340, 1935, 0, 0).topLeft());
 
     picIcon = label(this, "picIcon", false);
-    picIcon->setPixmap(QIcon(QStringLiteral(":/icons/plinder.svg")).pixmap(QSize(32, 32)));
+    picIcon->setPixmap(RenderedIcon(u"plinder", {32, 64}).pixmap(QSize(32, 32)));
     picIcon->setFixedSize(32, 32); // sizes itself to its picture
 
     lblTitle = label(this, "lblTitle", true);

@@ -10,7 +10,6 @@ Application::Application(int &argc, char **argv) : QApplication(argc, argv)
 {
     setApplicationName(ApplicationTitle());
     setApplicationVersion(VersionText(ApplicationVersion()));
-    setWindowIcon(QIcon(QStringLiteral(":/icons/plinder.svg")));
 }
 
 bool Application::notify(QObject *receiver, QEvent *event)

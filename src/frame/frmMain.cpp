@@ -8,6 +8,7 @@
 #include "platform/AppInfo.h"
 #include "platform/Guarded.h"
 #include "platform/MessageBox.h"
+#include "platform/Pictures.h"
 
 #include <QActionGroup>
 #include <QGuiApplication>
@@ -61,7 +62,7 @@ frmMain::frmMain(const Services &services, QWidget *parent)
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(ApplicationTitle());
-    setWindowIcon(QIcon(QStringLiteral(":/icons/plinder.svg")));
+    setWindowIcon(ApplicationIcon());
 
     // The workspace takes the system's application-workspace colour.
     mdiArea->setBackground(palette().brush(QPalette::Dark));

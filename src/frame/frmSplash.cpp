@@ -1,10 +1,13 @@
 #include "frame/frmSplash.h"
 
 #include "platform/AppInfo.h"
+#include "platform/Pictures.h"
 #include "platform/Twips.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
@@ -14,18 +17,32 @@
 #include <QPainter>
 #include <QWindow>
 
+#include <algorithm>
+#include <cmath>
+
 namespace plinder {
 namespace {
 
 QPointer<frmSplash> g_instance;
 
 // "MS Sans Serif" where it exists, otherwise a sans-serif face of similar
-// width, otherwise the system's sans-serif face.
+// width, otherwise the system's sans-serif face. Resolved once: a family list
+// is searched anew for every size and weight that uses it.
+const QString &labelFamily()
+{
+    static const QString family = [] {
+        for (const char *name : {"MS Sans Serif", "Microsoft Sans Serif", "Arial", "Liberation Sans"}) {
+            if (QFontDatabase::hasFamily(QLatin1String(name)))
+                return QString::fromLatin1(name);
+        }
+        return QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
+    }();
+    return family;
+}
+
 QFont labelFont(double points, bool bold)
 {
-    QFont font;
-    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
-                      QStringLiteral("Arial"), QStringLiteral("Liberation Sans")});
+    QFont font(labelFamily());
     font.setStyleHint(QFont::SansSerif);
     font.setPointSizeF(points);
     font.setBold(bold);
@@ -52,16 +69,37 @@ void fitText(QLabel *l, const QFont &font)
 
 // A fixed label keeps its size; where this system's font is wider than the
 // one it was laid out for, the text is set a little smaller instead of cut.
+// Text width grows about in proportion to the size, so the size that fits is
+// computed at once (in quarter points), then checked; every size tried costs
+// a font of its own.
 void fitWidth(QLabel *l)
 {
+    constexpr double kSmallest = 6;
     QFont font = l->font();
-    while (font.pointSizeF() > 6 && QFontMetricsF(font).horizontalAdvance(l->text()) > l->width())
-        font.setPointSizeF(font.pointSizeF() - 0.25);
+    const double wide = QFontMetricsF(font).horizontalAdvance(l->text());
+    if (wide <= l->width())
+        return;
+    double points = std::max(kSmallest, std::floor(font.pointSizeF() * l->width() / wide * 4) / 4);
+    font.setPointSizeF(points);
+    // Hinting may leave it a little too wide still.
+    while (points > kSmallest && QFontMetricsF(font).horizontalAdvance(l->text()) > l->width()) {
+        points -= 0.25;
+        font.setPointSizeF(points);
+    }
     l->setFont(font);
 }
 
+// The logo as the build rendered it for device pixel ratios 1 and 2; drawn
+// from its SVG for any other.
 QPixmap renderLogo(const QSize &size, qreal dpr)
 {
+    if (dpr == 1 || dpr == 2) {
+        QPixmap rendered = QPixmap::fromImage(RenderedImage(u"logo", size * dpr));
+        if (!rendered.isNull()) {
+            rendered.setDevicePixelRatio(dpr);
+            return rendered;
+        }
+    }
     QPixmap pixmap(size * dpr);
     pixmap.setDevicePixelRatio(dpr);
     pixmap.fill(Qt::transparent);

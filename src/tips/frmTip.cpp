@@ -2,6 +2,7 @@
 
 #include "platform/AppInfo.h"
 #include "platform/Guarded.h"
+#include "platform/Pictures.h"
 #include "platform/Random.h"
 #include "platform/SettingsStore.h"
 #include "platform/Twips.h"
@@ -100,7 +101,7 @@ frmTip::frmTip(const Services &services)
     setObjectName(QStringLiteral("frmTip"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Tip of the Day"));
-    setWindowIcon(QIcon(QStringLiteral(":/images/lightbulb.svg")));
+    setWindowIcon(RenderedIcon(u"lightbulb", {16, 32, 64}));
     // The client area at its stated place on the screen, not centred.
     setGeometry(TwipsRect(this, 2370, 2400, 5415, 3285));
 
@@ -128,7 +129,7 @@ frmTip::frmTip(const Services &services)
     Picture1->setPalette(white);
     Picture1->setAutoFillBackground(true);
     Picture1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    Picture1->setPixmap(QIcon(QStringLiteral(":/images/lightbulb.svg")).pixmap(QSize(32, 32), devicePixelRatioF()));
+    Picture1->setPixmap(RenderedIcon(u"lightbulb", {32, 64}).pixmap(QSize(32, 32), devicePixelRatioF()));
 
     const QPoint inside(Picture1->frameWidth(), Picture1->frameWidth());
 
