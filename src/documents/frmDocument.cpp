@@ -6,6 +6,8 @@
 #include "platform/Twips.h"
 
 #include <QCloseEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 
 namespace plinder {
 
@@ -67,6 +69,15 @@ double frmDocument::ScaleWidth() const
 double frmDocument::ScaleHeight() const
 {
     return height() * TwipsPerPixelY(this);
+}
+
+QSize frmDocument::sizeHint() const
+{
+    if (const auto *sub = qobject_cast<const QMdiSubWindow *>(parentWidget())) {
+        if (const QMdiArea *area = sub->mdiArea())
+            return area->viewport()->size() * 2 / 3;
+    }
+    return TwipsRect(this, 0, 0, 4680, 3195).size();
 }
 
 void frmDocument::Form_Load()

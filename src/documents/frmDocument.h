@@ -29,6 +29,10 @@ public:
     double ScaleWidth() const;
     double ScaleHeight() const;
 
+    // Two thirds of the workspace the window sits in, so a cascaded or
+    // restored document shows several lines; the design size elsewhere.
+    QSize sizeHint() const override;
+
     RichTextBox *rtfText;
 
     // Keeps the editor filling the window; public so tests can run it.

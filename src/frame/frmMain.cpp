@@ -18,6 +18,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 
+#include <algorithm>
 #include <limits>
 
 namespace plinder {
@@ -25,6 +26,29 @@ namespace {
 const char *const kIconFiles[] = {"new",    "open",      "save",       "print",  "cut",
                                   "copy",   "paste",     "bold",       "italic", "underline",
                                   "align-left", "center", "align-right"};
+// A document first shown maximised or minimised has no normal size of its own
+// yet: back in its normal state, a window smaller than its usable size grows
+// to it, moved as far as needed to stay in the workspace.
+void keepUsableNormalSize(QMdiSubWindow *sub, Qt::WindowStates before, Qt::WindowStates now)
+{
+    constexpr Qt::WindowStates away = Qt::WindowMinimized | Qt::WindowMaximized;
+    if (!(before & away) || (now & away))
+        return;
+    // The sub-window applies its old geometry after announcing the change.
+    QMetaObject::invokeMethod(sub, [sub] {
+        if (sub->windowState() & away || !sub->mdiArea())
+            return;
+        const QSize usable = sub->size().expandedTo(sub->sizeHint());
+        if (usable == sub->size())
+            return;
+        const QSize area = sub->mdiArea()->viewport()->size();
+        QRect r(sub->pos(), usable);
+        r.moveLeft(std::max(0, std::min(r.left(), area.width() - r.width())));
+        r.moveTop(std::max(0, std::min(r.top(), area.height() - r.height())));
+        sub->setGeometry(r);
+    }, Qt::QueuedConnection);
+}
+
 } // namespace
 
 frmMain::frmMain(const Services &services, QWidget *parent)
@@ -168,6 +192,19 @@ void frmMain::createActions()
     connect(mnuWindow, &QMenu::aboutToShow, this, &frmMain::rebuildWindowList);
 
     mnuHelpAbout = menuAction(mnuHelp, "mnuHelpAbout", tr("&About"), &frmMain::mnuHelpAbout_Click);
+
+    // The formatting keys click the toolbar's buttons, shown or hidden.
+    const std::pair<const char *, Qt::Key> formatKeys[] = {
+        {"Bold", Qt::Key_B}, {"Italic", Qt::Key_I}, {"Underline", Qt::Key_U}};
+    for (const auto &[key, letter] : formatKeys) {
+        auto *action = new QAction(this);
+        action->setObjectName(QStringLiteral("key") + QLatin1String(key));
+        action->setShortcut(ctrl(letter));
+        addAction(action);
+        connect(action, &QAction::triggered, this, [this, key = QString::fromLatin1(key)] {
+            RunGuarded([&] { tbToolBar_ButtonClick(tbToolBar->Buttons(key)); });
+        });
+    }
 }
 
 void frmMain::rebuildWindowList()
@@ -177,8 +214,10 @@ void frmMain::rebuildWindowList()
     m_windowListActions.clear();
     const QMdiSubWindow *active = mdiArea->activeSubWindow();
     for (QMdiSubWindow *sub : mdiArea->subWindowList()) {
+        // The caption as it is: an "&" in a path is no mnemonic.
         const auto *document = qobject_cast<frmDocument *>(sub->widget());
-    QAction *action = mnuWindow->addAction(document ? document->Caption() : sub->windowTitle());
+        const QString caption = document ? document->Caption() : sub->windowTitle();
+        QAction *action = mnuWindow->addAction(QString(caption).replace(QLatin1Char('&'), QLatin1String("&&")));
         action->setCheckable(true);
         action->setChecked(sub == active);
         m_windowListGroup->addAction(action);
@@ -273,6 +312,8 @@ void frmMain::CreateDocumentWindow()
     });
     QMdiSubWindow *sub = mdiArea->addSubWindow(document);
     sub->setWindowIcon(windowIcon());
+    connect(sub, &QMdiSubWindow::windowStateChanged, sub,
+            [sub](Qt::WindowStates before, Qt::WindowStates now) { keepUsableNormalSize(sub, before, now); });
     sub->showMaximized();
     mdiArea->setActiveSubWindow(sub);
     document->rtfText->setFocus();

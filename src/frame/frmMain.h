@@ -119,6 +119,10 @@ private:
     bool m_loaded = false;
     bool m_unloaded = false;
     bool m_changesSettled = false; // every unsaved document has been asked about
+    // The outer rectangle RestorePlacement applied and the client rectangle
+    // that then stood for it, before the frame was known.
+    QRect m_placedOuter, m_placedClient;
+    QMargins m_normalFrame; // the window system's frame round the restored window
     QList<QAction *> m_windowListActions;
     QActionGroup *m_windowListGroup = nullptr;
 };
