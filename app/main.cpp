@@ -10,9 +10,17 @@
 namespace {
 
 // The arguments are read before a window system is asked for, so --help,
-// --version and a mistyped option are answered without a display.
+// --version and a mistyped option are answered without a display. An ordinary
+// start needs no application object for that; only what is printed, in the
+// user's language and naming the program, does.
 plinder::ProgramArguments ReadProgramArguments(int &argc, char **argv)
 {
+    QStringList words;
+    for (int i = 0; i < argc; ++i)
+        words << QString::fromLocal8Bit(argv[i]);
+    const plinder::ProgramArguments arguments = plinder::ParseProgramArguments(words);
+    if (arguments.action == plinder::ProgramArguments::Action::Run)
+        return arguments;
     const QCoreApplication probe(argc, argv);
     plinder::InstallTranslations(*QCoreApplication::instance());
     return plinder::ParseProgramArguments(QCoreApplication::arguments());
