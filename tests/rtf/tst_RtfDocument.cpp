@@ -14,6 +14,9 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 using plinder::AppError;
 using plinder::RichTextBox;
 using plinder::test::describe;
@@ -53,6 +56,22 @@ QString rtfdump()
     return qEnvironmentVariable("PLINDER_RTFDUMP");
 }
 
+// Lines of CJK text, `chars` characters in all: UTF-8 takes three bytes for
+// each, RTF eight, so the RTF is far larger than the text file.
+QString cjkText(int chars)
+{
+    QString text;
+    for (int i = 0; i < chars; ++i)
+        text += (i % 40 == 39) ? QChar(u'\n') : QChar(char16_t(0x4E00 + i % 2000));
+    return text;
+}
+
+mode_t modeOf(const QString &path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
 QByteArray bigRtf()
 {
     return "{\\rtf1 " + QByteArray("lots of text\\par ").repeated(20000) + "}";
@@ -75,6 +94,10 @@ private Q_SLOTS:
     void failedWriteKeepsTheOldFile();
     void fullDiskKeepsTheOldFile();
     void accessDeniedForAnUnprivilegedUser();
+    void whatIsSavedOpensAgain_data();
+    void whatIsSavedOpensAgain();
+    void saveKeepsTheFileMode_data();
+    void saveKeepsTheFileMode();
 
     void selectionAsRtf();
     void emptySelectionIsAnEmptyDocument();
@@ -108,7 +131,7 @@ void tst_RtfDocument::loadFailures()
     if (path.endsWith(QLatin1String("huge.cfg"))) {
         QFile huge(path);
         QVERIFY(huge.open(QIODevice::WriteOnly));
-        QVERIFY(huge.resize(qint64(300) * 1024 * 1024)); // sparse: costs no disk
+        QVERIFY(huge.resize(plinder::rtf::MaxInputSize + 1)); // sparse: costs no disk
     }
     try {
         plinder::rtf::LoadDocument(path);
@@ -270,6 +293,76 @@ void tst_RtfDocument::accessDeniedForAnUnprivilegedUser()
     const Run write = shell(asNobody + QStringLiteral("--convert open.cfg open.cfg"));
     QCOMPARE(write.err.trimmed(), QStringLiteral("rtfdump: open.cfg: access denied"));
     QCOMPARE(readFile(dir.path() + "/open.cfg"), QByteArray("{\\rtf1 open}"));
+}
+
+void tst_RtfDocument::whatIsSavedOpensAgain_data()
+{
+    // A CJK configuration file opens and is saved under limits scaled down
+    // from the real ones: either the RTF opens again under the same limits,
+    // or the save is refused and the old file stays.
+    QTest::addColumn<int>("chars");
+    QTest::addColumn<qint64>("maxBytes");
+    QTest::addColumn<qsizetype>("maxText");
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("RTF larger than the text file opens again") << 1000 << qint64(9000) << qsizetype(1000) << "";
+    QTest::newRow("RTF over the byte limit is not saved")
+        << 1000 << qint64(6000) << qsizetype(1000)
+        << "file too large to open again (8.2 kB as RTF; Plinder opens up to 6.0 kB)";
+    QTest::newRow("text over the text limit is not saved")
+        << 1000 << qint64(9000) << qsizetype(999)
+        << "file too large to open again (1000 characters; Plinder opens up to 999 characters)";
+}
+
+void tst_RtfDocument::whatIsSavedOpensAgain()
+{
+    QFETCH(int, chars);
+    QFETCH(qint64, maxBytes);
+    QFETCH(qsizetype, maxText);
+    QFETCH(QString, refusal);
+    const plinder::rtf::FileLimits limits{maxBytes, maxText};
+    const QString path = m_dir.path() + "/cjk.cfg";
+    const QString text = cjkText(chars);
+    const QByteArray original = text.toUtf8();
+    writeFile(path, original);
+    QTextDocument document;
+    document.setPlainText(text);
+    try {
+        plinder::rtf::SaveDocument(document, path, limits);
+        QVERIFY2(refusal.isEmpty(), "saved");
+    } catch (const AppError &e) {
+        QCOMPARE(e.description(), path + QStringLiteral(": ") + refusal);
+        QCOMPARE(readFile(path), original);
+        QCOMPARE(QDir(m_dir.path()).entryList({QStringLiteral("cjk.cfg*")}, QDir::Files | QDir::Hidden).size(), 1);
+        return;
+    }
+    QVERIFY(QFileInfo(path).size() > 2 * original.size());
+    const std::unique_ptr<QTextDocument> loaded = plinder::rtf::LoadDocument(path, limits);
+    QCOMPARE(loaded->toPlainText(), text);
+}
+
+void tst_RtfDocument::saveKeepsTheFileMode_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::newRow("read-only") << 0444;
+    QTest::newRow("private") << 0600;
+    QTest::newRow("group readable") << 0640;
+    QTest::newRow("executable") << 0755;
+    QTest::newRow("writable by others only") << 0602;
+}
+
+void tst_RtfDocument::saveKeepsTheFileMode()
+{
+    QFETCH(int, mode);
+    if (!(mode & 0200) && ::geteuid() != 0)
+        QSKIP("only root may save over a read-only file");
+    const QString path = m_dir.path() + "/mode.cfg";
+    QFile::remove(path);
+    writeFile(path, "old");
+    QCOMPARE(::chmod(QFile::encodeName(path).constData(), mode_t(mode)), 0);
+    plinder::rtf::SaveDocument(QTextDocument(QStringLiteral("new")), path);
+    QCOMPARE(int(modeOf(path)), mode);
+    QVERIFY(readFile(path).contains("new"));
+    QFile::remove(path);
 }
 
 void tst_RtfDocument::selectionAsRtf()

@@ -41,11 +41,15 @@ private Q_SLOTS:
 
     void fontsSizesAndColours();
     void fontNamesDecodedByTheirCharset();
+    void longTablesKeepWholeIndexes_data();
+    void longTablesKeepWholeIndexes();
     void deepNestingLoads();
     void hostileInputStaysLinear();
     void replacesContentWithoutUndo();
     void fragmentKeepsFinalParagraphMark();
     void tooLargeFailsCleanly();
+    void textLimitIsWhatIsBuilt_data();
+    void textLimitIsWhatIsBuilt();
 
 private:
     void check()
@@ -303,6 +307,71 @@ void tst_RtfReader::fontNamesDecodedByTheirCharset()
     QCOMPARE(c.charFormat().fontFamilies().toStringList().value(0), QStringLiteral("Courier New"));
 }
 
+namespace {
+
+// Table entry i in the generated tables below.
+QString familyNumber(int i)
+{
+    return QStringLiteral("Family%1").arg(i);
+}
+QColor colourNumber(int i)
+{
+    return QColor(i & 0xFF, (i >> 8) & 0xFF, (i >> 16) & 0xFF);
+}
+
+// A document whose font table holds fonts 0..count-1 and whose colour table
+// holds colours 1..count, followed by `body`.
+QByteArray withLongTables(int count, const QByteArray &body)
+{
+    QByteArray rtf("{\\rtf1\\ansi\\deff0{\\fonttbl");
+    for (int i = 0; i < count; ++i)
+        rtf += "{\\f" + QByteArray::number(i) + ' ' + familyNumber(i).toLatin1() + ";}";
+    rtf += "}{\\colortbl;";
+    for (int i = 1; i <= count; ++i) {
+        const QColor c = colourNumber(i);
+        rtf += "\\red" + QByteArray::number(c.red()) + "\\green" + QByteArray::number(c.green()) + "\\blue"
+            + QByteArray::number(c.blue()) + ';';
+    }
+    return rtf + "}" + body + "}";
+}
+
+} // namespace
+
+void tst_RtfReader::longTablesKeepWholeIndexes_data()
+{
+    // Table sizes past what 13 or 16 bits hold, as long tables of real
+    // documents reach; an index past the table's end keeps the fallback.
+    QTest::addColumn<QByteArray>("control");
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<QColor>("foreground");
+    QTest::addColumn<QColor>("background");
+    const QColor none;
+    QTest::newRow("font 69999") << QByteArray("\\f69999") << familyNumber(69999) << none << none;
+    QTest::newRow("foreground 69999") << QByteArray("\\cf69999") << QString() << colourNumber(69999) << none;
+    QTest::newRow("cb 9000") << QByteArray("\\cb9000") << QString() << none << colourNumber(9000);
+    QTest::newRow("highlight 8193") << QByteArray("\\highlight8193") << QString() << none << colourNumber(8193);
+    QTest::newRow("font past the table") << QByteArray("\\f70000") << QString() << none << none;
+    QTest::newRow("colours past the table") << QByteArray("\\cf70001\\highlight4294967297") << QString() << none
+                                            << none;
+}
+
+void tst_RtfReader::longTablesKeepWholeIndexes()
+{
+    QFETCH(QByteArray, control);
+    QFETCH(QString, family);
+    QFETCH(QColor, foreground);
+    QFETCH(QColor, background);
+    QTextDocument document;
+    QVERIFY(plinder::rtf::ReadRtf(withLongTables(70000, control + " x"), document));
+    QCOMPARE(document.toPlainText(), QStringLiteral("x"));
+    QTextCursor c(&document);
+    c.setPosition(1);
+    const QTextCharFormat f = c.charFormat();
+    QCOMPARE(f.fontFamilies().toStringList().value(0), family);
+    QCOMPARE(f.hasProperty(QTextFormat::ForegroundBrush) ? f.foreground().color() : QColor(), foreground);
+    QCOMPARE(f.hasProperty(QTextFormat::BackgroundBrush) ? f.background().color() : QColor(), background);
+}
+
 void tst_RtfReader::deepNestingLoads()
 {
     // Far deeper than any call stack would survive.
@@ -367,6 +436,34 @@ void tst_RtfReader::tooLargeFailsCleanly()
     QVERIFY(!plinder::rtf::ReadRtf(huge, document, &error));
     QCOMPARE(error, QStringLiteral("file too large"));
     QCOMPARE(document.toPlainText(), QStringLiteral("kept"));
+}
+
+void tst_RtfReader::textLimitIsWhatIsBuilt_data()
+{
+    QTest::addColumn<QByteArray>("input");
+    QTest::newRow("one run") << QByteArray(R"({\rtf1 abcdefgh})");
+    QTest::newRow("runs and paragraphs") << QByteArray(R"({\rtf1 ab{\b cd}\par\par e\line f})");
+    QTest::newRow("table cells") << QByteArray(R"({\rtf1\intbl a\cell\cell b\par c\cell\row d})");
+    QTest::newRow("escapes") << QByteArray(R"({\rtf1 \u20013?\u20014?\'e9\tab\{})");
+    QTest::newRow("markup far longer than its text") << QByteArray(R"({\rtf1{\fonttbl{\f0 Arial;}}{\*\x )")
+                                                            + QByteArray(5000, 'x') + "}\\f0\\fs30 a}";
+    QTest::newRow("plain text") << QByteArray("ab\ncd\n\nef");
+}
+
+void tst_RtfReader::textLimitIsWhatIsBuilt()
+{
+    // The limit is on the text built, whatever the size of the input: a
+    // limit of exactly the text's length reads, one less is refused.
+    QFETCH(QByteArray, input);
+    QTextDocument document;
+    QVERIFY(plinder::rtf::ReadRtf(input, document));
+    const QString text = document.toPlainText();
+    QVERIFY(plinder::rtf::ReadRtf(input, document, nullptr, text.size()));
+    QCOMPARE(document.toPlainText(), text);
+    QString error;
+    QVERIFY(!plinder::rtf::ReadRtf(input, document, &error, text.size() - 1));
+    QCOMPARE(error, QStringLiteral("file too large"));
+    QVERIFY(document.isEmpty());
 }
 
 QTEST_MAIN(tst_RtfReader)

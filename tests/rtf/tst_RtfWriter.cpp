@@ -72,6 +72,7 @@ private Q_SLOTS:
     void rangeWritesOnlyTheRange();
     void rangeEndsInsideLongRun();
     void tablesLongerThanUsual();
+    void longColourTablesKeepTheirColours();
 };
 
 void tst_RtfWriter::header()
@@ -183,6 +184,7 @@ void tst_RtfWriter::roundTripOfReadDocuments_data()
         R"({\rtf1\qc c\par\pard\qr r\par\pard\qj j\par\pard l\par\qc})",
         R"({\rtf1 a{\b b{\i c}{\ul d}}{\i\ul e}\b\i\ul f})",
         R"({\rtf1{\fonttbl{\f0 Times;}{\f1 Arial;}{\f2 Courier New;}}\f1\fs40 big\f2\fs17 small\plain plain})",
+        R"({\rtf1\fs1 half a point\fs3 one and a half\fs2 one})",
         R"({\rtf1{\colortbl;\red255\green0\blue0;\red0\green0\blue255;}\cf1 red\cf2\highlight1 blue\cf0 auto\highlight0 x})",
         R"({\rtf1\ansicpg1251 \'c0\u20013?\u-10179?\u-9047?\~\_\-\tab\line\{\}\\})",
         R"({\rtf1\intbl A\cell B\cell\row\qc\b centred bold\par})",
@@ -350,6 +352,21 @@ void tst_RtfWriter::tablesLongerThanUsual()
     QVERIFY(rtf.startsWith("{\\rtf1\\ansi"));
     QVERIFY(rtf.indexOf("\\f299\\fnil") < rtf.indexOf("\\pard"));
     QVERIFY(rtf.endsWith("}\n"));
+    QCOMPARE(roundTrip(document), describeFull(document));
+}
+
+void tst_RtfWriter::longColourTablesKeepTheirColours()
+{
+    // More colours than 13 bits number: each run keeps its own on save.
+    QTextDocument document;
+    QTextCursor c(&document);
+    c.beginEditBlock(); // one layout, not one per run
+    for (int i = 0; i < 8300; ++i) {
+        QTextCharFormat f;
+        f.setBackground(QColor(i & 0xFF, i >> 8, 2));
+        c.insertText(QStringLiteral("%1 ").arg(i), f);
+    }
+    c.endEditBlock();
     QCOMPARE(roundTrip(document), describeFull(document));
 }
 

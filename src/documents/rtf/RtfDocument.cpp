@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QSaveFile>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -16,10 +17,6 @@
 
 namespace plinder::rtf {
 namespace {
-
-// Files larger than this are refused before reading: the document would not
-// fit in memory beside its source.
-constexpr qint64 MaxFileSize = qint64(256) * 1024 * 1024;
 
 [[noreturn]] void fail(const QString &path, int number, const QString &reason)
 {
@@ -54,7 +51,7 @@ constexpr qint64 MaxFileSize = qint64(256) * 1024 * 1024;
     fail(path, ErrorNumber::PathFileAccess, systemError.isEmpty() ? QStringLiteral("cannot be accessed") : systemError);
 }
 
-QByteArray readWholeFile(const QString &path)
+QByteArray readWholeFile(const QString &path, qint64 maxSize)
 {
     const QFileInfo info(path);
     if (path.isEmpty() || !info.exists())
@@ -63,7 +60,7 @@ QByteArray readWholeFile(const QString &path)
         fail(path, ErrorNumber::PathFileAccess, QStringLiteral("is a folder"));
     if (!info.isFile())
         fail(path, ErrorNumber::PathFileAccess, QStringLiteral("is not a file"));
-    if (info.size() > MaxFileSize)
+    if (info.size() > maxSize)
         fail(path, ErrorNumber::OutOfMemory, QStringLiteral("file too large"));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -72,13 +69,13 @@ QByteArray readWholeFile(const QString &path)
     // read it is still refused rather than read without end.
     QByteArray data;
     try {
-        data = file.read(MaxFileSize + 1);
+        data = file.read(maxSize + 1);
     } catch (const std::bad_alloc &) {
         fail(path, ErrorNumber::OutOfMemory, QStringLiteral("out of memory"));
     }
     if (file.error() != QFileDevice::NoError)
         failWith(path, file.errorString());
-    if (data.size() > MaxFileSize)
+    if (data.size() > maxSize)
         fail(path, ErrorNumber::OutOfMemory, QStringLiteral("file too large"));
     return data;
 }
@@ -103,18 +100,18 @@ QByteArray rtfBytes(const QString &text)
 
 } // namespace
 
-std::unique_ptr<QTextDocument> LoadDocument(const QString &path)
+std::unique_ptr<QTextDocument> LoadDocument(const QString &path, const FileLimits &limits)
 {
-    const QByteArray data = readWholeFile(path);
+    const QByteArray data = readWholeFile(path, limits.bytes);
     auto document = std::make_unique<QTextDocument>();
     document->setUndoRedoEnabled(false);
     QString error;
-    if (!ReadRtf(data, *document, &error))
+    if (!ReadRtf(data, *document, &error, limits.text))
         fail(path, ErrorNumber::OutOfMemory, error);
     return document;
 }
 
-void SaveDocument(const QTextDocument &document, const QString &path)
+void SaveDocument(const QTextDocument &document, const QString &path, const FileLimits &limits)
 {
     const QFileInfo info(path);
     if (path.isEmpty())
@@ -127,11 +124,25 @@ void SaveDocument(const QTextDocument &document, const QString &path)
     if (info.exists() && !info.isFile())
         fail(path, ErrorNumber::PathFileAccess, QStringLiteral("is not a file"));
 
+    // A file that LoadDocument would refuse is not written: the old one
+    // stays, and the user still has the text in the editor.
+    const auto tooLarge = [&](const QString &size, const QString &limit) {
+        fail(path, ErrorNumber::OutOfMemory,
+             QStringLiteral("file too large to open again (%1; Plinder opens up to %2)").arg(size, limit));
+    };
+    const QLocale c = QLocale::c();
+    const qsizetype textLength = document.characterCount() - 1; // the last paragraph has no mark
+    if (textLength > limits.text)
+        tooLarge(QStringLiteral("%1 characters").arg(textLength), QStringLiteral("%1 characters").arg(limits.text));
     QByteArray rtf;
     try {
         rtf = WriteRtf(document);
     } catch (const std::bad_alloc &) {
         fail(path, ErrorNumber::OutOfMemory, QStringLiteral("out of memory"));
+    }
+    if (rtf.size() > limits.bytes) {
+        const auto size = [&](qint64 bytes) { return c.formattedDataSize(bytes, 1, QLocale::DataSizeSIFormat); };
+        tooLarge(size(rtf.size()) + QStringLiteral(" as RTF"), size(limits.bytes));
     }
     // The new file is written beside the target and renamed over it only
     // when complete, so the old one survives any failure. The folder must
@@ -144,6 +155,20 @@ void SaveDocument(const QTextDocument &document, const QString &path)
     // a later flush losing it.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         failWith(path, file.errorString());
+    // The new file takes the old one's mode. QSaveFile copies it with the
+    // "user" bits, which say what this process may do: for root, a
+    // read-only file would come back writable. Only the owner, group and
+    // other bits are the mode.
+    if (info.exists()) {
+        constexpr QFileDevice::Permissions mode = QFileDevice::ReadOwner | QFileDevice::WriteOwner
+            | QFileDevice::ExeOwner | QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+            | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+        if (!file.setPermissions(QFile::permissions(path) & mode)) {
+            const QString error = file.errorString();
+            file.cancelWriting();
+            failWith(path, error);
+        }
+    }
     const char *data = rtf.constData();
     qint64 left = rtf.size();
     while (left > 0) {

@@ -177,13 +177,36 @@ struct TextTable {
 };
 constexpr TextTable textTable;
 
+// What a run's character format is made of: whole table indexes, so that
+// fonts and colours far down long tables keep their own formats.
+struct FormatKey {
+    std::int32_t dense = -2; // index into the font families; -1: the default font; -2: no key yet
+    std::uint32_t fg = 0;
+    std::uint32_t bg = 0;
+    std::uint16_t size = 0;
+    std::uint8_t flags = 0; // bold 1, italic 2, underline 4
+    bool operator==(const FormatKey &) const = default;
+};
+
+struct FormatKeyHash {
+    std::size_t operator()(const FormatKey &k) const
+    {
+        const std::uint64_t a = std::uint64_t(std::uint32_t(k.dense)) << 32 | k.fg;
+        const std::uint64_t b = std::uint64_t(k.bg) << 24 | std::uint64_t(k.size) << 8 | k.flags;
+        return std::hash<std::uint64_t>()(a * 0x9E3779B97F4A7C15ULL ^ b);
+    }
+};
+
 constexpr std::size_t MaxDepth = 1'000'000; // deeper groups share the innermost state
 constexpr char16_t Replacement = 0xFFFD;
 
 class Reader {
 public:
-    Reader(QTextDocument &document, bool keepFinalParagraph)
-        : m_document(document), m_cursor(&document), m_keepFinalParagraph(keepFinalParagraph)
+    // Thrown when the text would grow past the limit.
+    struct TextTooLong {};
+
+    Reader(QTextDocument &document, bool keepFinalParagraph, qsizetype maxText)
+        : m_document(document), m_cursor(&document), m_keepFinalParagraph(keepFinalParagraph), m_maxText(maxText)
     {
         m_blockFormats[0] = QTextBlockFormat();
         m_blockFormats[1].setAlignment(Qt::AlignRight | Qt::AlignAbsolute);
@@ -227,8 +250,8 @@ private:
     struct Props {
         std::int32_t font = -1; // RTF font number; -1: none chosen, \deff decodes
         std::uint16_t size = 0; // half-points; 0 is unset
-        std::uint16_t fg = 0;   // colour table index; 0 is automatic
-        std::uint16_t bg = 0;
+        std::uint32_t fg = 0;   // colour table index; 0 is automatic
+        std::uint32_t bg = 0;
         bool bold = false, italic = false, underline = false, hidden = false;
     };
     struct State {
@@ -447,9 +470,16 @@ private:
         }
     }
 
-    static std::uint16_t clampIndex(std::int64_t v)
+    // Table indexes are whole numbers; one past every table is as good as
+    // any larger one, as it has no entry either.
+    static std::uint32_t clampIndex(std::int64_t v)
     {
-        return v < 0 ? 0 : v > 0xFFFF ? 0xFFFF : std::uint16_t(v);
+        return v < 0 ? 0 : v > 0x7FFFFFFF ? 0x7FFFFFFF : std::uint32_t(v);
+    }
+
+    static std::int32_t fontNumber(std::int64_t v)
+    {
+        return std::int32_t(v < -1 ? -1 : v > 0x7FFFFFFF ? 0x7FFFFFFF : v);
     }
 
     void keyword(const KwInfo &info, bool hasParam, std::int64_t param)
@@ -469,8 +499,8 @@ private:
                 // Formats made from an earlier table are stale now.
                 flushRun();
                 m_formats.clear();
-                m_lastKey = ~std::uint64_t(0);
-                m_runKey = ~std::uint64_t(0);
+                m_lastKey = FormatKey();
+                m_runKey = FormatKey();
             }
             break;
         case Kw::DestContainer:
@@ -503,12 +533,12 @@ private:
             if (st.dest == Dest::FontTable) {
                 commitFont();
                 m_fontDef.open = true;
-                m_fontDef.number = int(param);
+                m_fontDef.number = fontNumber(param);
                 m_fontDef.charset = -1;
                 m_fontDef.cpg = -1;
                 m_fontDef.name.clear();
             } else {
-                st.props.font = std::int32_t(param < -1 ? -1 : param > 0x7FFFFFFF ? 0x7FFFFFFF : param);
+                st.props.font = fontNumber(param);
             }
             break;
         case Kw::FontSize:
@@ -587,7 +617,7 @@ private:
         case Kw::Pca: setDocumentCodePage(850); break;
         case Kw::DefFont:
             if (hasParam) {
-                m_defaultFont = int(param);
+                m_defaultFont = fontNumber(param);
                 ++m_fontGeneration;
             }
             break;
@@ -695,6 +725,7 @@ private:
                 m_lastWasOpen = false;
                 m_starPending = false;
                 prepareBody(st);
+                reserveText(q - m_p);
                 m_run.append(QLatin1StringView(reinterpret_cast<const char *>(m_p), q - m_p));
                 m_p = q;
                 return;
@@ -898,41 +929,36 @@ private:
 
     // ---- building the document -------------------------------------------
 
-    std::uint64_t formatKey(const State &st)
+    FormatKey formatKey(const State &st)
     {
         // Text in no chosen font shows in the document's default font, which
         // finish() sets to the \deff font.
         const Font *font = st.props.font < 0 ? nullptr : currentFont(st);
-        const std::uint64_t dense = font ? std::uint64_t(font->dense) & 0xFFFF : 0xFFFF;
-        return dense | std::uint64_t(st.props.size) << 16 | std::uint64_t(st.props.fg) << 32
-            | std::uint64_t(st.props.bg & 0x1FFF) << 48 | std::uint64_t(st.props.bold) << 61
-            | std::uint64_t(st.props.italic) << 62 | std::uint64_t(st.props.underline) << 63;
+        return FormatKey{font ? font->dense : -1, st.props.fg, st.props.bg, st.props.size,
+                         std::uint8_t(st.props.bold | st.props.italic << 1 | st.props.underline << 2)};
     }
 
-    const QTextCharFormat &format(std::uint64_t key)
+    const QTextCharFormat &format(const FormatKey &key)
     {
         if (key == m_lastKey)
             return *m_lastFormat;
         auto it = m_formats.find(key);
         if (it == m_formats.end()) {
             QTextCharFormat f;
-            const std::size_t dense = key & 0xFFFF;
-            if (dense < m_families.size() && !m_families[dense].isEmpty())
+            const std::size_t dense = std::size_t(key.dense);
+            if (key.dense >= 0 && dense < m_families.size() && !m_families[dense].isEmpty())
                 f.setFontFamilies(QStringList{m_families[dense]});
-            const int size = int((key >> 16) & 0xFFFF);
-            if (size > 0)
-                f.setFontPointSize(size / 2.0);
-            const std::size_t fg = (key >> 32) & 0xFFFF;
-            if (fg > 0 && fg < m_colors.size() && m_colors[fg].isValid())
-                f.setForeground(m_colors[fg]);
-            const std::size_t bg = (key >> 48) & 0x1FFF;
-            if (bg > 0 && bg < m_colors.size() && m_colors[bg].isValid())
-                f.setBackground(m_colors[bg]);
-            if (key >> 61 & 1)
+            if (key.size > 0)
+                f.setFontPointSize(key.size / 2.0);
+            if (key.fg > 0 && key.fg < m_colors.size() && m_colors[key.fg].isValid())
+                f.setForeground(m_colors[key.fg]);
+            if (key.bg > 0 && key.bg < m_colors.size() && m_colors[key.bg].isValid())
+                f.setBackground(m_colors[key.bg]);
+            if (key.flags & 1)
                 f.setFontWeight(QFont::Bold);
-            if (key >> 62 & 1)
+            if (key.flags & 2)
                 f.setFontItalic(true);
-            if (key >> 63 & 1)
+            if (key.flags & 4)
                 f.setFontUnderline(true);
             it = m_formats.emplace(key, f).first;
         }
@@ -945,6 +971,7 @@ private:
     {
         if (!m_run.isEmpty()) {
             m_cursor.insertText(m_run, format(m_runKey));
+            m_built += m_run.size();
             m_run.resize(0);
         }
     }
@@ -952,7 +979,9 @@ private:
     void newBlock(const State &st)
     {
         flushRun();
+        reserveText(1);
         m_cursor.insertBlock(m_blockFormats[st.align]);
+        ++m_built;
         m_blockAlign = st.align;
         m_blockHasText = false;
         m_needBlock = false;
@@ -964,7 +993,8 @@ private:
     {
         if (m_needBlock)
             newBlock(st);
-        const std::uint64_t key = formatKey(st);
+        reserveText(1 + m_pendingCells + m_pendingBreaks);
+        const FormatKey key = formatKey(st);
         if (key != m_runKey) {
             flushRun();
             m_runKey = key;
@@ -979,6 +1009,13 @@ private:
         }
         m_lastAlign = st.align;
         m_blockHasText = true;
+    }
+
+    // The text is bounded by what it builds, not by the bytes it comes from.
+    void reserveText(qsizetype count) const
+    {
+        if (count > m_maxText - m_built - m_run.size())
+            throw TextTooLong();
     }
 
     void paragraph()
@@ -1022,6 +1059,8 @@ private:
     QTextDocument &m_document;
     QTextCursor m_cursor;
     const bool m_keepFinalParagraph;
+    const qsizetype m_maxText;
+    qsizetype m_built = 0; // text units in the document so far, paragraph marks included
     const unsigned char *m_p = nullptr;
     const unsigned char *m_end = nullptr;
 
@@ -1056,9 +1095,9 @@ private:
     char16_t m_high = 0;
 
     QString m_run;
-    std::uint64_t m_runKey = ~std::uint64_t(0);
-    std::unordered_map<std::uint64_t, QTextCharFormat> m_formats;
-    std::uint64_t m_lastKey = ~std::uint64_t(0);
+    FormatKey m_runKey;
+    std::unordered_map<FormatKey, QTextCharFormat, FormatKeyHash> m_formats;
+    FormatKey m_lastKey;
     const QTextCharFormat *m_lastFormat = nullptr;
     QTextBlockFormat m_blockFormats[4];
     std::uint8_t m_blockAlign = 0;
@@ -1132,9 +1171,12 @@ qsizetype withoutTrailingGarbage(QByteArrayView data)
     return data.size();
 }
 
-void readPlainText(QByteArrayView data, QTextDocument &document)
+// False when the text is longer than maxText.
+bool readPlainText(QByteArrayView data, QTextDocument &document, qsizetype maxText)
 {
     QString text = decodePlainText(data);
+    if (text.size() > maxText)
+        return false;
     // Frame marks would make frames in the document model; a lone surrogate
     // (UTF-16 files may hold them) cannot be saved, so it shows as what a
     // save keeps.
@@ -1152,9 +1194,10 @@ void readPlainText(QByteArrayView data, QTextDocument &document)
     }
     QTextCursor cursor(&document);
     cursor.insertText(text);
+    return true;
 }
 
-bool read(QByteArrayView data, QTextDocument &document, QString *error, bool keepFinalParagraph)
+bool read(QByteArrayView data, QTextDocument &document, QString *error, bool keepFinalParagraph, qsizetype maxText)
 {
     if (data.size() > MaxInputSize) {
         if (error)
@@ -1162,6 +1205,13 @@ bool read(QByteArrayView data, QTextDocument &document, QString *error, bool kee
         return false;
     }
     const bool undo = document.isUndoRedoEnabled();
+    const auto failed = [&](const QString &reason) {
+        document.clear();
+        document.setUndoRedoEnabled(undo);
+        if (error)
+            *error = reason;
+        return false;
+    };
     try {
         document.setUndoRedoEnabled(false);
         document.clear();
@@ -1169,19 +1219,17 @@ bool read(QByteArrayView data, QTextDocument &document, QString *error, bool kee
             const QByteArray normalized = withoutLeadingSpace(data);
             if (!normalized.isNull())
                 data = normalized;
-            Reader reader(document, keepFinalParagraph);
+            Reader reader(document, keepFinalParagraph, maxText);
             reader.read(data.data(), data.data() + withoutTrailingGarbage(data));
-        } else {
-            readPlainText(data, document);
+        } else if (!readPlainText(data, document, maxText)) {
+            return failed(QStringLiteral("file too large"));
         }
         document.setUndoRedoEnabled(undo);
         return true;
+    } catch (const Reader::TextTooLong &) {
+        return failed(QStringLiteral("file too large"));
     } catch (const std::bad_alloc &) {
-        document.clear();
-        document.setUndoRedoEnabled(undo);
-        if (error)
-            *error = QStringLiteral("out of memory");
-        return false;
+        return failed(QStringLiteral("out of memory"));
     }
 }
 
@@ -1215,14 +1263,14 @@ bool LooksLikeRtf(QByteArrayView data)
     return word.size() > 1 && lookup(word) != nullptr;
 }
 
-bool ReadRtf(QByteArrayView data, QTextDocument &document, QString *error)
+bool ReadRtf(QByteArrayView data, QTextDocument &document, QString *error, qsizetype maxText)
 {
-    return read(data, document, error, false);
+    return read(data, document, error, false, maxText);
 }
 
 bool ReadRtfFragment(QByteArrayView data, QTextDocument &document, QString *error)
 {
-    return read(data, document, error, true);
+    return read(data, document, error, true, MaxTextLength);
 }
 
 } // namespace plinder::rtf

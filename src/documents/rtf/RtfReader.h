@@ -7,10 +7,18 @@ class QTextDocument;
 
 namespace plinder::rtf {
 
+// The largest input the reader accepts.
+constexpr qsizetype MaxInputSize = qsizetype(512) * 1024 * 1024;
+
+// The most text the reader builds: the length of the document's plain text,
+// in UTF-16 units with one for each paragraph mark between paragraphs.
+constexpr qsizetype MaxTextLength = qsizetype(256) * 1024 * 1024;
+
 // Reads RTF, or plain text when `data` does not begin with "{\rtf", into `document`, replacing its content.
 // Never crashes or hangs on any input; linear time; no recursion on nesting. Returns false with a reason in *error
-// only when nothing usable could be built (e.g. out of memory / too large).
-bool ReadRtf(QByteArrayView data, QTextDocument &document, QString *error = nullptr);
+// only when nothing usable could be built (e.g. out of memory / too large: more text than maxText).
+bool ReadRtf(QByteArrayView data, QTextDocument &document, QString *error = nullptr,
+             qsizetype maxText = MaxTextLength);
 
 // As ReadRtf, but for pasting: a final paragraph mark in the RTF is kept as
 // an empty last paragraph instead of being taken as the document's end.
@@ -20,8 +28,5 @@ bool ReadRtfFragment(QByteArrayView data, QTextDocument &document, QString *erro
 // space around the brace, or a fragment that opens with "{\" and a known
 // RTF control word.
 bool LooksLikeRtf(QByteArrayView data);
-
-// The largest input the reader accepts.
-constexpr qsizetype MaxInputSize = qsizetype(512) * 1024 * 1024;
 
 } // namespace plinder::rtf

@@ -77,12 +77,13 @@ QString familyOf(const QTextCharFormat &f)
     return f.stringProperty(QTextFormat::FontFamily);
 }
 
-// RTF sizes are whole half points from 1 to 1638 points; NaN reads as the smallest.
+// RTF sizes are whole half points from half a point to 1638 points; NaN
+// reads as the smallest.
 int halfPoints(double points)
 {
     const double v = points * 2;
-    if (!(v >= 2))
-        return 2;
+    if (!(v >= 1))
+        return 1;
     return v > 3276 ? 3276 : int(v + 0.5);
 }
 
