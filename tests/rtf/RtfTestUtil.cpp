@@ -1,5 +1,6 @@
 #include "RtfTestUtil.h"
 
+#include "documents/rtf/RtfKept.h"
 #include "documents/rtf/RtfReader.h"
 
 #include <QBrush>
@@ -61,7 +62,11 @@ QString describe(const QTextDocument &document, bool full)
                 text += m;
                 current = m;
             }
-            text += fragment.text();
+            const QByteArray kept = rtf::KeptRtfOf(fragment.charFormat());
+            if (kept.isEmpty())
+                text += fragment.text();
+            else
+                text += (u'{' + rtf::KeptKind(kept) + u'}').repeated(fragment.length());
         }
         paragraphs.append(text);
     }

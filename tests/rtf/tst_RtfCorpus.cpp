@@ -4,6 +4,7 @@
 #include "RtfTestUtil.h"
 
 #include "documents/rtf/RtfDocument.h"
+#include "documents/rtf/RtfKept.h"
 #include "documents/rtf/RtfReader.h"
 #include "documents/rtf/RtfWriter.h"
 
@@ -27,12 +28,19 @@ QString corpusDir()
     return base.isEmpty() ? QString() : base + QStringLiteral("/rtf");
 }
 
-// Paragraphs joined by "\n", line breaks and the rest as they are.
+// Paragraphs joined by "\n", line breaks and the rest as they are; kept
+// groups (headers, notes, pictures...) are not text.
 QString textOf(const QTextDocument &document)
 {
     QStringList paragraphs;
-    for (QTextBlock b = document.begin(); b.isValid(); b = b.next())
-        paragraphs.append(b.text());
+    for (QTextBlock b = document.begin(); b.isValid(); b = b.next()) {
+        QString text;
+        for (QTextBlock::iterator it = b.begin(); !it.atEnd(); ++it) {
+            if (plinder::rtf::KeptRtfOf(it.fragment().charFormat()).isEmpty())
+                text += it.fragment().text();
+        }
+        paragraphs.append(text);
+    }
     return paragraphs.join(u'\n');
 }
 
@@ -169,7 +177,8 @@ void tst_RtfCorpus::expectedText_data()
     // Destinations, fields, shapes, tables, damage.
     row("lo_bin-skipping", {"text"});
     row("tika_testRTFJapanese", {"（ＧＨＱ）", "東京都三鷹市"});
-    row("tika_testRTFVarious", {"Here is a text box", "Suddenly some Japanese text:", "（ＧＨＱ）",
+    // The text box is kept with its shape, unshown.
+    row("tika_testRTFVarious", {"Suddenly some Japanese text:", "（ＧＨＱ）",
                                 "Row 1 Col 1\tRow 1 Col 2\tRow 1 Col 3"});
     row("rtfparserkit_testGitHubIssue6", {"INNEN. KÜCHE - TAG", "Ein Absatz mit Line-Separator:\u2028Der geht hier",
                                           "Hier ist die zweite Szene."});
@@ -241,7 +250,7 @@ void tst_RtfCorpus::expectedParagraphs_data()
                              << "This is a [b]simple [bu]one [biu]paragraph [i]document[].";
     QTest::newRow("distributed and justified") << "lo_para-adjust-distribute.rtf"
                                                << "<j>This is qd.\n<j>This is qj.";
-    QTest::newRow("hidden line breaks") << "lo_hidden-linebreaks.rtf" << "Lorem ipsum dolor sit amet ";
+    QTest::newRow("hidden line breaks") << "lo_hidden-linebreaks.rtf" << "{v}Lorem ipsum dolor sit amet ";
     QTest::newRow("no body") << "lo_custom-doc-props.rtf" << "";
 }
 

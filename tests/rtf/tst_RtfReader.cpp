@@ -99,7 +99,7 @@ void tst_RtfReader::characterFormatting_data()
     row("groups restore formatting", R"({\rtf1 a{\b b{\i c}d}e})", "a[b]b[bi]c[b]d[]e");
     row("plain resets", R"({\rtf1\b\i\ul a\plain b})", "[biu]a[]b");
     row("pard keeps character formatting", R"({\rtf1\b a\par\pard b})", "[b]a\n[b]b");
-    row("hidden text is not shown", R"({\rtf1 a{\v hidden}b\v c\v0 d})", "abd");
+    row("hidden text is kept, not shown", R"({\rtf1 a{\v hidden}b\v c\v0 d})", "a{v}b{v}d");
     row("formatting across paragraphs", R"({\rtf1{\b a\par b}c})", "[b]a\n[b]b[]c");
 }
 
@@ -173,24 +173,24 @@ void tst_RtfReader::destinations_data()
     row("tables and info", R"({\rtf1{\fonttbl{\f0 Arial;}}{\colortbl;\red255\green0\blue0;}{\stylesheet{\s0 Normal;}})"
                            R"({\info{\title T}{\author A}}a})",
         "a");
-    row("picture hex", R"({\rtf1 a{\pict\pngblip 89504e470d0a}b})", "ab");
-    row("picture with bin holding braces", R"({\rtf1{\pict\bin6 }{\par}b})", "b");
-    row("unknown starred destination", R"({\rtf1 a{\*\foo bar{\baz x}}b})", "ab");
+    row("picture hex", R"({\rtf1 a{\pict\pngblip 89504e470d0a}b})", "a{pict}b");
+    row("picture with bin holding braces", R"({\rtf1{\pict\bin6 }{\par}b})", "{pict}b");
+    row("unknown starred destination", R"({\rtf1 a{\*\foo bar{\baz x}}b})", "a{foo}b");
     row("unknown word without star", R"({\rtf1 a{\foo bar}b})", "abarb");
     row("star in the middle of a group", R"({\rtf1 {\b0\*\cs7 kept}})", "kept");
     row("star before a known word", R"({\rtf1 {\*\b x}})", "[b]x");
     row("headers footers footnotes annotations",
-        R"({\rtf1{\header H}{\footerl F}a{\footnote N}{\*\annotation C}b})", "ab");
+        R"({\rtf1{\header H}{\footerl F}a{\footnote N}{\*\annotation C}b})", "{header}{footerl}a{footnote}{annotation}b");
     row("field shows its result", R"({\rtf1 a{\field{\*\fldinst HYPERLINK "x"}{\fldrslt link}}b})", "alinkb");
     row("field without star", R"({\rtf1{\field{\fldinst PAGE}{\fldrslt 3}}})", "3");
     row("nested field", R"({\rtf1{\field{\*\fldinst A}{\fldrslt x{\field{\*\fldinst PAGEREF}{\fldrslt 42}}}}})", "x42");
     row("field result with paragraphs", R"({\rtf1{\field{\*\fldinst A}{\fldrslt one\par two}}})", "one\ntwo");
-    row("object shows its result", R"({\rtf1{\object\objemb{\*\objclass P}{\*\objdata 0102}{\result R}}})", "R");
-    row("text box once", R"({\rtf1{\shp{\*\shpinst{\sp{\sn a}{\sv b}}{\shptxt box}}{\shprslt dup}}})", "box");
+    row("object kept whole", R"({\rtf1{\object\objemb{\*\objclass P}{\*\objdata 0102}{\result R}}})", "{object}");
+    row("shape kept whole", R"({\rtf1{\shp{\*\shpinst{\sp{\sn a}{\sv b}}{\shptxt box}}{\shprslt dup}}})", "{shp}");
     row("unicode twin of upr", R"({\rtf1{\upr{ansi}{\*\ud{uni}}}})", "uni");
     row("nonesttables", R"({\rtf1 a{\nonesttables x}b})", "ab");
-    row("list text is shown", R"({\rtf1{\listtext 1.\tab}item{\*\pn\pnlvlblt{\pntxtb x}}})", "1.\titem");
-    row("bookmarks", R"({\rtf1 a{\*\bkmkstart m}b{\*\bkmkend m}})", "ab");
+    row("list text is shown", R"({\rtf1{\listtext 1.\tab}item{\*\pn\pnlvlblt{\pntxtb x}}})", "1.\titem{pn}");
+    row("bookmarks", R"({\rtf1 a{\*\bkmkstart m}b{\*\bkmkend m}})", "a{bkmkstart}b{bkmkend}");
     row("html tags of encapsulated html", R"({\rtf1{\*\htmltag84 <p>}\htmlrtf x\htmlrtf0 y})", "xy");
     row("nested rtf header", R"({\rtf1 a{\rtf1 b}c})", "abc");
 }

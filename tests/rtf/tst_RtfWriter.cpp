@@ -69,6 +69,9 @@ private Q_SLOTS:
     void roundTripKeepsOddCharacters_data();
     void roundTripKeepsOddCharacters();
     void objectsAreNotWritten();
+    void keptGroupsWrittenWhereTheyStood_data();
+    void keptGroupsWrittenWhereTheyStood();
+    void linksMadeInTheEditorAreWritten();
     void rangeWritesOnlyTheRange();
     void rangeEndsInsideLongRun();
     void tablesLongerThanUsual();
@@ -297,6 +300,67 @@ void tst_RtfWriter::objectsAreNotWritten()
     QTextDocument back;
     QVERIFY(plinder::rtf::ReadRtf(rtf, back));
     QCOMPARE(back.toPlainText(), QStringLiteral("a\uFFFCb"));
+}
+
+void tst_RtfWriter::keptGroupsWrittenWhereTheyStood_data()
+{
+    QTest::addColumn<QByteArray>("rtf");
+    QTest::addColumn<QByteArray>("written"); // must appear in the output as it is
+    const auto row = [](const char *name, const char *rtf, const char *written) {
+        QTest::newRow(name) << QByteArray(rtf) << QByteArray(written);
+    };
+    row("header", R"({\rtf1{\header \pard H\par}a\par})", R"({\header \pard H\par}a)");
+    row("footnote with its mark", R"({\rtf1 a{\super\chftn}{\footnote \pard N}b\par})", R"(\chftn {\footnote \pard N}b)");
+    row("comment", R"({\rtf1 a{\*\atnid X}{\*\atnauthor Y}\chatn{\*\annotation C}\par})",
+        R"({\*\atnid X}{\*\atnauthor Y}\chatn {\*\annotation C})");
+    row("bookmark", R"({\rtf1 a{\*\bkmkstart m}b{\*\bkmkend m}\par})", R"(a{\*\bkmkstart m}b{\*\bkmkend m})");
+    row("unknown starred group", R"({\rtf1 a{\*\foo bar}\par})", R"(a{\*\foo bar})");
+    row("8-bit bytes as escapes", "{\\rtf1 a{\\header \xe9}\\par}", R"({\header \'e9})");
+    row("binary data as hex", "{\\rtf1 {\\pict\\wmetafile8 {\\bin2 \x01\xff}}\\par}", R"({\pict\wmetafile8 01ff})");
+    row("hidden text", R"({\rtf1 a{\v hid\{den}b\par})", R"(a{\v hid\{den}b)");
+    row("document groups", R"({\rtf1{\stylesheet{\s1 H;}}{\info{\title T}}a\par})", R"({\stylesheet{\s1 H;}}{\info{\title T}})");
+    row("field without result", R"({\rtf1 a{\field{\*\fldinst PAGE}}b\par})", R"(a{\field{\*\fldinst PAGE}}b)");
+    row("hyperlink", R"({\rtf1 a{\field{\*\fldinst HYPERLINK "http://x.org/"}{\fldrslt link}}b\par})",
+        R"({\field{\*\fldinst HYPERLINK "http://x.org/"}{\fldrslt link}}b)");
+    row("font numbers kept", R"({\rtf1{\fonttbl{\f5\fcharset2 Symbol;}}{\header\f5 x}a\par})", R"({\f5\fnil\fcharset2 Symbol;})");
+}
+
+void tst_RtfWriter::keptGroupsWrittenWhereTheyStood()
+{
+    QFETCH(QByteArray, rtf);
+    QFETCH(QByteArray, written);
+    QTextDocument document;
+    QVERIFY(plinder::rtf::ReadRtf(rtf, document));
+    const QByteArray out = plinder::rtf::WriteRtf(document);
+    QVERIFY2(out.contains(written), out.constData());
+    // Read again, the same groups are there.
+    QTextDocument back;
+    QVERIFY(plinder::rtf::ReadRtf(out, back));
+    QCOMPARE(describe(back), describe(document));
+}
+
+void tst_RtfWriter::linksMadeInTheEditorAreWritten()
+{
+    QTextDocument document;
+    QTextCursor c(&document);
+    c.insertText(QStringLiteral("see "));
+    QTextCharFormat link;
+    link.setAnchor(true);
+    link.setAnchorHref(QStringLiteral("https://example.org/a b\\c"));
+    c.insertText(QStringLiteral("here"), link);
+    link.setAnchorHref(QStringLiteral("#mark"));
+    c.insertText(QStringLiteral("there"), link);
+    const QByteArray rtf = plinder::rtf::WriteRtf(document);
+    const QByteArray web = R"({\field{\*\fldinst HYPERLINK "https://example.org/a%20b%5Cc"}{\fldrslt here}})";
+    const QByteArray mark = R"({\field{\*\fldinst HYPERLINK \\l "mark"}{\fldrslt)";
+    QVERIFY2(rtf.contains(web), rtf.constData());
+    QVERIFY2(rtf.contains(mark), rtf.constData());
+    QTextDocument back;
+    QVERIFY(plinder::rtf::ReadRtf(rtf, back));
+    QCOMPARE(back.toPlainText(), QStringLiteral("see herethere"));
+    QCOMPARE(QTextCursor(back.find(QStringLiteral("here"))).charFormat().anchorHref(),
+             QStringLiteral("https://example.org/a%20b%5Cc"));
+    QCOMPARE(QTextCursor(back.find(QStringLiteral("there"))).charFormat().anchorHref(), QStringLiteral("#mark"));
 }
 
 void tst_RtfWriter::rangeWritesOnlyTheRange()

@@ -1,9 +1,15 @@
 #include "documents/rtf/RtfReader.h"
 
 #include "documents/rtf/CodePage.h"
+#include "documents/rtf/RtfKept.h"
 
 #include <QColor>
 #include <QHash>
+#include <QImage>
+#include <QTextFrame>
+#include <QTextFrameFormat>
+#include <QTextImageFormat>
+#include <QUrl>
 #include <QStringDecoder>
 #include <QTextBlockFormat>
 #include <QTextCharFormat>
@@ -30,7 +36,8 @@ enum class Dest : std::uint8_t {
 };
 
 enum class Kw : std::uint8_t {
-    DestSkip, DestFontTable, DestColorTable, DestContainer, DestResult, DestInherit, Upr,
+    DestSkip, DestKeep, DestKeepDocument, DestFontTable, DestColorTable, DestContainer, DestField, DestFieldInst,
+    DestResult, DestInherit, Upr, KeepWord,
     Bold, Italic, Underline, UnderlineNone, Hidden, Plain, Pard, Font, FontSize, Foreground, Background,
     AlignLeft, AlignRight, AlignCenter, AlignJustify, InTable,
     Par, Line, Tab, Cell, Row, Char, Ignore,
@@ -47,29 +54,35 @@ const std::unordered_map<std::string_view, KwInfo> &keywords()
     static const std::unordered_map<std::string_view, KwInfo> table = [] {
         std::unordered_map<std::string_view, KwInfo> t;
         // Destinations that hold no body text, whether or not a writer marks them with \*.
-        for (const char *w : {"stylesheet", "info", "pict", "header", "headerl", "headerr", "headerf", "footer",
-                              "footerl", "footerr", "footerf", "footnote", "annotation", "atnid", "atnauthor",
-                              "atndate", "atnicn", "atnref", "atnparent", "atrfstart", "atrfend", "fldinst",
-                              "nonshppict", "shppict", "shprslt", "objdata", "objclass", "objname", "objalias",
-                              "objsect", "objtopic", "objitem", "xe", "tc", "tcn", "txe", "rxe", "bkmkstart",
-                              "bkmkend", "listtable", "listoverridetable", "list", "listoverride", "listlevel",
-                              "listname", "leveltext", "levelnumbers", "listpicture", "revtbl", "rsidtbl",
-                              "pgdsctbl", "pgdsc", "ftnsep", "ftnsepc", "ftncn", "aftnsep", "aftnsepc", "aftncn",
-                              "pn", "pnseclvl", "pntxta", "pntxtb", "template", "docvar", "filetbl",
-                              "nonesttables", "nesttableprops", "themedata", "colorschememapping", "latentstyles",
-                              "datastore", "xmlnstbl", "generator", "userprops", "mmathPr", "mmath", "background",
-                              "fname", "falt", "panose", "fontemb", "fontfile", "blipuid", "picprop", "sp", "sn",
-                              "sv", "do", "expandedcolortbl", "formfield", "datafield", "private", "comment",
-                              "keywords", "title", "subject", "author", "operator", "company", "manager",
-                              "category", "doccomm", "hlinkbase", "creatim", "revtim", "printim", "buptim",
-                              "passwordhash", "protusertbl", "wgrffmtfilter", "mhtmltag", "htmltag", "factoidname",
-                              "oldcprops", "oldpprops", "oldsprops", "oldtprops", "defchp", "defpap", "xmlopen",
-                              "xmlclose", "bkmkstart", "ftnalt", "pgptbl", "tblstylename"})
+        // Groups tied to a place in the text: kept there, as they are.
+        for (const char *w : {"pict", "header", "headerl", "headerr", "headerf", "footer", "footerl", "footerr",
+                              "footerf", "footnote", "annotation", "atnid", "atnauthor", "atndate", "atnicn",
+                              "atnref", "atnparent", "atrfstart", "atrfend", "nonshppict", "shppict", "object",
+                              "shp", "xe", "tc", "tcn", "txe", "rxe", "bkmkstart", "bkmkend", "do", "pn",
+                              "formfield", "oldcprops", "oldpprops", "oldsprops", "oldtprops"})
+            t.emplace(w, KwInfo{Kw::DestKeep});
+        // Groups of the whole document: kept in their order.
+        for (const char *w : {"stylesheet", "info", "listtable", "listoverridetable", "revtbl", "rsidtbl",
+                              "pgdsctbl", "ftnsep", "ftnsepc", "ftncn", "aftnsep", "aftnsepc", "aftncn",
+                              "template", "docvar", "filetbl", "themedata", "colorschememapping", "latentstyles",
+                              "datastore", "xmlnstbl", "generator", "userprops", "background", "protusertbl",
+                              "wgrffmtfilter", "defchp", "defpap", "pgptbl", "passwordhash", "mmathPr"})
+            t.emplace(w, KwInfo{Kw::DestKeepDocument});
+        // Destinations that hold no body text, whether or not a writer marks them with \*.
+        for (const char *w : {"list", "listoverride", "listlevel", "listname", "leveltext", "levelnumbers",
+                              "listpicture", "pgdsc", "pnseclvl", "pntxta", "pntxtb", "nonesttables",
+                              "nesttableprops", "mmath", "fname", "falt", "panose", "fontemb", "fontfile",
+                              "blipuid", "picprop", "sp", "sn", "sv", "expandedcolortbl", "datafield", "private",
+                              "comment", "keywords", "title", "subject", "author", "operator", "company",
+                              "manager", "category", "doccomm", "hlinkbase", "creatim", "revtim", "printim",
+                              "buptim", "mhtmltag", "htmltag", "factoidname", "xmlopen", "xmlclose", "ftnalt",
+                              "tblstylename"})
             t.emplace(w, KwInfo{Kw::DestSkip});
         t.emplace("fonttbl", KwInfo{Kw::DestFontTable});
         t.emplace("colortbl", KwInfo{Kw::DestColorTable});
-        for (const char *w : {"field", "shp", "shpinst", "object"})
-            t.emplace(w, KwInfo{Kw::DestContainer});
+        t.emplace("shpinst", KwInfo{Kw::DestContainer});
+        t.emplace("field", KwInfo{Kw::DestField});
+        t.emplace("fldinst", KwInfo{Kw::DestFieldInst});
         for (const char *w : {"fldrslt", "shptxt", "result"})
             t.emplace(w, KwInfo{Kw::DestResult});
         for (const char *w : {"ud", "listtext", "pntext"})
@@ -114,7 +127,10 @@ const std::unordered_map<std::string_view, KwInfo> &keywords()
             t.emplace(w, KwInfo{Kw::Char, c});
         // Known words that carry nothing we show: listed so that "\*" before
         // them does not drop their group.
-        for (const char *w : {"rtf", "page", "column", "chftn", "chpgn", "chdate", "chtime", "chatn", "sectnum",
+        // Marks of a note or comment: kept where they are.
+        t.emplace("chftn", KwInfo{Kw::KeepWord, u'f'});
+        t.emplace("chatn", KwInfo{Kw::KeepWord, u'a'});
+        for (const char *w : {"rtf", "page", "column", "chpgn", "chdate", "chtime", "sectnum",
                               "htmlrtf", "cs", "s", "ds", "ts", "deleted", "sectd", "trowd", "cellx", "lang",
                               "langfe", "loch", "hich", "dbch", "af", "insrsid", "charrsid", "rtlch", "ltrch",
                               "fcs", "strike", "super", "sub", "nosupersub", "up", "dn", "scaps", "caps",
@@ -185,6 +201,7 @@ struct FormatKey {
     std::uint32_t bg = 0;
     std::uint16_t size = 0;
     std::uint8_t flags = 0; // bold 1, italic 2, underline 4
+    std::int32_t field = -1; // the field whose result the run is; -1: none
     bool operator==(const FormatKey &) const = default;
 };
 
@@ -192,7 +209,8 @@ struct FormatKeyHash {
     std::size_t operator()(const FormatKey &k) const
     {
         const std::uint64_t a = std::uint64_t(std::uint32_t(k.dense)) << 32 | k.fg;
-        const std::uint64_t b = std::uint64_t(k.bg) << 24 | std::uint64_t(k.size) << 8 | k.flags;
+        const std::uint64_t b = std::uint64_t(k.bg) << 24 | std::uint64_t(k.size) << 8 | k.flags
+            | std::uint64_t(std::uint32_t(k.field)) << 40;
         return std::hash<std::uint64_t>()(a * 0x9E3779B97F4A7C15ULL ^ b);
     }
 };
@@ -247,6 +265,9 @@ public:
     }
 
 private:
+    // What becomes of a group's bytes when it closes.
+    enum class Keep : std::uint8_t { None, Place, Document, FieldInstruction };
+
     struct Props {
         std::int32_t font = -1; // RTF font number; -1: none chosen, \deff decodes
         std::uint16_t size = 0; // half-points; 0 is unset
@@ -261,11 +282,17 @@ private:
         std::uint8_t uc = 1;
         bool inTable = false;
         bool uprPending = false;
+        Keep keep = Keep::None;
+        std::int32_t field = -1;        // the field whose result this group is part of
+        const unsigned char *groupStart = nullptr; // its opening brace
+        qsizetype openMark = 0;         // the text built when it opened
+        bool isField = false;
     };
     struct Font {
         QString family;
         int codePage = 0; // 0: the document's
         int dense = 0;    // index into m_families
+        int charset = 0;
         bool symbol = false;
     };
     struct FontDef {
@@ -292,6 +319,11 @@ private:
         const bool skipChild = parent.uprPending;
         parent.uprPending = false;
         m_stack.push_back(m_stack.back());
+        State &child = m_stack.back();
+        child.keep = Keep::None;
+        child.isField = false;
+        child.openMark = builtText();
+        child.groupStart = m_p - 1;
         if (skipChild)
             m_stack.back().dest = Dest::Skip; // \upr: the ANSI twin of the \ud group
         m_lastWasOpen = true;
@@ -310,7 +342,10 @@ private:
         if (m_stack.size() > 1) {
             if (m_stack.back().dest == Dest::FontTable)
                 commitFont();
+            const State closing = m_stack.back();
             m_stack.pop_back();
+            if (closing.keep != Keep::None || closing.isField)
+                keepGroup(closing);
             if (m_stack.size() > 1)
                 return;
         }
@@ -319,6 +354,96 @@ private:
         flushPending();
         m_rootClosed = true;
         m_markupAfterRoot = false;
+    }
+
+    // A kept group has closed (m_p is past its brace): its bytes go where
+    // they belong.
+    void keepGroup(const State &closing)
+    {
+        if (!closing.groupStart)
+            return;
+        const QByteArrayView bytes(closing.groupStart, m_p - closing.groupStart);
+        State &parent = m_stack.back();
+        switch (closing.keep) {
+        case Keep::Place:
+            if (parent.dest == Dest::Body)
+                insertKept(sevenBit(bytes));
+            break;
+        case Keep::Document:
+            m_documentGroups += sevenBit(bytes);
+            break;
+        case Keep::FieldInstruction:
+            if (parent.isField) {
+                m_fieldInstructions.push_back(sevenBit(bytes));
+                parent.field = std::int32_t(m_fieldInstructions.size() - 1);
+            }
+            break;
+        case Keep::None: break;
+        }
+        // A field that showed nothing (no result, or an empty one) is kept whole.
+        if (closing.isField && closing.openMark == builtText() && parent.dest == Dest::Body)
+            insertKept(sevenBit(bytes));
+    }
+
+    // A group can be kept whole when it is not the root and nothing of it
+    // went into the text yet.
+    bool canKeep(const State &st) const
+    {
+        return st.groupStart && m_stack.size() > 2 && m_overflow == 0 && st.openMark == builtText();
+    }
+
+    qsizetype builtText() const { return m_built + m_run.size(); }
+
+    // Kept bytes as 7-bit RTF: 8-bit bytes as hex escapes, \bin data as hex
+    // digits (the form pictures and objects also take).
+    static QByteArray sevenBit(QByteArrayView raw)
+    {
+        QByteArray out;
+        out.reserve(raw.size());
+        static const char digits[] = "0123456789abcdef";
+        for (qsizetype i = 0; i < raw.size(); ++i) {
+            const auto c = (unsigned char)raw[i];
+            if (c >= 0x80) {
+                const char esc[4] = {'\\', '\'', digits[c >> 4], digits[c & 15]};
+                out.append(esc, 4);
+                continue;
+            }
+            out.append(char(c));
+            if (c != '\\' || i + 1 >= raw.size())
+                continue;
+            if (!isAlpha((unsigned char)raw[i + 1])) {
+                out.append(raw[++i]);
+                continue;
+            }
+            qsizetype j = i + 1;
+            while (j < raw.size() && isAlpha((unsigned char)raw[j]))
+                ++j;
+            const QByteArrayView word = raw.sliced(i + 1, j - i - 1);
+            qsizetype k = j;
+            std::int64_t count = 0;
+            while (k < raw.size() && isDigit((unsigned char)raw[k]) && count < 100'000'000'000LL)
+                count = count * 10 + (raw[k++] - '0');
+            if (word != "bin" || k == j) {
+                out.append(word.data(), word.size());
+                i = j - 1;
+                continue;
+            }
+            if (k < raw.size() && raw[k] == ' ')
+                ++k;
+            out.chop(1); // the backslash: the data goes out as hex digits instead
+            const qsizetype n = std::min<qsizetype>(qsizetype(count), raw.size() - k);
+            // Data in a group of its own, {\bin...}, loses the group: hex
+            // digits there would be read as text.
+            const bool ownGroup = out.endsWith('{') && k + n < raw.size() && raw[k + n] == '}';
+            if (ownGroup)
+                out.chop(1);
+            for (qsizetype b = 0; b < n; ++b) {
+                const auto v = (unsigned char)raw[k + b];
+                out.append(digits[v >> 4]).append(digits[v & 15]);
+            }
+            i = k + n - 1 + (ownGroup ? 1 : 0);
+        }
+        return out;
     }
 
     // Everything up to the brace that closes the current group, touching
@@ -413,8 +538,12 @@ private:
         const KwInfo *info = word.size() <= 32 ? lookup(word) : nullptr;
         if (!info) {
             // The \* rule: an unknown destination is skipped whole.
-            if (star && starAtOpen)
-                m_stack.back().dest = Dest::Skip;
+            if (star && starAtOpen) {
+                State &st = m_stack.back();
+                if (st.dest == Dest::Body && canKeep(st))
+                    st.keep = Keep::Place;
+                st.dest = Dest::Skip;
+            }
             return;
         }
         keyword(*info, hasParam, param);
@@ -488,6 +617,31 @@ private:
         const bool on = !hasParam || param != 0;
         switch (info.kind) {
         case Kw::DestSkip: st.dest = Dest::Skip; break;
+        case Kw::DestKeep:
+        case Kw::DestKeepDocument:
+            // Kept where it stands in the text; not a group inside one that
+            // is skipped, nor one whose start was text.
+            if (st.dest == Dest::Body && canKeep(st))
+                st.keep = info.kind == Kw::DestKeep ? Keep::Place : Keep::Document;
+            st.dest = Dest::Skip;
+            break;
+        case Kw::DestField:
+            if (st.dest == Dest::Body || st.dest == Dest::Container) {
+                st.dest = Dest::Container;
+                st.isField = canKeep(st);
+            } else {
+                st.dest = Dest::Skip;
+            }
+            break;
+        case Kw::DestFieldInst:
+            if (st.dest == Dest::Container && canKeep(st))
+                st.keep = Keep::FieldInstruction;
+            st.dest = Dest::Skip;
+            break;
+        case Kw::KeepWord:
+            if (st.dest == Dest::Body)
+                insertKept(info.ch == u'f' ? QByteArrayLiteral("\\chftn ") : QByteArrayLiteral("\\chatn "));
+            break;
         case Kw::DestFontTable:
             st.dest = st.dest == Dest::Skip ? Dest::Skip : Dest::FontTable;
             break;
@@ -666,6 +820,7 @@ private:
         else if (m_fontDef.charset >= 0)
             font.codePage = CodePage::forCharset(m_fontDef.charset);
         font.symbol = m_fontDef.charset == 2;
+        font.charset = m_fontDef.charset < 0 ? 0 : m_fontDef.charset;
         const auto existing = m_fonts.constFind(m_fontDef.number);
         if (existing != m_fonts.cend() && existing->family == font.family) {
             font.dense = existing->dense;
@@ -898,8 +1053,16 @@ private:
             flushHigh();
         switch (st.dest) {
         case Dest::Body:
-            if (st.props.hidden || (m_rootClosed && !m_markupAfterRoot))
+            if (m_rootClosed && !m_markupAfterRoot)
                 return;
+            if (st.props.hidden) {
+                // Hidden text is kept, as one group, where it stands.
+                if (ch != u'\r' && ch != u'\n' && ch != 0x2029) {
+                    reserveText(m_hidden.size() + 1);
+                    m_hidden.append(QChar(ch));
+                }
+                return;
+            }
             // U+0000 stays: it comes only from \'00 or \u0 (raw control
             // bytes are dropped before), and a plain-text file may hold it.
             if (ch == u'\r' || ch == u'\n')
@@ -935,7 +1098,7 @@ private:
         // finish() sets to the \deff font.
         const Font *font = st.props.font < 0 ? nullptr : currentFont(st);
         return FormatKey{font ? font->dense : -1, st.props.fg, st.props.bg, st.props.size,
-                         std::uint8_t(st.props.bold | st.props.italic << 1 | st.props.underline << 2)};
+                         std::uint8_t(st.props.bold | st.props.italic << 1 | st.props.underline << 2), st.field};
     }
 
     const QTextCharFormat &format(const FormatKey &key)
@@ -960,6 +1123,14 @@ private:
                 f.setFontItalic(true);
             if (key.flags & 4)
                 f.setFontUnderline(true);
+            if (key.field >= 0 && std::size_t(key.field) < m_fieldInstructions.size()) {
+                f.setProperty(FieldInstruction, m_fieldInstructions[std::size_t(key.field)]);
+                const QString target = HyperlinkTarget(m_fieldInstructions[std::size_t(key.field)]);
+                if (!target.isEmpty()) {
+                    f.setAnchor(true);
+                    f.setAnchorHref(target);
+                }
+            }
             it = m_formats.emplace(key, f).first;
         }
         m_lastKey = key;
@@ -991,6 +1162,8 @@ private:
     // the table cells before it.
     void prepareBody(const State &st)
     {
+        if (!m_hidden.isEmpty())
+            flushHidden();
         if (m_needBlock)
             newBlock(st);
         reserveText(1 + m_pendingCells + m_pendingBreaks);
@@ -1026,6 +1199,8 @@ private:
         flushPending();
         if (m_rootClosed && !m_markupAfterRoot)
             return;
+        if (!m_hidden.isEmpty())
+            flushHidden();
         if (m_needBlock)
             newBlock(st);
         flushRun();
@@ -1047,13 +1222,158 @@ private:
             m_document.setDefaultFont(font);
         }
         flushPending();
+        if (!m_hidden.isEmpty())
+            flushHidden();
         flushRun();
+        keepDocumentTables();
         if (m_needBlock) {
             if (m_keepFinalParagraph)
                 newBlock(m_stack.back());
         } else if (m_blockHasText && m_lastAlign != m_blockAlign) {
             m_cursor.setBlockFormat(m_blockFormats[m_lastAlign]);
         }
+    }
+
+    // Hidden text so far, as a group of its own.
+    void flushHidden()
+    {
+        QByteArray rtf("{\\v ");
+        for (QChar c : std::as_const(m_hidden)) {
+            const char16_t u = c.unicode();
+            if (u == u'\\' || u == u'{' || u == u'}') {
+                rtf.append('\\').append(char(u));
+            } else if (u >= 0x20 && u < 0x7F) {
+                rtf.append(char(u));
+            } else if (u == u'\t') {
+                rtf.append("\\tab ");
+            } else {
+                rtf.append("\\u").append(QByteArray::number(std::int16_t(u))).append('?');
+            }
+        }
+        rtf.append('}');
+        m_hidden.clear();
+        insertKept(rtf);
+    }
+
+    // One object character carrying `rtf`, in the format of the text around it.
+    void insertKept(const QByteArray &rtf)
+    {
+        if (m_rootClosed && !m_markupAfterRoot)
+            return;
+        State &st = m_stack.back();
+        const bool hidden = st.props.hidden;
+        st.props.hidden = false;
+        prepareBody(st);
+        st.props.hidden = hidden;
+        flushRun();
+        reserveText(1);
+        QTextCharFormat f = format(m_runKey);
+        const QString kind = KeptKind(rtf);
+        QImage image;
+        if (kind == QLatin1String("pict") || kind == QLatin1String("shppict"))
+            image = pictureImage(rtf);
+        if (!image.isNull()) {
+            QTextImageFormat imageFormat;
+            imageFormat.merge(f);
+            const QString name = QStringLiteral("rtf-image:%1").arg(++m_images);
+            m_document.addResource(QTextDocument::ImageResource, QUrl(name), image);
+            imageFormat.setName(name);
+            const QSizeF size = pictureSize(rtf, image.size());
+            imageFormat.setWidth(size.width());
+            imageFormat.setHeight(size.height());
+            f = imageFormat;
+        } else {
+            f.setObjectType(KeptObjectType);
+        }
+        f.setProperty(KeptRtf, rtf);
+        if (kind == QLatin1String("bkmkstart")) {
+            f.setAnchor(true);
+            f.setAnchorNames({QString::fromLatin1(rtf.mid(rtf.indexOf("bkmkstart") + 9)).remove(u'}').trimmed()});
+        }
+        m_cursor.insertText(QString(QChar(0xFFFC)), f);
+        ++m_built;
+        m_runKey = FormatKey();
+    }
+
+    // The number after `word` in a picture, or `fallback`.
+    static int pictureValue(const QByteArray &rtf, const char *word, int fallback)
+    {
+        const QByteArray key = QByteArray("\\") + word;
+        qsizetype at = 0;
+        while ((at = rtf.indexOf(key, at)) >= 0) {
+            at += key.size();
+            if (at < rtf.size() && (isDigit((unsigned char)rtf[at]) || rtf[at] == '-')) {
+                qsizetype end = at + 1;
+                while (end < rtf.size() && isDigit((unsigned char)rtf[end]))
+                    ++end;
+                return rtf.mid(at, end - at).toInt();
+            }
+        }
+        return fallback;
+    }
+
+    // PNG and JPEG pictures show; the data is the picture group's hex digits.
+    static QImage pictureImage(const QByteArray &rtf)
+    {
+        const qsizetype pict = rtf.indexOf("\\pict");
+        if (pict < 0 || (rtf.indexOf("\\pngblip", pict) < 0 && rtf.indexOf("\\jpegblip", pict) < 0))
+            return QImage();
+        QByteArray hex;
+        int depth = 0;
+        for (qsizetype i = pict; i < rtf.size(); ++i) {
+            const char c = rtf[i];
+            if (c == '{') {
+                ++depth;
+            } else if (c == '}') {
+                if (--depth < 0)
+                    break;
+            } else if (c == '\\') {
+                ++i;
+                while (i < rtf.size() && (isAlpha((unsigned char)rtf[i]) || isDigit((unsigned char)rtf[i]) || rtf[i] == '-'))
+                    ++i;
+                if (i < rtf.size() && rtf[i] != ' ')
+                    --i;
+            } else if (depth == 0 && hexValue((unsigned char)c) >= 0) {
+                hex.append(c);
+            }
+        }
+        return QImage::fromData(QByteArray::fromHex(hex));
+    }
+
+    // The shown size in points: the goal size in twips, scaled.
+    static QSizeF pictureSize(const QByteArray &rtf, QSize pixels)
+    {
+        const int w = pictureValue(rtf, "picwgoal", pixels.width() * 15);
+        const int h = pictureValue(rtf, "pichgoal", pixels.height() * 15);
+        const int sx = pictureValue(rtf, "picscalex", 100);
+        const int sy = pictureValue(rtf, "picscaley", 100);
+        const auto points = [](int twips, int scale) {
+            const double v = twips / 20.0 * scale / 100.0;
+            return v > 0 && v < 10000 ? v : 72.0;
+        };
+        return QSizeF(points(w, sx), points(h, sy));
+    }
+
+    // What the kept groups refer to by number goes with the document, so that
+    // the writer gives them the same numbers.
+    void keepDocumentTables()
+    {
+        if (m_keepFinalParagraph)
+            return; // a pasted fragment brings its text only
+        QTextFrameFormat root = m_document.rootFrame()->frameFormat();
+        QStringList fonts;
+        for (auto it = m_fonts.cbegin(); it != m_fonts.cend(); ++it)
+            fonts.append(QStringLiteral("%1 %2 %3").arg(it.key()).arg(it->charset).arg(it->family));
+        fonts.sort();
+        QStringList colors;
+        for (const QColor &c : m_colors)
+            colors.append(c.isValid() ? c.name() : QString());
+        root.setProperty(DocumentFonts, fonts);
+        root.setProperty(DocumentColors, colors);
+        root.setProperty(DocumentCodePage, m_documentCodePage);
+        if (!m_documentGroups.isEmpty())
+            root.setProperty(DocumentGroups, m_documentGroups);
+        m_document.rootFrame()->setFrameFormat(root);
     }
 
     QTextDocument &m_document;
@@ -1095,6 +1415,10 @@ private:
     char16_t m_high = 0;
 
     QString m_run;
+    QString m_hidden;
+    QByteArray m_documentGroups;
+    std::vector<QByteArray> m_fieldInstructions;
+    int m_images = 0;
     FormatKey m_runKey;
     std::unordered_map<FormatKey, QTextCharFormat, FormatKeyHash> m_formats;
     FormatKey m_lastKey;

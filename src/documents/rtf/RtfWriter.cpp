@@ -2,6 +2,7 @@
 
 #include "documents/CharAttributes.h"
 #include "documents/rtf/CodePage.h"
+#include "documents/rtf/RtfKept.h"
 
 #include <QBrush>
 #include <QColor>
@@ -11,6 +12,7 @@
 #include <QTextBlock>
 #include <QTextCharFormat>
 #include <QTextDocument>
+#include <QTextFrame>
 
 #include <algorithm>
 #include <array>
@@ -64,7 +66,25 @@ struct CharState {
     bool italic = false;
     bool underline = false;
     bool object = false; // an image or other object: its U+FFFC is not text
+    bool unicodeOnly = false; // a font of another character set: no code-page bytes
+    QByteArray kept;     // the RTF an object character carries
+    QByteArray field;    // the instruction group of the field the run is the result of
 };
+
+// The field instruction of a run: the one it was read with, or a link made here.
+QByteArray fieldOf(const QTextCharFormat &f)
+{
+    QByteArray instruction = f.property(FieldInstruction).toByteArray();
+    const QString href = f.anchorHref();
+    if (href.isEmpty() || (!instruction.isEmpty() && HyperlinkTarget(instruction) == href))
+        return instruction;
+    QByteArray target = href.toUtf8().toPercentEncoding("/:#?&=%@+;,~!$'()*[]");
+    target.replace('\\', "\\\\").replace('"', "%22");
+    const qsizetype hash = target.indexOf('#');
+    if (hash == 0)
+        return "{\\*\\fldinst HYPERLINK \\\\l \"" + target.mid(1) + "\"}";
+    return "{\\*\\fldinst HYPERLINK \"" + target + "\"}";
+}
 
 QString familyOf(const QTextCharFormat &f)
 {
@@ -194,10 +214,36 @@ class Writer {
 public:
     Writer(const QTextDocument &document, int start, int end) : m_doc(document), m_start(start), m_end(end)
     {
+        // The tables of the file this document was read from keep their
+        // numbers: kept groups refer to them.
+        const QTextFrameFormat root = document.rootFrame()->frameFormat();
+        for (const QString &entry : root.property(DocumentFonts).toStringList()) {
+            const int number = entry.section(u' ', 0, 0).toInt();
+            const int charset = entry.section(u' ', 1, 1).toInt();
+            const QString name = entry.section(u' ', 2);
+            m_fonts.push_back({number, charset, name});
+            m_nextFont = std::max(m_nextFont, number + 1);
+            if (!m_fontIndex.contains(name))
+                m_fontIndex.insert(name, int(m_fonts.size() - 1));
+        }
+        const QStringList colors = root.property(DocumentColors).toStringList();
+        for (qsizetype i = 1; i < colors.size(); ++i) {
+            const QColor c = QColor::fromString(colors[i]);
+            const QRgb rgb = c.isValid() ? c.rgb() | 0xFF000000u : 0; // 0: automatic
+            m_colors.append(rgb);
+            if (rgb && !m_colorIndex.contains(rgb))
+                m_colorIndex.insert(rgb, int(m_colors.size()));
+        }
+        m_documentGroups = root.property(DocumentGroups).toByteArray();
+        const int codePage = root.property(DocumentCodePage).toInt();
+        if (codePage > 0 && codePage != 1252 && codePage != CodePage::Utf8 && CodePage::isKnown(codePage)) {
+            // Kept groups hold bytes of that page; our own text then goes as \u.
+            m_codePage = codePage;
+            m_codePageBytes = false;
+        }
         const QFont font = document.defaultFont();
         m_defaultFamily = font.family();
-        m_fonts.append(m_defaultFamily);
-        m_fontIndex.insert(m_defaultFamily, 0);
+        m_defaultFont = fontNumber(m_defaultFamily);
     }
 
     QByteArray write()
@@ -212,21 +258,33 @@ public:
         m_body.put("}\n");
 
         m_out = &m_head;
-        m_head.put("{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1\n{\\fonttbl");
-        for (int i = 0; i < m_fonts.size(); ++i) {
+        m_head.put("{\\rtf1\\ansi\\ansicpg");
+        m_head.putNumber(m_codePage);
+        m_head.put("\\deff");
+        m_head.putNumber(m_defaultFont);
+        m_head.put("\\uc1\n{\\fonttbl");
+        for (const FontEntry &font : m_fonts) {
             m_head.put("{\\f");
-            m_head.putNumber(i);
-            m_head.put("\\fnil\\fcharset0 ");
-            QString name = m_fonts[i];
+            m_head.putNumber(font.number);
+            m_head.put("\\fnil\\fcharset");
+            m_head.putNumber(font.charset);
+            m_head.put(' ');
+            QString name = font.name;
             name.remove(u';');
             m_lineLength = 0;
+            m_unicodeOnly = font.charset > 1 || !m_codePageBytes;
             for (QChar c : std::as_const(name))
                 character(c.unicode(), false);
             m_head.put(";}");
             m_needDelimiter = false;
         }
+        m_unicodeOnly = false;
         m_head.put("}\n{\\colortbl;");
         for (QRgb rgb : std::as_const(m_colors)) {
+            if (!rgb) {
+                m_head.put(';');
+                continue;
+            }
             m_head.put("\\red");
             m_head.putNumber(qRed(rgb));
             m_head.put("\\green");
@@ -236,6 +294,10 @@ public:
             m_head.put(';');
         }
         m_head.put("}\n");
+        if (!m_documentGroups.isEmpty()) {
+            m_head.put(m_documentGroups.constData(), m_documentGroups.size());
+            m_head.put('\n');
+        }
 
         const QByteArray head = m_head.take();
         QByteArray result = m_body.take();
@@ -282,13 +344,29 @@ private:
         const QString family = familyOf(f);
         if (family.isEmpty())
             return -1;
+        return fontNumber(family);
+    }
+
+    int fontNumber(const QString &family)
+    {
         const auto it = m_fontIndex.constFind(family);
         if (it != m_fontIndex.cend())
-            return *it;
-        const int index = int(m_fonts.size());
-        m_fonts.append(family);
-        m_fontIndex.insert(family, index);
-        return index;
+            return m_fonts[std::size_t(*it)].number;
+        m_fonts.push_back({m_nextFont, 0, family});
+        m_fontIndex.insert(family, int(m_fonts.size() - 1));
+        return m_nextFont++;
+    }
+
+    // Fonts of a character set other than ANSI take no code-page bytes.
+    bool unicodeOnly(int number) const
+    {
+        if (number < 0)
+            number = m_defaultFont;
+        for (const FontEntry &font : m_fonts) {
+            if (font.number == number)
+                return font.charset > 1;
+        }
+        return false;
     }
 
     int colorIndex(const QTextCharFormat &f, QTextFormat::Property property)
@@ -330,8 +408,41 @@ private:
         endParagraph();
     }
 
+    // A field around the runs that are its result; the formatting inside it
+    // ends with it.
+    void openField(const QByteArray &instruction)
+    {
+        m_out->put("{\\field");
+        m_out->put(instruction.constData(), instruction.size());
+        m_out->put("{\\fldrslt ");
+        m_lineLength += int(instruction.size()) + 16;
+        m_needDelimiter = false;
+        m_field = instruction;
+        m_stateOutsideField = m_state;
+    }
+
+    void closeField()
+    {
+        if (m_field.isEmpty())
+            return;
+        m_out->put("}}");
+        m_lineLength += 2;
+        m_needDelimiter = false;
+        m_field.clear();
+        m_state = m_stateOutsideField;
+    }
+
+    void keptGroup(const QByteArray &rtf)
+    {
+        m_out->put(rtf.constData(), rtf.size());
+        const qsizetype lastLine = rtf.lastIndexOf('\n');
+        m_lineLength = lastLine < 0 ? m_lineLength + int(rtf.size()) : int(rtf.size() - lastLine - 1);
+        m_needDelimiter = false;
+    }
+
     void endParagraph()
     {
+        closeField();
         if (!m_inParagraph)
             return;
         m_inParagraph = false;
@@ -358,6 +469,10 @@ private:
         s.italic = IsItalic(f);
         s.underline = IsUnderlined(f);
         s.object = f.isImageFormat() || f.objectType() != QTextFormat::NoObject;
+        s.unicodeOnly = !m_codePageBytes || unicodeOnly(s.font);
+        if (s.object)
+            s.kept = KeptRtfOf(f);
+        s.field = fieldOf(f);
         if (index < 0) {
             m_scratch = s;
             return m_scratch;
@@ -374,6 +489,11 @@ private:
     void run(const QTextFragment &fragment, const QString &text, int position)
     {
         const CharState s = stateFor(fragment);
+        if (s.field != m_field) {
+            closeField();
+            if (!s.field.isEmpty())
+                openField(s.field);
+        }
         if ((s.font < 0 && m_state.font >= 0) || (s.halfPoints == 0 && m_state.halfPoints != 0)) {
             controlWord("\\plain");
             m_state = CharState();
@@ -497,8 +617,11 @@ private:
         case 0x00AD: symbol("\\-", 2); return;
         case 0x2011: symbol("\\_", 2); return;
         case 0xFFFC:
-            if (m_objectRun)
-                return; // objects (pictures) are not written
+            if (m_objectRun) {
+                if (!m_state.kept.isEmpty())
+                    keptGroup(m_state.kept);
+                return; // objects made here (pictures) are not written
+            }
             break; // a character of the text like any other
         case 0xFDD0:
         case 0xFDD1:
@@ -510,7 +633,7 @@ private:
             hexByte(c);
             return;
         }
-        const int b = cp1252Byte(c);
+        const int b = m_state.unicodeOnly || m_unicodeOnly ? -1 : cp1252Byte(c);
         if (b >= 0) {
             hexByte(b);
             return;
@@ -529,9 +652,22 @@ private:
     ByteSink m_body;
     ByteSink m_head;
     ByteSink *m_out = &m_body;
+    struct FontEntry {
+        int number;
+        int charset;
+        QString name;
+    };
     QString m_defaultFamily;
-    QStringList m_fonts;
-    QHash<QString, int> m_fontIndex;
+    int m_defaultFont = 0;
+    int m_nextFont = 0;
+    std::vector<FontEntry> m_fonts;
+    QHash<QString, int> m_fontIndex; // family: its entry in m_fonts
+    QByteArray m_documentGroups;
+    int m_codePage = 1252;
+    bool m_codePageBytes = true; // characters of Windows-1252 may go as \'hh
+    bool m_unicodeOnly = false;
+    QByteArray m_field;
+    CharState m_stateOutsideField;
     QList<QRgb> m_colors;
     QHash<QRgb, int> m_colorIndex;
     CharState m_state;
