@@ -179,7 +179,7 @@ void tst_RtfCorpus::expectedText_data()
     row("tika_testRTFJapanese", {"（ＧＨＱ）", "東京都三鷹市"});
     // The text box is kept with its shape, unshown.
     row("tika_testRTFVarious", {"Suddenly some Japanese text:", "（ＧＨＱ）",
-                                "Row 1 Col 1\tRow 1 Col 2\tRow 1 Col 3"});
+                                "Row 1 Col 1\nRow 1 Col 2\nRow 1 Col 3"});
     row("rtfparserkit_testGitHubIssue6", {"INNEN. KÜCHE - TAG", "Ein Absatz mit Line-Separator:\u2028Der geht hier",
                                           "Hier ist die zweite Szene."});
     row("striprtf-r_brace_mismatch_1", {"This file contains mismatched braces."});
@@ -202,12 +202,12 @@ void tst_RtfCorpus::expectedText_data()
     row("striprtf-py_BVWGT_20241227_W258_2227269_1_00_01", {"Bundesverwaltungsgericht", "Entscheidungsdatum",
                                                             "27.12.2024"});
     row("striprtf-py_issue_29_bad", {"Таблиця розподілу номерного ресурсу", "Львівська область"});
-    row("pandoc_table_simple", {"A \tB \tC \tD \nE \tF \tG \tH "});
+    row("pandoc_table_simple", {"A \nB \nC \nD \nE \nF \nG \nH "});
     row("pandoc_table_nested", {"Deep A", "Deep C"});
     row("pandoc_table_nested_malformed_itap", {"Parent before", "Child at skipped level", "Parent after",
                                                "Outer cell"});
-    row("striprtf-r_table-specialchars", {"a\tb\tc", "d\u2028e\u2028f", "“foo”", "‘bar’"});
-    row("striprtf-r_table-cell-outside", {"AAA \tBBB \tCCC "});
+    row("striprtf-r_table-specialchars", {"a\tb\tc", "d\ne\nf", "“foo”", "‘bar’"});
+    row("striprtf-r_table-cell-outside", {"AAA \nBBB \nCCC "});
     row("rtfjs_hyperlink", {"This is a document with\u2028a hyperlink to this project."});
     row("pandoc_footnote", {"Mead's landmark study"});
     row("striprtf-py_mac_textedit_hyperlink", {"First one is: striprtf.dev", "Second one is: github"});
@@ -220,7 +220,7 @@ void tst_RtfCorpus::expectedText_data()
     row("tika_testRTFListOverride", {"Body"});
     row("rtfjs_colors", {"Normal Line 1\nNormal Line 2\nColored Line\nHighlighted Line\nColored & Highlighted Line"});
     row("lo_page-break-emptyparas", {"BBBBBBBBBBBBBB", "CCCCCCCCCCCCCCCC"});
-    row("pandoc_tables-fragment", {"Right\tLeft\tCenter\tDefault"});
+    row("pandoc_tables-fragment", {"Right\nLeft\nCenter\nDefault"});
     row("rtfparser-rs_RTF-test", {"Je suis un document RTF"});
 }
 
@@ -292,7 +292,8 @@ void tst_RtfCorpus::everyFileSurvivesTheWriter()
     const std::unique_ptr<QTextDocument> document = load(name);
     QTextDocument back;
     QVERIFY(plinder::rtf::ReadRtf(plinder::rtf::WriteRtf(*document), back));
-    QCOMPARE(describeFull(back), describeFull(*document));
+    // Line by line, so that a failure shows the paragraph that differs.
+    QCOMPARE(describeFull(back).split(u'\n'), describeFull(*document).split(u'\n'));
 }
 
 QTEST_MAIN(tst_RtfCorpus)

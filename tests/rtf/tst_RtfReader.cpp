@@ -198,16 +198,26 @@ void tst_RtfReader::destinations_data()
 void tst_RtfReader::tables_data()
 {
     columns();
-    row("one row", R"({\rtf1\trowd\cellx1\cellx2\intbl A\cell B\cell\row\pard after\par})", "A\tB\nafter");
-    row("empty cell", R"({\rtf1\intbl A\cell\cell C\cell\row})", "A\t\tC");
-    row("trailing empty cell", R"({\rtf1\intbl A\cell B\cell\cell\row})", "A\tB\t");
-    row("paragraph in a cell", R"({\rtf1\intbl A\par B\cell C\cell\row})", "A\u2028B\tC");
-    row("paragraph mark ending a cell", R"({\rtf1{\pard\intbl A\par}\cell{\pard\intbl B\par\par}\cell\row})", "A\tB");
-    row("two rows", R"({\rtf1\intbl A\cell B\cell\row\intbl C\cell D\cell\row})", "A\tB\nC\tD");
-    row("row before any cell", R"({\rtf1\trowd \row A \cell B \cell\row})", "\nA \tB ");
-    row("nested cells flatten into the row",
-        R"({\rtf1\intbl a\nestcell b\nestcell{\*\nesttableprops\nestrow}c\cell d\cell\row})", "a\tb\tc\td");
-    row("formatting of cells", R"({\rtf1\intbl{\b A}\cell B\cell\row})", "[b]A[]\tB");
+    // A table starts after the paragraph before it (an empty one at the
+    // start of a document); the paragraph after it may stay empty.
+    row("one row", R"({\rtf1\trowd\cellx1\cellx2\intbl A\cell B\cell\row\pard after\par})", "\n|A|B|\nafter");
+    row("empty cell", R"({\rtf1\intbl A\cell\cell C\cell\row})", "\n|A||C|\n");
+    row("trailing empty cell", R"({\rtf1\intbl A\cell B\cell\cell\row})", "\n|A|B||\n");
+    row("paragraph in a cell", R"({\rtf1\intbl A\par B\cell C\cell\row})", "\n|A\u00b6B|C|\n");
+    row("paragraph mark ending a cell", R"({\rtf1{\pard\intbl A\par}\cell{\pard\intbl B\par\par}\cell\row})",
+        "\n|A|B\u00b6|\n");
+    row("two rows", R"({\rtf1\intbl A\cell B\cell\row\intbl C\cell D\cell\row})", "\n|A|B|\n|C|D|\n");
+    row("row before any cell", R"({\rtf1\trowd \row A \cell B \cell\row})", "\n|A |B |\n");
+    row("cells without intbl", R"({\rtf1 x\par A\cell B\cell\row C\par})", "x\n|A|B|\nC");
+    row("short row spans the rest", R"({\rtf1\intbl A\cell B\cell\row\intbl C\cell\row\pard})", "\n|A|B|\n|C|\n");
+    QTest::newRow("more cells than columns join the last")
+        << QByteArray(R"({\rtf1\intbl )") + QByteArray("x\\cell ").repeated(70) + QByteArray(R"(\row\pard})")
+        << QStringLiteral("\n|") + QStringLiteral("x|").repeated(62) + QStringLiteral("x")
+            + QStringLiteral("\u00b6x").repeated(7) + QStringLiteral("|\n");
+    row("nested cells flatten into the cell",
+        R"({\rtf1\intbl a\nestcell b\nestcell{\*\nesttableprops\nestrow}c\cell d\cell\row})", "\n|a\tb\tc|d|\n");
+    row("formatting of cells", R"({\rtf1\intbl{\b A}\cell B\cell\row})", "\n|[b]A|B|\n");
+    row("text after the last row", R"({\rtf1\intbl A\cell\row\pard B})", "\n|A|\nB");
 }
 
 void tst_RtfReader::damagedInput_data()

@@ -9,6 +9,7 @@
 #include <QTextFrame>
 #include <QTextFrameFormat>
 #include <QTextImageFormat>
+#include <QTextTable>
 #include <QUrl>
 #include <QStringDecoder>
 #include <QTextBlockFormat>
@@ -18,6 +19,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string_view>
 #include <unordered_map>
@@ -40,7 +42,7 @@ enum class Kw : std::uint8_t {
     DestResult, DestInherit, Upr, KeepWord,
     Bold, Italic, Underline, UnderlineNone, Hidden, Plain, Pard, Font, FontSize, Foreground, Background,
     AlignLeft, AlignRight, AlignCenter, AlignJustify, InTable,
-    Par, Line, Tab, Cell, Row, Char, Ignore,
+    Par, Line, Tab, Cell, Row, NestCell, NestRow, RowDefaults, CellRight, Char, Ignore,
     Unicode, UnicodeSkip, Bin, AnsiCpg, Ansi, Mac, Pc, Pca, DefFont, FontCharset, FontCpg, Red, Green, Blue,
 };
 
@@ -115,9 +117,11 @@ const std::unordered_map<std::string_view, KwInfo> &keywords()
         t.emplace("line", KwInfo{Kw::Line});
         t.emplace("tab", KwInfo{Kw::Tab});
         t.emplace("cell", KwInfo{Kw::Cell});
-        t.emplace("nestcell", KwInfo{Kw::Cell});
-        t.emplace("nestrow", KwInfo{Kw::Cell});
+        t.emplace("nestcell", KwInfo{Kw::NestCell});
+        t.emplace("nestrow", KwInfo{Kw::NestRow});
         t.emplace("row", KwInfo{Kw::Row});
+        t.emplace("trowd", KwInfo{Kw::RowDefaults});
+        t.emplace("cellx", KwInfo{Kw::CellRight});
         const std::pair<const char *, char16_t> chars[] = {
             {"emdash", 0x2014}, {"endash", 0x2013}, {"emspace", 0x2003}, {"enspace", 0x2002},
             {"qmspace", 0x2005}, {"bullet", 0x2022}, {"lquote", 0x2018}, {"rquote", 0x2019},
@@ -131,7 +135,7 @@ const std::unordered_map<std::string_view, KwInfo> &keywords()
         t.emplace("chftn", KwInfo{Kw::KeepWord, u'f'});
         t.emplace("chatn", KwInfo{Kw::KeepWord, u'a'});
         for (const char *w : {"rtf", "page", "column", "chpgn", "chdate", "chtime", "sectnum",
-                              "htmlrtf", "cs", "s", "ds", "ts", "deleted", "sectd", "trowd", "cellx", "lang",
+                              "htmlrtf", "cs", "s", "ds", "ts", "deleted", "sectd", "lang",
                               "langfe", "loch", "hich", "dbch", "af", "insrsid", "charrsid", "rtlch", "ltrch",
                               "fcs", "strike", "super", "sub", "nosupersub", "up", "dn", "scaps", "caps",
                               "additive", "fromhtml", "fromtext", "cocoartf", "ulc", "itap", "ltrpar", "rtlpar"})
@@ -216,6 +220,8 @@ struct FormatKeyHash {
 };
 
 constexpr std::size_t MaxDepth = 1'000'000; // deeper groups share the innermost state
+constexpr std::size_t MaxColumns = 63;       // as many as Word makes; more cells join the last one
+constexpr int MaxMerges = 2000;              // each merge walks the whole table
 constexpr char16_t Replacement = 0xFFFD;
 
 class Reader {
@@ -242,8 +248,8 @@ public:
         // One edit block for the whole build: the cursor then skips its
         // per-insert layout work, and the document reports one change.
         struct EditBlock {
-            QTextCursor &cursor;
-            explicit EditBlock(QTextCursor &c) : cursor(c) { cursor.beginEditBlock(); }
+            QTextCursor cursor; // a copy: m_cursor moves into tables being built
+            explicit EditBlock(const QTextCursor &c) : cursor(c) { cursor.beginEditBlock(); }
             ~EditBlock() { cursor.endEditBlock(); }
         } editBlock(m_cursor);
         while (m_p < m_end) {
@@ -706,38 +712,33 @@ private:
         case Kw::AlignCenter: st.align = 2; break;
         case Kw::AlignJustify: st.align = 3; break;
         case Kw::InTable: st.inTable = true; break;
-        case Kw::Par:
-            if (st.inTable && st.dest == Dest::Body) {
-                // A paragraph inside a cell stays in the row's paragraph, as a
-                // line break, unless the cell ends right after it.
-                flushPending();
-                ++m_pendingBreaks;
-            } else
-                paragraph();
-            break;
+        case Kw::Par: paragraph(); break;
         case Kw::Line: put(0x2028); break;
         case Kw::Tab: put(u'\t'); break;
         case Kw::Char: put(info.ch); break;
         case Kw::Cell:
-            if (st.dest == Dest::Body) {
-                flushPending();
-                m_pendingBreaks = 0;
-                ++m_pendingCells;
-            }
+            if (st.dest == Dest::Body && !(m_rootClosed && !m_markupAfterRoot))
+                endCell(st);
             break;
         case Kw::Row:
-            if (st.dest == Dest::Body) {
-                flushPending();
-                // Tabs go between cells: the last cell needs none, trailing
-                // empty cells keep theirs.
-                if (m_pendingCells > 1) {
-                    --m_pendingCells;
-                    prepareBody(st);
-                }
-                m_pendingCells = 0;
-                m_pendingBreaks = 0;
-                paragraph();
+            if (st.dest == Dest::Body && !(m_rootClosed && !m_markupAfterRoot)) {
+                if (m_table)
+                    endRow();
+                else
+                    paragraph(); // a row with no cell is an empty paragraph
             }
+            break;
+        // Tables inside cells are not built: their cells are tab-separated
+        // and their rows paragraphs of the outer cell.
+        case Kw::NestCell: put(u'\t'); break;
+        case Kw::NestRow: put(0x2029); break;
+        case Kw::RowDefaults:
+            if (st.dest == Dest::Body)
+                m_cellRights.clear();
+            break;
+        case Kw::CellRight:
+            if (st.dest == Dest::Body && hasParam && m_cellRights.size() < MaxColumns)
+                m_cellRights.push_back(int(std::clamp<std::int64_t>(param, 0, 31680)));
             break;
         case Kw::Ignore: break;
         case Kw::Unicode: {
@@ -1153,6 +1154,8 @@ private:
         reserveText(1);
         m_cursor.insertBlock(m_blockFormats[st.align]);
         ++m_built;
+        if (m_table)
+            ++m_table->block;
         m_blockAlign = st.align;
         m_blockHasText = false;
         m_needBlock = false;
@@ -1164,21 +1167,17 @@ private:
     {
         if (!m_hidden.isEmpty())
             flushHidden();
+        if (m_table && !st.inTable && m_table->column == 0)
+            exitTable();
+        else if (!m_table && st.inTable)
+            enterTable(false);
         if (m_needBlock)
             newBlock(st);
-        reserveText(1 + m_pendingCells + m_pendingBreaks);
+        reserveText(1);
         const FormatKey key = formatKey(st);
         if (key != m_runKey) {
             flushRun();
             m_runKey = key;
-        }
-        if (m_pendingCells) {
-            m_run.append(QString(m_pendingCells, QChar(u'\t')));
-            m_pendingCells = 0;
-        }
-        if (m_pendingBreaks) {
-            m_run.append(QString(m_pendingBreaks, QChar(0x2028)));
-            m_pendingBreaks = 0;
         }
         m_lastAlign = st.align;
         m_blockHasText = true;
@@ -1187,7 +1186,7 @@ private:
     // The text is bounded by what it builds, not by the bytes it comes from.
     void reserveText(qsizetype count) const
     {
-        if (count > m_maxText - m_built - m_run.size())
+        if (count > m_maxText - m_built - m_run.size() || (count == 0 && m_built > m_maxText))
             throw TextTooLong();
     }
 
@@ -1201,16 +1200,198 @@ private:
             return;
         if (!m_hidden.isEmpty())
             flushHidden();
+        // Cells not marked as in a table belong to it until their row ends.
+        if (m_table && !st.inTable && m_table->column == 0)
+            exitTable();
         if (m_needBlock)
             newBlock(st);
         flushRun();
-        m_pendingCells = 0;
-        m_pendingBreaks = 0;
+        alignBlock(st);
+        m_needBlock = true;
+    }
+
+    void alignBlock(const State &st)
+    {
         if (st.align != m_blockAlign) {
             m_cursor.setBlockFormat(m_blockFormats[st.align]);
             m_blockAlign = st.align;
         }
-        m_needBlock = true;
+    }
+
+    // ---- tables -----------------------------------------------------------
+    //
+    // A table's cells are built in a document of their own, one after the
+    // other, and moved into a QTextTable of the right size when the table
+    // ends: growing a QTextTable row by row costs a walk of the whole table
+    // per row.
+
+    struct CellSpan {
+        int row;
+        int column;
+        int firstBlock; // blocks of the scratch document
+        int lastBlock;
+    };
+    struct TableBuild {
+        QTextDocument scratch;
+        QTextCursor mainCursor;
+        std::vector<CellSpan> cells;
+        std::vector<std::vector<int>> rights; // \cellx of each row
+        int row = 0;
+        int column = 0;
+        int block = 0;     // the scratch block being written
+        int cellStart = 0; // the first block of the open cell
+    };
+
+    void enterTable(bool fromCell)
+    {
+        flushRun();
+        auto table = std::make_unique<TableBuild>();
+        table->scratch.setUndoRedoEnabled(false);
+        table->mainCursor = m_cursor;
+        QTextCursor scratch(&table->scratch);
+        if (fromCell && !m_needBlock && m_blockHasText) {
+            // A cell ended in a paragraph not marked as in a table: its text
+            // is the cell's.
+            const QTextBlock block = m_cursor.block();
+            for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it)
+                scratch.insertText(it.fragment().text(), it.fragment().charFormat());
+            QTextCursor move(m_cursor);
+            move.setPosition(block.position());
+            move.setPosition(block.position() + block.length() - 1, QTextCursor::KeepAnchor);
+            move.removeSelectedText();
+            if (move.position() > 0)
+                move.deletePreviousChar(); // the table goes where the paragraph was
+            table->mainCursor = move;
+        }
+        m_table = std::move(table);
+        m_cursor = scratch;
+        m_needBlock = false;
+        m_blockAlign = 0;
+        m_blockHasText = false;
+        m_runKey = FormatKey();
+    }
+
+    void endCell(const State &st)
+    {
+        flushPending();
+        if (!m_hidden.isEmpty())
+            flushHidden();
+        if (!m_table)
+            enterTable(true);
+        m_needBlock = false; // a paragraph mark before \cell ends the cell
+        flushRun();
+        alignBlock(st);
+        TableBuild &t = *m_table;
+        t.cells.push_back({t.row, t.column, t.cellStart, t.block});
+        ++t.column;
+        newBlock(st);
+        t.cellStart = t.block;
+    }
+
+    void endRow()
+    {
+        TableBuild &t = *m_table;
+        if (t.column == 0)
+            return; // no cell since the last row
+        t.rights.push_back(m_cellRights);
+        ++t.row;
+        t.column = 0;
+    }
+
+    void exitTable()
+    {
+        std::unique_ptr<TableBuild> build = std::move(m_table);
+        TableBuild &t = *build;
+        flushRun();
+        if (m_needBlock || m_blockHasText || t.block > t.cellStart) {
+            // Text after the last cell mark is a cell of its own.
+            t.cells.push_back({t.row, t.column, t.cellStart, t.block});
+            ++t.column;
+        }
+        if (t.column > 0) {
+            t.rights.push_back(m_cellRights);
+            ++t.row;
+        }
+        m_cursor = t.mainCursor;
+        m_runKey = FormatKey();
+        if (t.cells.empty())
+            return;
+        const int rows = t.row;
+        int columns = 1;
+        for (const CellSpan &c : t.cells)
+            columns = std::max(columns, std::min(c.column + 1, int(MaxColumns)));
+
+        QTextTableFormat format;
+        format.setCellPadding(2);
+        format.setCellSpacing(0);
+        format.setBorder(1);
+        format.setBorderCollapse(true);
+        if (!t.rights.empty() && int(t.rights.front().size()) == columns) {
+            QList<QTextLength> widths;
+            int left = 0;
+            for (int right : t.rights.front()) {
+                widths.append(QTextLength(QTextLength::FixedLength, std::max(1, right - left) / 20.0));
+                left = std::max(left, right);
+            }
+            format.setColumnWidthConstraints(widths);
+        }
+        QTextTable *table = m_cursor.insertTable(rows, columns, format);
+        for (int r = 0; r < rows && r < int(t.rights.size()); ++r) {
+            const std::vector<int> &rights = t.rights[std::size_t(r)];
+            for (int c = 0; c < columns && c < int(rights.size()); ++c) {
+                QTextTableCell cell = table->cellAt(r, c);
+                QTextCharFormat cf = cell.format();
+                cf.setProperty(CellRight, rights[std::size_t(c)]);
+                cell.setFormat(cf);
+            }
+        }
+
+        // The cells in order: the cursor steps from one to the next.
+        QTextBlock source = t.scratch.begin();
+        int sourceNumber = 0;
+        int atRow = 0;
+        int atColumn = 0;
+        std::vector<int> cellsInRow(std::size_t(rows), 0);
+        for (const CellSpan &c : t.cells) {
+            const int column = std::min(c.column, columns - 1);
+            cellsInRow[std::size_t(c.row)] = column + 1;
+            const bool sameCell = c.row == atRow && column == atColumn && c.column != column;
+            while (atRow < c.row || (atRow == c.row && atColumn < column)) {
+                m_cursor.movePosition(QTextCursor::NextBlock);
+                if (++atColumn == columns) {
+                    atColumn = 0;
+                    ++atRow;
+                }
+            }
+            for (; sourceNumber < c.firstBlock && source.isValid(); ++sourceNumber)
+                source = source.next();
+            for (bool first = !sameCell; sourceNumber <= c.lastBlock && source.isValid(); first = false) {
+                if (first)
+                    m_cursor.setBlockFormat(source.blockFormat());
+                else
+                    m_cursor.insertBlock(source.blockFormat());
+                for (QTextBlock::iterator it = source.begin(); !it.atEnd(); ++it)
+                    m_cursor.insertText(it.fragment().text(), it.fragment().charFormat());
+                source = source.next();
+                ++sourceNumber;
+            }
+        }
+        // A row of fewer cells: its last cell spans the rest.
+        int merges = 0;
+        for (int r = 0; r < rows && merges < MaxMerges; ++r) {
+            const int n = cellsInRow[std::size_t(r)];
+            if (n > 0 && n < columns) {
+                table->mergeCells(r, n - 1, 1, columns - n + 1);
+                ++merges;
+            }
+        }
+        m_cursor = table->lastCursorPosition();
+        m_cursor.movePosition(QTextCursor::NextBlock);
+        m_built = m_document.characterCount() - 1; // the cells counted as built, now as they are
+        reserveText(0);
+        m_needBlock = false;
+        m_blockHasText = false;
+        m_blockAlign = 0;
     }
 
     void finish()
@@ -1225,6 +1406,8 @@ private:
         if (!m_hidden.isEmpty())
             flushHidden();
         flushRun();
+        if (m_table)
+            exitTable();
         keepDocumentTables();
         if (m_needBlock) {
             if (m_keepFinalParagraph)
@@ -1428,8 +1611,8 @@ private:
     std::uint8_t m_lastAlign = 0;
     bool m_blockHasText = false;
     bool m_needBlock = false;
-    int m_pendingCells = 0;
-    int m_pendingBreaks = 0;
+    std::unique_ptr<TableBuild> m_table; // the table being read, if any
+    std::vector<int> m_cellRights;       // the row definition in effect
 };
 
 QString decodePlainText(QByteArrayView data)

@@ -13,6 +13,7 @@
 #include <QTextCharFormat>
 #include <QTextDocument>
 #include <QTextFrame>
+#include <QTextTable>
 
 #include <algorithm>
 #include <array>
@@ -217,6 +218,7 @@ public:
         // The tables of the file this document was read from keep their
         // numbers: kept groups refer to them.
         const QTextFrameFormat root = document.rootFrame()->frameFormat();
+        m_hasFrames = !document.rootFrame()->childFrames().isEmpty();
         for (const QString &entry : root.property(DocumentFonts).toStringList()) {
             const int number = entry.section(u' ', 0, 0).toInt();
             const int charset = entry.section(u' ', 1, 1).toInt();
@@ -392,8 +394,12 @@ private:
                                int position, bool blockStart) {
             if (blockStart) {
                 endParagraph();
+                if (m_hasFrames)
+                    tableAt(block, position);
                 m_inParagraph = true;
                 controlWord("\\pard");
+                if (m_table)
+                    controlWord("\\intbl");
                 static const char *const align[] = {nullptr, "\\qr", "\\qc", "\\qj"};
                 const int code = alignmentCode(block.blockFormat().alignment());
                 if (code)
@@ -406,6 +412,62 @@ private:
             run(fragment, text, position);
         });
         endParagraph();
+        if (m_table)
+            endRow();
+    }
+
+    // Rows begin and end as the paragraphs step through a table's cells.
+    void tableAt(const QTextBlock &block, int position)
+    {
+        QTextTable *table = QTextCursor(block).currentTable();
+        if (table != m_table) {
+            if (m_table)
+                endRow();
+            m_table = table;
+            m_row = -1;
+        }
+        m_endsCell = false;
+        m_emptyLastInCell = false;
+        if (!table)
+            return;
+        const QTextTableCell cell = table->cellAt(position);
+        if (cell.row() != m_row) {
+            if (m_row >= 0)
+                endRow();
+            startRow(*table, cell.row());
+            m_row = cell.row();
+        }
+        m_endsCell = position + block.length() - 1 == cell.lastPosition();
+        // The reader takes a paragraph mark right before \cell for the end of
+        // the cell: an empty last paragraph after others needs one of its own.
+        m_emptyLastInCell = m_endsCell && block.length() == 1 && position != cell.firstPosition();
+    }
+
+    // The row's definition: where each of its cells ends.
+    void startRow(const QTextTable &table, int row)
+    {
+        controlWord("\\trowd");
+        controlWord("\\trgaph", 108);
+        const int columns = table.columns();
+        const int width = std::max(1, 9360 / std::max(1, columns));
+        int left = 0;
+        for (int c = 0; c < columns; ++c) {
+            const QTextTableCell cell = table.cellAt(row, c);
+            if (cell.row() != row || cell.column() != c)
+                continue; // covered by a cell that spans it
+            int right = cell.format().property(CellRight).toInt();
+            if (right <= left)
+                right = std::max(left + 1, width * (c + cell.columnSpan()));
+            controlWord("\\cellx", right);
+            left = right;
+        }
+        newline();
+    }
+
+    void endRow()
+    {
+        controlWord("\\row");
+        newline();
     }
 
     // A field around the runs that are its result; the formatting inside it
@@ -447,7 +509,9 @@ private:
             return;
         m_inParagraph = false;
         if (m_pendingPar) {
-            controlWord("\\par");
+            if (m_emptyLastInCell)
+                controlWord("\\par");
+            controlWord(m_endsCell ? "\\cell" : "\\par");
             newline();
         }
     }
@@ -668,6 +732,11 @@ private:
     bool m_unicodeOnly = false;
     QByteArray m_field;
     CharState m_stateOutsideField;
+    bool m_hasFrames = false;
+    QTextTable *m_table = nullptr; // the table of the paragraph being written
+    int m_row = -1;
+    bool m_endsCell = false; // the paragraph is the last of its cell
+    bool m_emptyLastInCell = false;
     QList<QRgb> m_colors;
     QHash<QRgb, int> m_colorIndex;
     CharState m_state;
