@@ -12,6 +12,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFormat>
+#include <QTextList>
 
 using plinder::test::describe;
 using plinder::test::describeFull;
@@ -72,6 +73,8 @@ private Q_SLOTS:
     void keptGroupsWrittenWhereTheyStood_data();
     void keptGroupsWrittenWhereTheyStood();
     void linksMadeInTheEditorAreWritten();
+    void listsAreWrittenAndReadBack_data();
+    void listsAreWrittenAndReadBack();
     void rangeWritesOnlyTheRange();
     void rangeEndsInsideLongRun();
     void tablesLongerThanUsual();
@@ -361,6 +364,74 @@ void tst_RtfWriter::linksMadeInTheEditorAreWritten()
     QCOMPARE(QTextCursor(back.find(QStringLiteral("here"))).charFormat().anchorHref(),
              QStringLiteral("https://example.org/a%20b%5Cc"));
     QCOMPARE(QTextCursor(back.find(QStringLiteral("there"))).charFormat().anchorHref(), QStringLiteral("#mark"));
+}
+
+namespace {
+
+// "style indent text" per list item, "- text" for other paragraphs.
+QStringList listItems(const QTextDocument &document)
+{
+    QStringList items;
+    for (QTextBlock b = document.begin(); b.isValid(); b = b.next()) {
+        const QTextList *list = b.textList();
+        items.append(list ? QStringLiteral("%1 %2 %3").arg(int(list->format().style())).arg(list->format().indent()).arg(b.text())
+                          : QStringLiteral("- ") + b.text());
+    }
+    return items;
+}
+
+} // namespace
+
+void tst_RtfWriter::listsAreWrittenAndReadBack_data()
+{
+    QTest::addColumn<QByteArray>("rtf");
+    QTest::addColumn<QStringList>("expected");
+    const QByteArray tables = R"({\*\listtable{\list{\listlevel\levelnfc23{\leveltext\'01\'b7;}}{\listlevel\levelnfc0}\listid5})"
+                              R"({\list{\listlevel\levelnfc4}\listid6}})"
+                              R"({\*\listoverridetable{\listoverride\listid5\ls1}{\listoverride\listid6\ls2}})";
+    QTest::newRow("bullets and levels") << QByteArray(R"({\rtf1)") + tables + R"({\listtext\'b7\tab}\ls1 one\par)"
+            R"(\pard\ls1\ilvl1{\listtext 1.\tab}two\par\pard after\par})"
+        << QStringList{QStringLiteral("%1 1 one").arg(int(QTextListFormat::ListDisc)),
+                       QStringLiteral("%1 2 two").arg(int(QTextListFormat::ListDecimal)), QStringLiteral("- after")};
+    QTest::newRow("letters") << QByteArray(R"({\rtf1)") + tables + R"(\ls2 a\par b\par})"
+        << QStringList{QStringLiteral("%1 1 a").arg(int(QTextListFormat::ListLowerAlpha)),
+                       QStringLiteral("%1 1 b").arg(int(QTextListFormat::ListLowerAlpha))};
+    QTest::newRow("list not in the override table stays text")
+        << QByteArray(R"({\rtf1{\listtext 1.\tab}\ls9 a\par})") << QStringList{QStringLiteral("- 1.\ta")};
+}
+
+void tst_RtfWriter::listsAreWrittenAndReadBack()
+{
+    QFETCH(QByteArray, rtf);
+    QFETCH(QStringList, expected);
+    QTextDocument document;
+    QVERIFY(plinder::rtf::ReadRtf(rtf, document));
+    QCOMPARE(listItems(document), expected);
+    const QByteArray written = plinder::rtf::WriteRtf(document);
+    QTextDocument back;
+    QVERIFY(plinder::rtf::ReadRtf(written, back));
+    QCOMPARE(listItems(back), expected);
+
+    // The same lists made in the editor are written with tables of their own.
+    QTextDocument made;
+    QTextCursor c(&made);
+    for (QTextBlock b = document.begin(); b.isValid(); b = b.next()) {
+        if (b != document.begin())
+            c.insertBlock(QTextBlockFormat()); // not in the list before
+        c.insertText(b.text());
+        if (const QTextList *list = b.textList()) {
+            QTextListFormat f;
+            f.setStyle(list->format().style());
+            f.setIndent(list->format().indent());
+            c.createList(f);
+        }
+    }
+    const QByteArray madeRtf = plinder::rtf::WriteRtf(made);
+    if (madeRtf.contains("\\ls"))
+        QVERIFY2(madeRtf.contains("{\\*\\listtable") && madeRtf.contains("{\\*\\listoverridetable"), madeRtf.constData());
+    QTextDocument madeBack;
+    QVERIFY(plinder::rtf::ReadRtf(madeRtf, madeBack));
+    QCOMPARE(listItems(madeBack), expected);
 }
 
 void tst_RtfWriter::rangeWritesOnlyTheRange()

@@ -9,6 +9,7 @@
 #include <QTextFrame>
 #include <QTextFrameFormat>
 #include <QTextImageFormat>
+#include <QTextList>
 #include <QTextTable>
 #include <QUrl>
 #include <QStringDecoder>
@@ -19,6 +20,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <new>
 #include <string_view>
@@ -39,7 +41,7 @@ enum class Dest : std::uint8_t {
 
 enum class Kw : std::uint8_t {
     DestSkip, DestKeep, DestKeepDocument, DestFontTable, DestColorTable, DestContainer, DestField, DestFieldInst,
-    DestResult, DestInherit, Upr, KeepWord,
+    DestResult, DestInherit, DestListText, Upr, KeepWord, ListOverride, ListLevel,
     Bold, Italic, Underline, UnderlineNone, Hidden, Plain, Pard, Font, FontSize, Foreground, Background,
     AlignLeft, AlignRight, AlignCenter, AlignJustify, InTable,
     Par, Line, Tab, Cell, Row, NestCell, NestRow, RowDefaults, CellRight, Char, Ignore,
@@ -87,7 +89,8 @@ const std::unordered_map<std::string_view, KwInfo> &keywords()
         t.emplace("fldinst", KwInfo{Kw::DestFieldInst});
         for (const char *w : {"fldrslt", "shptxt", "result"})
             t.emplace(w, KwInfo{Kw::DestResult});
-        for (const char *w : {"ud", "listtext", "pntext"})
+        t.emplace("listtext", KwInfo{Kw::DestListText});
+        for (const char *w : {"ud", "pntext"})
             t.emplace(w, KwInfo{Kw::DestInherit});
         t.emplace("upr", KwInfo{Kw::Upr});
 
@@ -122,6 +125,8 @@ const std::unordered_map<std::string_view, KwInfo> &keywords()
         t.emplace("row", KwInfo{Kw::Row});
         t.emplace("trowd", KwInfo{Kw::RowDefaults});
         t.emplace("cellx", KwInfo{Kw::CellRight});
+        t.emplace("ls", KwInfo{Kw::ListOverride});
+        t.emplace("ilvl", KwInfo{Kw::ListLevel});
         const std::pair<const char *, char16_t> chars[] = {
             {"emdash", 0x2014}, {"endash", 0x2013}, {"emspace", 0x2003}, {"enspace", 0x2002},
             {"qmspace", 0x2005}, {"bullet", 0x2022}, {"lquote", 0x2018}, {"rquote", 0x2019},
@@ -289,6 +294,8 @@ private:
         bool inTable = false;
         bool uprPending = false;
         Keep keep = Keep::None;
+        std::uint8_t listLevel = 0;     // \ilvl
+        std::int32_t list = 0;          // \ls; 0: no list
         std::int32_t field = -1;        // the field whose result this group is part of
         const unsigned char *groupStart = nullptr; // its opening brace
         qsizetype openMark = 0;         // the text built when it opened
@@ -377,6 +384,7 @@ private:
             break;
         case Keep::Document:
             m_documentGroups += sevenBit(bytes);
+            readListDefinitions(bytes);
             break;
         case Keep::FieldInstruction:
             if (parent.isField) {
@@ -389,6 +397,106 @@ private:
         // A field that showed nothing (no result, or an empty one) is kept whole.
         if (closing.isField && closing.openMark == builtText() && parent.dest == Dest::Body)
             insertKept(sevenBit(bytes));
+    }
+
+    // What the list table and the override table say about the lists: the
+    // kind of number of each level, and which list each \ls number means.
+    void readListDefinitions(QByteArrayView rtf)
+    {
+        enum class In { Nothing, List, Override } in = In::Nothing;
+        std::vector<std::int16_t> levels;
+        std::int64_t id = 0;
+        std::int64_t ls = 0;
+        int listDepth = -1;
+        int depth = 0;
+        const auto close = [&] {
+            if (in == In::List)
+                m_listKinds[id] = levels;
+            else if (in == In::Override && ls > 0)
+                m_listOverrides[ls] = id;
+            in = In::Nothing;
+            listDepth = -1;
+        };
+        for (qsizetype i = 0; i < rtf.size(); ++i) {
+            const char c = rtf[i];
+            if (c == '{') {
+                ++depth;
+            } else if (c == '}') {
+                if (depth-- == listDepth)
+                    close();
+            } else if (c == '\\' && i + 1 < rtf.size() && isAlpha((unsigned char)rtf[i + 1])) {
+                qsizetype j = i + 1;
+                while (j < rtf.size() && isAlpha((unsigned char)rtf[j]))
+                    ++j;
+                const QByteArrayView word = rtf.sliced(i + 1, j - i - 1);
+                qsizetype k = j;
+                if (k < rtf.size() && rtf[k] == '-')
+                    ++k;
+                std::int64_t value = 0;
+                while (k < rtf.size() && isDigit((unsigned char)rtf[k]) && value < 0x7FFFFFFF)
+                    value = value * 10 + (rtf[k++] - '0');
+                i = k - 1;
+                if (word == "list" || word == "listoverride") {
+                    close();
+                    in = word == "list" ? In::List : In::Override;
+                    listDepth = depth;
+                    levels.clear();
+                    id = ls = 0;
+                } else if (word == "listlevel" && in == In::List && levels.size() < 9) {
+                    levels.push_back(0);
+                } else if (word == "levelnfc" && in == In::List && !levels.empty()) {
+                    levels.back() = std::int16_t(std::min<std::int64_t>(value, 255));
+                } else if (word == "listid" && in != In::Nothing) {
+                    id = value;
+                } else if (word == "ls" && in == In::Override) {
+                    ls = value;
+                }
+            }
+        }
+    }
+
+    // The paragraph being ended joins its list.
+    void joinList(const State &st)
+    {
+        if (st.list <= 0 || m_table)
+            return;
+        const auto key = std::make_pair(st.list, int(st.listLevel));
+        const auto it = m_lists.find(key);
+        if (it != m_lists.end()) {
+            if (m_cursor.currentList() != it->second)
+                it->second->add(m_cursor.block());
+            return;
+        }
+        // An \ls that the override table does not define is no list.
+        const auto override = m_listOverrides.find(st.list);
+        if (override == m_listOverrides.end())
+            return;
+        QTextListFormat format;
+        format.setIndent(st.listLevel + 1);
+        format.setProperty(ListNumber, st.list);
+        int nfc = 0;
+        const auto kinds = m_listKinds.find(override->second);
+        if (kinds != m_listKinds.end() && st.listLevel < kinds->second.size())
+            nfc = kinds->second[st.listLevel];
+        format.setStyle(listStyle(nfc, st.listLevel));
+        m_lists.emplace(key, m_cursor.createList(format));
+    }
+
+    static QTextListFormat::Style listStyle(int nfc, int level)
+    {
+        switch (nfc) {
+        case 1: return QTextListFormat::ListUpperRoman;
+        case 2: return QTextListFormat::ListLowerRoman;
+        case 3: return QTextListFormat::ListUpperAlpha;
+        case 4: return QTextListFormat::ListLowerAlpha;
+        case 23: {
+            static const QTextListFormat::Style bullets[] = {QTextListFormat::ListDisc, QTextListFormat::ListCircle,
+                                                             QTextListFormat::ListSquare};
+            return bullets[level % 3];
+        }
+        case 255: return QTextListFormat::ListStyleUndefined;
+        default: return QTextListFormat::ListDecimal;
+        }
     }
 
     // A group can be kept whole when it is not the root and nothing of it
@@ -686,6 +794,22 @@ private:
         case Kw::Pard:
             st.align = 0;
             st.inTable = false;
+            st.list = 0;
+            st.listLevel = 0;
+            break;
+        case Kw::ListOverride:
+            if (hasParam)
+                st.list = std::int32_t(std::clamp<std::int64_t>(param, 0, 0x7FFFFFFF));
+            break;
+        case Kw::ListLevel:
+            if (hasParam)
+                st.listLevel = std::uint8_t(std::clamp<std::int64_t>(param, 0, 8));
+            break;
+        case Kw::DestListText:
+            // The number or bullet a list shows: made again from the list
+            // where the list table says what the list is.
+            if (!m_listOverrides.empty())
+                st.dest = Dest::Skip;
             break;
         case Kw::Font:
             if (!hasParam)
@@ -1207,6 +1331,7 @@ private:
             newBlock(st);
         flushRun();
         alignBlock(st);
+        joinList(st);
         m_needBlock = true;
     }
 
@@ -1612,6 +1737,9 @@ private:
     bool m_blockHasText = false;
     bool m_needBlock = false;
     std::unique_ptr<TableBuild> m_table; // the table being read, if any
+    std::map<std::int64_t, std::vector<std::int16_t>> m_listKinds; // \levelnfc of each level, by \listid
+    std::map<std::int64_t, std::int64_t> m_listOverrides;           // \listid by \ls
+    std::map<std::pair<int, int>, QTextList *> m_lists;             // by \ls and \ilvl
     std::vector<int> m_cellRights;       // the row definition in effect
 };
 

@@ -8,16 +8,19 @@
 #include <QColor>
 #include <QFont>
 #include <QHash>
+#include <QRegularExpression>
 #include <QStringList>
 #include <QTextBlock>
 #include <QTextCharFormat>
 #include <QTextDocument>
 #include <QTextFrame>
+#include <QTextList>
 #include <QTextTable>
 
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cctype>
 #include <charconv>
 #include <cstring>
 #include <utility>
@@ -258,6 +261,7 @@ public:
         m_body.extend(HeaderRoom);
         body();
         m_body.put("}\n");
+        listDefinitions();
 
         m_out = &m_head;
         m_head.put("{\\rtf1\\ansi\\ansicpg");
@@ -401,9 +405,14 @@ private:
                 if (m_table)
                     controlWord("\\intbl");
                 static const char *const align[] = {nullptr, "\\qr", "\\qc", "\\qj"};
-                const int code = alignmentCode(block.blockFormat().alignment());
+                const QTextBlockFormat format = block.blockFormat();
+                const int code = alignmentCode(format.alignment());
                 if (code)
                     controlWord(align[code]);
+                if (format.objectIndex() >= 0) {
+                    if (QTextList *list = block.textList())
+                        listParagraph(block, *list);
+                }
                 // The paragraph mark: only when it lies inside the range.
                 const int mark = position + block.length() - 1;
                 m_pendingPar = mark >= m_start && mark < m_end;
@@ -414,6 +423,113 @@ private:
         endParagraph();
         if (m_table)
             endRow();
+    }
+
+    // A list item: its list, its level, and for readers without lists the
+    // number or bullet as text.
+    void listParagraph(const QTextBlock &block, QTextList &list)
+    {
+        const QTextListFormat format = list.format();
+        int number = format.property(ListNumber).toInt();
+        if (number <= 0 || m_documentGroups.isEmpty()) {
+            auto it = m_madeLists.constFind(&list);
+            if (it == m_madeLists.cend())
+                it = m_madeLists.insert(&list, nextListNumber());
+            number = *it;
+        }
+        controlWord("\\ls", number);
+        const int level = std::clamp(format.indent() - 1, 0, 8);
+        if (level)
+            controlWord("\\ilvl", level);
+        m_out->put('{');
+        m_needDelimiter = false;
+        controlWord("\\listtext");
+        const QString marker = list.itemText(block);
+        for (QChar c : marker)
+            character(c.unicode(), false);
+        controlWord("\\tab");
+        m_out->put('}');
+        m_needDelimiter = false;
+    }
+
+    int nextListNumber()
+    {
+        if (m_nextList == 0) {
+            // After every \ls of the kept override table.
+            m_nextList = 1;
+            static const QRegularExpression ls(QStringLiteral("\\\\ls(\\d+)"));
+            for (const QRegularExpressionMatch &m : ls.globalMatch(QString::fromLatin1(m_documentGroups)))
+                m_nextList = std::max(m_nextList, m.captured(1).toInt() + 1);
+        }
+        return m_nextList++;
+    }
+
+    // Definitions of the lists made here, in the kept tables when there are.
+    void listDefinitions()
+    {
+        QByteArray lists;
+        QByteArray overrides;
+        std::vector<std::pair<int, const QTextList *>> made; // in \ls order: the output is deterministic
+        for (auto it = m_madeLists.cbegin(); it != m_madeLists.cend(); ++it)
+            made.emplace_back(it.value(), it.key());
+        std::sort(made.begin(), made.end());
+        for (const auto &[number, list] : made) {
+            const QByteArray id = QByteArray::number(number + 7000);
+            int nfc = 0;
+            switch (list->format().style()) {
+            case QTextListFormat::ListDisc:
+            case QTextListFormat::ListCircle:
+            case QTextListFormat::ListSquare: nfc = 23; break;
+            case QTextListFormat::ListLowerAlpha: nfc = 4; break;
+            case QTextListFormat::ListUpperAlpha: nfc = 3; break;
+            case QTextListFormat::ListLowerRoman: nfc = 2; break;
+            case QTextListFormat::ListUpperRoman: nfc = 1; break;
+            case QTextListFormat::ListStyleUndefined: nfc = 255; break;
+            default: break;
+            }
+            lists += "{\\list\\listtemplateid" + id;
+            for (int level = 0; level < 9; ++level) {
+                lists += "{\\listlevel\\levelnfc" + QByteArray::number(nfc) + "\\leveljc0\\levelstartat1";
+                if (nfc == 23)
+                    lists += "{\\leveltext\\'01\\u8226 ?;}{\\levelnumbers;}";
+                else
+                    lists += "{\\leveltext\\'02\\'0" + QByteArray::number(level) + ".;}{\\levelnumbers\\'01;}";
+                lists += "\\fi-360\\li" + QByteArray::number(720 * (level + 1)) + "}";
+            }
+            lists += "\\listid" + id + "}\n";
+            overrides += "{\\listoverride\\listid" + id + "\\listoverridecount0\\ls" + QByteArray::number(number) + "}\n";
+        }
+        if (lists.isEmpty())
+            return;
+        if (!insertIntoGroup(m_documentGroups, "listtable", lists))
+            m_documentGroups += "{\\*\\listtable\n" + lists + "}\n";
+        if (!insertIntoGroup(m_documentGroups, "listoverridetable", overrides))
+            m_documentGroups += "{\\*\\listoverridetable\n" + overrides + "}\n";
+    }
+
+    // Puts `content` at the end of the kept group that `word` opens.
+    static bool insertIntoGroup(QByteArray &groups, const char *word, const QByteArray &content)
+    {
+        const QByteArray key = QByteArray("\\") + word;
+        qsizetype at = 0;
+        while ((at = groups.indexOf(key, at)) >= 0) {
+            at += key.size();
+            if (at < groups.size() && std::isalpha((unsigned char)groups[at]))
+                continue;
+            int depth = 0;
+            for (qsizetype i = at; i < groups.size(); ++i) {
+                if (groups[i] == '\\') {
+                    ++i;
+                } else if (groups[i] == '{') {
+                    ++depth;
+                } else if (groups[i] == '}' && depth-- == 0) {
+                    groups.insert(i, content);
+                    return true;
+                }
+            }
+            return false;
+        }
+        return false;
     }
 
     // Rows begin and end as the paragraphs step through a table's cells.
@@ -733,6 +849,8 @@ private:
     QByteArray m_field;
     CharState m_stateOutsideField;
     bool m_hasFrames = false;
+    QHash<const QTextList *, int> m_madeLists; // lists made here: their \ls
+    int m_nextList = 0;
     QTextTable *m_table = nullptr; // the table of the paragraph being written
     int m_row = -1;
     bool m_endsCell = false; // the paragraph is the last of its cell
