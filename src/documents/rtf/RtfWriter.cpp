@@ -221,7 +221,8 @@ public:
         // The tables of the file this document was read from keep their
         // numbers: kept groups refer to them.
         const QTextFrameFormat root = document.rootFrame()->frameFormat();
-        m_hasFrames = !document.rootFrame()->childFrames().isEmpty();
+        m_frames = document.rootFrame()->childFrames();
+        m_hasFrames = !m_frames.isEmpty();
         for (const QString &entry : root.property(DocumentFonts).toStringList()) {
             const int number = entry.section(u' ', 0, 0).toInt();
             const int charset = entry.section(u' ', 1, 1).toInt();
@@ -444,12 +445,45 @@ private:
         m_out->put('{');
         m_needDelimiter = false;
         controlWord("\\listtext");
-        const QString marker = list.itemText(block);
+        // Counted along: QTextList::itemText looks the paragraph up in the
+        // whole list, item by item.
+        const QString marker = itemText(format.style(), ++m_listItems[&list]);
         for (QChar c : marker)
             character(c.unicode(), false);
         controlWord("\\tab");
         m_out->put('}');
         m_needDelimiter = false;
+    }
+
+    static QString itemText(QTextListFormat::Style style, int n)
+    {
+        switch (style) {
+        case QTextListFormat::ListDisc: return QStringLiteral("\u2022");
+        case QTextListFormat::ListCircle: return QStringLiteral("\u25e6");
+        case QTextListFormat::ListSquare: return QStringLiteral("\u25aa");
+        case QTextListFormat::ListStyleUndefined: return QString();
+        case QTextListFormat::ListLowerAlpha:
+        case QTextListFormat::ListUpperAlpha: {
+            QString letters;
+            for (int v = n; v > 0; v = (v - 1) / 26)
+                letters.prepend(QChar(u'a' + (v - 1) % 26));
+            return (style == QTextListFormat::ListUpperAlpha ? letters.toUpper() : letters) + u'.';
+        }
+        case QTextListFormat::ListLowerRoman:
+        case QTextListFormat::ListUpperRoman: {
+            static const std::pair<int, const char *> numerals[] = {
+                {1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"}, {100, "c"}, {90, "xc"}, {50, "l"},
+                {40, "xl"}, {10, "x"}, {9, "ix"}, {5, "v"}, {4, "iv"}, {1, "i"}};
+            QString roman;
+            int v = std::min(n, 3999);
+            for (const auto &[value, text] : numerals) {
+                for (; v >= value; v -= value)
+                    roman += QLatin1String(text);
+            }
+            return (style == QTextListFormat::ListUpperRoman ? roman.toUpper() : roman) + u'.';
+        }
+        default: return QString::number(n) + u'.';
+        }
     }
 
     int nextListNumber()
@@ -535,7 +569,12 @@ private:
     // Rows begin and end as the paragraphs step through a table's cells.
     void tableAt(const QTextBlock &block, int position)
     {
-        QTextTable *table = QTextCursor(block).currentTable();
+        // The document's frames in order: the paragraphs walk past them.
+        while (m_nextFrame < m_frames.size() && m_frames[m_nextFrame]->lastPosition() < position)
+            ++m_nextFrame;
+        QTextTable *table = nullptr;
+        if (m_nextFrame < m_frames.size() && m_frames[m_nextFrame]->firstPosition() <= position)
+            table = qobject_cast<QTextTable *>(m_frames[m_nextFrame]);
         if (table != m_table) {
             if (m_table)
                 endRow();
@@ -849,7 +888,10 @@ private:
     QByteArray m_field;
     CharState m_stateOutsideField;
     bool m_hasFrames = false;
+    QList<QTextFrame *> m_frames; // the root frame's, in document order
+    qsizetype m_nextFrame = 0;
     QHash<const QTextList *, int> m_madeLists; // lists made here: their \ls
+    QHash<const QTextList *, int> m_listItems; // items written so far
     int m_nextList = 0;
     QTextTable *m_table = nullptr; // the table of the paragraph being written
     int m_row = -1;
