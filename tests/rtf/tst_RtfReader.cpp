@@ -163,6 +163,11 @@ void tst_RtfReader::codePages_data()
     row("default font charset", R"({\rtf1\ansicpg1252\deff1{\fonttbl{\f1\fcharset238 X;}}\'b9})", "ą");
     row("thai font in a western document", R"({\rtf1\ansi{\fonttbl{\f0 A;}{\f1\fcharset222 T;}}\'e0\f1\'e0})", "àเ");
     row("symbol bullet", R"({\rtf1{\fonttbl{\f1\fcharset2 Symbol;}}{\listtext\f1\'b7\tab}item})", "•\titem");
+    row("symbol letters and signs", R"({\rtf1{\fonttbl{\f1\fcharset2 Symbol;}}\f1 a+b\'b3\'a5})", "α+β≥∞");
+    row("symbol font by name alone", R"({\rtf1{\fonttbl{\f1 Symbol;}}\f1 p})", "π");
+    row("wingdings shapes", R"({\rtf1{\fonttbl{\f2\fcharset2 Wingdings;}}\f2\'a7\'d8\'fc l})", "▪➢✓ ●");
+    row("other symbol font keeps its bytes but the bullet",
+        R"({\rtf1{\fonttbl{\f3\fcharset2 Marlett;}}\f3 ab\'b7})", "ab•");
     row("lead byte without trail", R"({\rtf1\ansi\ansicpg932 \'82})", "\uFFFD");
     row("invalid utf-8", "{\\rtf1\\ansi\\ansicpg65001 \\'ff\\'e4x}", "\uFFFD\uFFFDx");
 }

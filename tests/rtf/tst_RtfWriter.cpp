@@ -325,6 +325,8 @@ void tst_RtfWriter::keptGroupsWrittenWhereTheyStood_data()
     row("field without result", R"({\rtf1 a{\field{\*\fldinst PAGE}}b\par})", R"(a{\field{\*\fldinst PAGE}}b)");
     row("hyperlink", R"({\rtf1 a{\field{\*\fldinst HYPERLINK "http://x.org/"}{\fldrslt link}}b\par})",
         R"({\field{\*\fldinst HYPERLINK "http://x.org/"}{\fldrslt link}}b)");
+    row("symbol font characters go as its bytes", R"({\rtf1{\fonttbl{\f1\fcharset2 Symbol;}}\f1 a\'b7\par})",
+        R"(\f1 a\'b7)");
     row("font numbers kept", R"({\rtf1{\fonttbl{\f5\fcharset2 Symbol;}}{\header\f5 x}a\par})", R"({\f5\fnil\fcharset2 Symbol;})");
 }
 

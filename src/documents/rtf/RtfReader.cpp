@@ -2,6 +2,7 @@
 
 #include "documents/rtf/CodePage.h"
 #include "documents/rtf/RtfKept.h"
+#include "documents/rtf/SymbolFonts.h"
 
 #include <QColor>
 #include <QHash>
@@ -306,7 +307,7 @@ private:
         int codePage = 0; // 0: the document's
         int dense = 0;    // index into m_families
         int charset = 0;
-        bool symbol = false;
+        SymbolFont symbol = SymbolFont::None;
     };
     struct FontDef {
         bool open = false;
@@ -944,7 +945,8 @@ private:
             font.codePage = m_fontDef.cpg;
         else if (m_fontDef.charset >= 0)
             font.codePage = CodePage::forCharset(m_fontDef.charset);
-        font.symbol = m_fontDef.charset == 2;
+        font.symbol = SymbolFontOf(reinterpret_cast<const char16_t *>(font.family.constData()),
+                                   int(font.family.size()), m_fontDef.charset);
         font.charset = m_fontDef.charset < 0 ? 0 : m_fontDef.charset;
         const auto existing = m_fonts.constFind(m_fontDef.number);
         if (existing != m_fonts.cend() && existing->family == font.family) {
@@ -979,6 +981,13 @@ private:
         return m_cachedFont;
     }
 
+    // In Symbol and Wingdings even plain letters are other characters.
+    bool lettersAreSymbols(const State &st)
+    {
+        const Font *font = currentFont(st);
+        return font && (font->symbol == SymbolFont::Symbol || font->symbol == SymbolFont::Wingdings);
+    }
+
     int codePageFor(const State &st)
     {
         if (st.dest == Dest::FontTable) {
@@ -997,7 +1006,7 @@ private:
     {
         const State &st = m_stack.back();
         if (st.dest == Dest::Body && m_skipChars == 0 && !st.props.hidden && m_lead < 0 && m_utf8Need == 0
-            && m_high == 0 && !(m_rootClosed && !m_markupAfterRoot)) {
+            && m_high == 0 && !(m_rootClosed && !m_markupAfterRoot) && !lettersAreSymbols(st)) {
             const unsigned char *q = m_p;
             while (q < m_end && textTable.plain[*q])
                 ++q;
@@ -1061,11 +1070,14 @@ private:
             m_lead = b;
             return;
         }
-        if (b == 0xB7 && st.dest == Dest::Body) {
+        if (st.dest == Dest::Body) {
+            // Symbol fonts show their bytes as the characters they draw.
             const Font *font = currentFont(st);
-            if (font && font->symbol) {
-                put(0x2022); // the symbol-font bullet of list markers
-                return;
+            if (font && font->symbol != SymbolFont::None) {
+                if (const char16_t u = SymbolCharacter(font->symbol, b)) {
+                    put(u);
+                    return;
+                }
             }
         }
         put(cp.single(b));

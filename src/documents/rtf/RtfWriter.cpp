@@ -3,6 +3,7 @@
 #include "documents/CharAttributes.h"
 #include "documents/rtf/CodePage.h"
 #include "documents/rtf/RtfKept.h"
+#include "documents/rtf/SymbolFonts.h"
 
 #include <QBrush>
 #include <QColor>
@@ -71,6 +72,7 @@ struct CharState {
     bool underline = false;
     bool object = false; // an image or other object: its U+FFFC is not text
     bool unicodeOnly = false; // a font of another character set: no code-page bytes
+    SymbolFont symbol = SymbolFont::None; // a symbol font: its characters go as its bytes
     QByteArray kept;     // the RTF an object character carries
     QByteArray field;    // the instruction group of the field the run is the result of
 };
@@ -214,6 +216,14 @@ int copyPlain(const char16_t *chars, int i, int limit, int available, char *out)
     return i;
 }
 
+// One entry of the font table written.
+struct FontEntry {
+    int number;
+    int charset;
+    QString name;
+    SymbolFont symbol;
+};
+
 class Writer {
 public:
     Writer(const QTextDocument &document, int start, int end) : m_doc(document), m_start(start), m_end(end)
@@ -227,7 +237,7 @@ public:
             const int number = entry.section(u' ', 0, 0).toInt();
             const int charset = entry.section(u' ', 1, 1).toInt();
             const QString name = entry.section(u' ', 2);
-            m_fonts.push_back({number, charset, name});
+            m_fonts.push_back({number, charset, name, symbolFont(name, charset)});
             m_nextFont = std::max(m_nextFont, number + 1);
             if (!m_fontIndex.contains(name))
                 m_fontIndex.insert(name, int(m_fonts.size() - 1));
@@ -359,21 +369,25 @@ private:
         const auto it = m_fontIndex.constFind(family);
         if (it != m_fontIndex.cend())
             return m_fonts[std::size_t(*it)].number;
-        m_fonts.push_back({m_nextFont, 0, family});
+        m_fonts.push_back({m_nextFont, 0, family, symbolFont(family, 0)});
         m_fontIndex.insert(family, int(m_fonts.size() - 1));
         return m_nextFont++;
     }
 
-    // Fonts of a character set other than ANSI take no code-page bytes.
-    bool unicodeOnly(int number) const
+    static SymbolFont symbolFont(const QString &name, int charset)
+    {
+        return SymbolFontOf(reinterpret_cast<const char16_t *>(name.constData()), int(name.size()), charset);
+    }
+
+    const FontEntry *fontEntry(int number) const
     {
         if (number < 0)
             number = m_defaultFont;
         for (const FontEntry &font : m_fonts) {
             if (font.number == number)
-                return font.charset > 1;
+                return &font;
         }
-        return false;
+        return nullptr;
     }
 
     int colorIndex(const QTextCharFormat &f, QTextFormat::Property property)
@@ -688,7 +702,10 @@ private:
         s.italic = IsItalic(f);
         s.underline = IsUnderlined(f);
         s.object = f.isImageFormat() || f.objectType() != QTextFormat::NoObject;
-        s.unicodeOnly = !m_codePageBytes || unicodeOnly(s.font);
+        const FontEntry *font = fontEntry(s.font);
+        // Fonts of a character set other than ANSI take no code-page bytes.
+        s.unicodeOnly = !m_codePageBytes || (font && font->charset > 1);
+        s.symbol = font ? font->symbol : SymbolFont::None;
         if (s.object)
             s.kept = KeptRtfOf(f);
         s.field = fieldOf(f);
@@ -852,6 +869,17 @@ private:
             hexByte(c);
             return;
         }
+        if (m_state.symbol != SymbolFont::None && !m_unicodeOnly) {
+            const int b = SymbolByte(m_state.symbol, c);
+            if (b >= 0x20 && b < 0x7F && isPlain(char16_t(b))) {
+                literal(char(b));
+                return;
+            }
+            if (b >= 0x80) {
+                hexByte(b);
+                return;
+            }
+        }
         const int b = m_state.unicodeOnly || m_unicodeOnly ? -1 : cp1252Byte(c);
         if (b >= 0) {
             hexByte(b);
@@ -871,11 +899,6 @@ private:
     ByteSink m_body;
     ByteSink m_head;
     ByteSink *m_out = &m_body;
-    struct FontEntry {
-        int number;
-        int charset;
-        QString name;
-    };
     QString m_defaultFamily;
     int m_defaultFont = 0;
     int m_nextFont = 0;
