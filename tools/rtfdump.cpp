@@ -1,5 +1,6 @@
 // rtfdump FILE             prints the document read from FILE as JSON
 // rtfdump --convert IN OUT  reads IN and writes it to OUT as RTF
+#include "documents/ParagraphAlignment.h"
 #include "documents/rtf/RtfDocument.h"
 #include "documents/rtf/RtfKept.h"
 #include "shell/AppError.h"
@@ -43,14 +44,8 @@ void appendJsonString(QByteArray &out, const QString &text)
 
 const char *alignmentName(Qt::Alignment a)
 {
-    const Qt::Alignment h = a & Qt::AlignHorizontal_Mask;
-    if (h & Qt::AlignJustify)
-        return "justify";
-    if (h & Qt::AlignHCenter)
-        return "center";
-    if (h & (Qt::AlignRight | Qt::AlignTrailing))
-        return "right";
-    return "left";
+    static const char *const names[] = {"left", "right", "center", "justify"};
+    return names[int(plinder::AlignmentOf(a))];
 }
 
 struct Run {

@@ -1,6 +1,7 @@
 #include "documents/RichTextBox.h"
 
 #include "documents/CharAttributes.h"
+#include "documents/ParagraphAlignment.h"
 
 #include "documents/rtf/RtfDocument.h"
 #include "shell/AppError.h"
@@ -27,14 +28,13 @@ namespace {
 
 int alignmentCode(Qt::Alignment a)
 {
-    const Qt::Alignment h = a & Qt::AlignHorizontal_Mask;
-    if (h & Qt::AlignJustify)
-        return Alignment::Mixed;
-    if (h & Qt::AlignHCenter)
-        return Alignment::Center;
-    if (h & (Qt::AlignRight | Qt::AlignTrailing))
-        return Alignment::Right;
-    return Alignment::Left; // unset reads as left
+    switch (AlignmentOf(a)) {
+    case ParagraphAlignment::Right: return Alignment::Right;
+    case ParagraphAlignment::Center: return Alignment::Center;
+    case ParagraphAlignment::Justify: return Alignment::Mixed; // no button shows it
+    case ParagraphAlignment::Left: break;
+    }
+    return Alignment::Left;
 }
 
 bool isClipboardKey(const QKeyEvent *e)
@@ -225,9 +225,9 @@ int RichTextBox::SelAlignment() const
 void RichTextBox::setSelAlignment(int alignment)
 {
     switch (alignment) {
-    case Alignment::Left: setAlignment(Qt::AlignLeft | Qt::AlignAbsolute); break;
-    case Alignment::Right: setAlignment(Qt::AlignRight | Qt::AlignAbsolute); break;
-    case Alignment::Center: setAlignment(Qt::AlignHCenter); break;
+    case Alignment::Left: setAlignment(QtAlignment(ParagraphAlignment::Left)); break;
+    case Alignment::Right: setAlignment(QtAlignment(ParagraphAlignment::Right)); break;
+    case Alignment::Center: setAlignment(QtAlignment(ParagraphAlignment::Center)); break;
     default: throw AppError(ErrorNumber::InvalidPropertyValue, QStringLiteral("Invalid property value"));
     }
 }

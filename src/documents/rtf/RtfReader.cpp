@@ -1,5 +1,6 @@
 #include "documents/rtf/RtfReader.h"
 
+#include "documents/ParagraphAlignment.h"
 #include "documents/rtf/CodePage.h"
 #include "documents/rtf/RtfKept.h"
 #include "documents/rtf/SymbolFonts.h"
@@ -238,10 +239,10 @@ public:
     Reader(QTextDocument &document, bool keepFinalParagraph, qsizetype maxText)
         : m_document(document), m_cursor(&document), m_keepFinalParagraph(keepFinalParagraph), m_maxText(maxText)
     {
-        m_blockFormats[0] = QTextBlockFormat();
-        m_blockFormats[1].setAlignment(Qt::AlignRight | Qt::AlignAbsolute);
-        m_blockFormats[2].setAlignment(Qt::AlignHCenter);
-        m_blockFormats[3].setAlignment(Qt::AlignJustify);
+        // Left is no alignment at all: the default every peer reads as left.
+        for (const ParagraphAlignment a :
+             {ParagraphAlignment::Right, ParagraphAlignment::Center, ParagraphAlignment::Justify})
+            m_blockFormats[int(a)].setAlignment(QtAlignment(a));
         m_stack.reserve(64);
         m_stack.emplace_back();
         m_run.reserve(4096);
@@ -290,7 +291,7 @@ private:
     struct State {
         Props props;
         Dest dest = Dest::Body;
-        std::uint8_t align = 0; // 0 left, 1 right, 2 center, 3 justify
+        std::uint8_t align = 0; // a ParagraphAlignment
         std::uint8_t uc = 1;
         bool inTable = false;
         bool uprPending = false;
@@ -832,10 +833,10 @@ private:
             break;
         case Kw::Foreground: st.props.fg = clampIndex(param); break;
         case Kw::Background: st.props.bg = clampIndex(param); break;
-        case Kw::AlignLeft: st.align = 0; break;
-        case Kw::AlignRight: st.align = 1; break;
-        case Kw::AlignCenter: st.align = 2; break;
-        case Kw::AlignJustify: st.align = 3; break;
+        case Kw::AlignLeft: st.align = std::uint8_t(ParagraphAlignment::Left); break;
+        case Kw::AlignRight: st.align = std::uint8_t(ParagraphAlignment::Right); break;
+        case Kw::AlignCenter: st.align = std::uint8_t(ParagraphAlignment::Center); break;
+        case Kw::AlignJustify: st.align = std::uint8_t(ParagraphAlignment::Justify); break;
         case Kw::InTable: st.inTable = true; break;
         case Kw::Par: paragraph(); break;
         case Kw::Line: put(0x2028); break;

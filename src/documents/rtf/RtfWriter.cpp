@@ -1,6 +1,7 @@
 #include "documents/rtf/RtfWriter.h"
 
 #include "documents/CharAttributes.h"
+#include "documents/ParagraphAlignment.h"
 #include "documents/rtf/CodePage.h"
 #include "documents/rtf/RtfKept.h"
 #include "documents/rtf/SymbolFonts.h"
@@ -113,17 +114,6 @@ int halfPoints(double points)
     return v > 3276 ? 3276 : int(v + 0.5);
 }
 
-int alignmentCode(Qt::Alignment a)
-{
-    const Qt::Alignment h = a & Qt::AlignHorizontal_Mask;
-    if (h & Qt::AlignJustify)
-        return 3;
-    if (h & Qt::AlignHCenter)
-        return 2;
-    if (h & (Qt::AlignRight | Qt::AlignTrailing))
-        return 1;
-    return 0;
-}
 
 // Bytes appended through a raw cursor: the writer adds a few bytes at a
 // time, and QByteArray's own append checks for sharing on every call.
@@ -421,7 +411,7 @@ private:
                     controlWord("\\intbl");
                 static const char *const align[] = {nullptr, "\\qr", "\\qc", "\\qj"};
                 const QTextBlockFormat format = block.blockFormat();
-                const int code = alignmentCode(format.alignment());
+                const int code = int(AlignmentOf(format.alignment()));
                 if (code)
                     controlWord(align[code]);
                 if (format.objectIndex() >= 0) {
