@@ -1573,15 +1573,18 @@ private:
         }
         rtf.append('}');
         m_hidden.clear();
-        insertKept(rtf);
+        insertKept(rtf, false);
     }
 
-    // One object character carrying `rtf`, in the format of the text around it.
-    void insertKept(const QByteArray &rtf)
+    // One object character carrying `rtf`, in the format of the text around
+    // it. A group kept where text is hidden is hidden when read again.
+    void insertKept(QByteArray rtf, bool hiddenToo = true)
     {
         if (m_rootClosed && !m_markupAfterRoot)
             return;
         State &st = m_stack.back();
+        if (hiddenToo && st.props.hidden)
+            rtf = "{\\v " + rtf + '}';
         const bool hidden = st.props.hidden;
         st.props.hidden = false;
         prepareBody(st);
