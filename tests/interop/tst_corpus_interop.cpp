@@ -156,7 +156,7 @@ void CorpusInterop::openAndSaveKeepsContent()
             qWarning("%s: %s", qPrintable(file), qPrintable(error));
         return content;
     };
-    const std::optional<OdtContent> original = readOdf(base + QStringLiteral(".fodt"));
+    std::optional<OdtContent> original = readOdf(base + QStringLiteral(".fodt"));
     if (!original)
         QSKIP("LibreOffice cannot read this file");
     ++m_read;
@@ -170,6 +170,19 @@ void CorpusInterop::openAndSaveKeepsContent()
         for (QString &entry : entries)
             entry.replace(savedPath, originalPath).replace(base + QStringLiteral(".saved.rtf"), name);
     }
+    // Links to files are relative to where LibreOffice wrote its output:
+    // both are made relative to their own document.
+    const auto ownFolder = [&](QStringList &links, const QString &folder) {
+        for (QString &link : links) {
+            if (link.contains(QLatin1String("://")) || link.startsWith(u'#'))
+                continue;
+            const QString file = QDir::cleanPath(m_dir.filePath(QStringLiteral("odf/") + link));
+            if (file.startsWith(folder + u'/'))
+                link = QStringLiteral("./") + file.mid(folder.size() + 1);
+        }
+    };
+    ownFolder(original->kinds[OdtContent::Links], QDir::cleanPath(QDir(corpusDir()).absolutePath()));
+    ownFolder(copy->kinds[OdtContent::Links], m_dir.filePath(QStringLiteral("saved")));
 
     const QSet<int> known = m_known.value(name);
     QStringList unexpected;

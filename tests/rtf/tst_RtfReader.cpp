@@ -223,6 +223,7 @@ void tst_RtfReader::tables_data()
         R"({\rtf1\intbl a\nestcell b\nestcell{\*\nesttableprops\nestrow}c\cell d\cell\row})", "\n|a\tb\tc|d|\n");
     row("formatting of cells", R"({\rtf1\intbl{\b A}\cell B\cell\row})", "\n|[b]A|B|\n");
     row("text after the last row", R"({\rtf1\intbl A\cell\row\pard B})", "\n|A|\nB");
+    row("text after the last row that no cell ends", R"({\rtf1\intbl A\cell\row B\par\pard C})", "\n|A|\nB\nC");
 }
 
 void tst_RtfReader::damagedInput_data()

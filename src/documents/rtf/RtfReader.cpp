@@ -1441,8 +1441,13 @@ private:
         std::unique_ptr<TableBuild> build = std::move(m_table);
         TableBuild &t = *build;
         flushRun();
-        if (m_needBlock || m_blockHasText || t.block > t.cellStart) {
-            // Text after the last cell mark is a cell of its own.
+        const bool trailing = m_needBlock || m_blockHasText || t.block > t.cellStart;
+        // Text after the last row that no cell mark ends is not in the
+        // table: it follows it. Text after a cell mark within a row is a
+        // cell of its own.
+        const bool after = trailing && t.column == 0 && !t.cells.empty();
+        const bool afterEndsParagraph = m_needBlock;
+        if (trailing && !after) {
             t.cells.push_back({t.row, t.column, t.cellStart, t.block});
             ++t.column;
         }
@@ -1501,18 +1506,7 @@ private:
                     ++atRow;
                 }
             }
-            for (; sourceNumber < c.firstBlock && source.isValid(); ++sourceNumber)
-                source = source.next();
-            for (bool first = !sameCell; sourceNumber <= c.lastBlock && source.isValid(); first = false) {
-                if (first)
-                    m_cursor.setBlockFormat(source.blockFormat());
-                else
-                    m_cursor.insertBlock(source.blockFormat());
-                for (QTextBlock::iterator it = source.begin(); !it.atEnd(); ++it)
-                    m_cursor.insertText(it.fragment().text(), it.fragment().charFormat());
-                source = source.next();
-                ++sourceNumber;
-            }
+            copyBlocks(source, sourceNumber, c.firstBlock, c.lastBlock, !sameCell);
         }
         // A row of fewer cells: its last cell spans the rest.
         int merges = 0;
@@ -1525,11 +1519,35 @@ private:
         }
         m_cursor = table->lastCursorPosition();
         m_cursor.movePosition(QTextCursor::NextBlock);
-        m_built = m_document.characterCount() - 1; // the cells counted as built, now as they are
-        reserveText(0);
         m_needBlock = false;
         m_blockHasText = false;
         m_blockAlign = 0;
+        if (after) {
+            copyBlocks(source, sourceNumber, t.cellStart, t.block, true);
+            m_blockHasText = m_cursor.block().length() > 1;
+            m_blockAlign = std::uint8_t(AlignmentOf(m_cursor.blockFormat().alignment()));
+            m_needBlock = afterEndsParagraph;
+        }
+        m_built = m_document.characterCount() - 1; // the cells counted as built, now as they are
+        reserveText(0);
+    }
+
+    // The scratch blocks from `first` to `last` at the cursor, the first one
+    // into the cursor's paragraph when `intoCurrent`.
+    void copyBlocks(QTextBlock &source, int &sourceNumber, int first, int last, bool intoCurrent)
+    {
+        for (; sourceNumber < first && source.isValid(); ++sourceNumber)
+            source = source.next();
+        for (; sourceNumber <= last && source.isValid(); intoCurrent = false) {
+            if (intoCurrent)
+                m_cursor.setBlockFormat(source.blockFormat());
+            else
+                m_cursor.insertBlock(source.blockFormat());
+            for (QTextBlock::iterator it = source.begin(); !it.atEnd(); ++it)
+                m_cursor.insertText(it.fragment().text(), it.fragment().charFormat());
+            source = source.next();
+            ++sourceNumber;
+        }
     }
 
     void finish()
