@@ -645,6 +645,11 @@ int runParent(const std::vector<int> &sizesMb, int repeat, bool structured)
         std::fprintf(stderr, "no temporary directory: %s\n", qPrintable(dir.errorString()));
         return 1;
     }
+    if (qEnvironmentVariableIsSet("RTFBENCH_KEEP")) {
+        // The generated files, for a profiler to run a child on.
+        dir.setAutoRemove(false);
+        std::fprintf(stderr, "keeping the generated files in %s\n", qPrintable(dir.path()));
+    }
     const quint32 seed = 20261215;
     std::printf("RTF reader/writer against Qt floors\n"
                 "(median of %d warm runs; cold = first in a fresh process; ratios on CPU time)\n\n",

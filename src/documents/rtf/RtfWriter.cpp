@@ -221,8 +221,10 @@ public:
         // The tables of the file this document was read from keep their
         // numbers: kept groups refer to them.
         const QTextFrameFormat root = document.rootFrame()->frameFormat();
-        m_frames = document.rootFrame()->childFrames();
-        m_hasFrames = !m_frames.isEmpty();
+        // Where each table lies, asked once: asking a frame walks the document's tree.
+        for (QTextFrame *frame : document.rootFrame()->childFrames())
+            m_frames.push_back({frame->firstPosition(), frame->lastPosition(), qobject_cast<QTextTable *>(frame)});
+        m_hasFrames = !m_frames.empty();
         for (const QString &entry : root.property(DocumentFonts).toStringList()) {
             const int number = entry.section(u' ', 0, 0).toInt();
             const int charset = entry.section(u' ', 1, 1).toInt();
@@ -574,49 +576,94 @@ private:
     void tableAt(const QTextBlock &block, int position)
     {
         // The document's frames in order: the paragraphs walk past them.
-        while (m_nextFrame < m_frames.size() && m_frames[m_nextFrame]->lastPosition() < position)
+        while (m_nextFrame < m_frames.size() && m_frames[m_nextFrame].last < position)
             ++m_nextFrame;
         QTextTable *table = nullptr;
-        if (m_nextFrame < m_frames.size() && m_frames[m_nextFrame]->firstPosition() <= position)
-            table = qobject_cast<QTextTable *>(m_frames[m_nextFrame]);
+        if (m_nextFrame < m_frames.size() && m_frames[m_nextFrame].first <= position)
+            table = m_frames[m_nextFrame].table;
+        m_endsCell = false;
+        m_emptyLastInCell = false;
         if (table != m_table) {
             if (m_table)
                 endRow();
             m_table = table;
             m_row = -1;
+            if (table) {
+                // Where the walk enters the table (a range may start inside it).
+                const QTextTableCell cell = table->cellAt(position);
+                m_cellRow = cell.row();
+                m_cellColumn = cell.column();
+                enterCell(cell);
+            }
         }
-        m_endsCell = false;
-        m_emptyLastInCell = false;
         if (!table)
             return;
-        const QTextTableCell cell = table->cellAt(position);
-        if (cell.row() != m_row) {
-            if (m_row >= 0)
-                endRow();
-            startRow(*table, cell.row());
-            m_row = cell.row();
+        // The cells follow each other as the paragraphs do: step on to the
+        // one that holds this paragraph.
+        while (position > m_cellLast && stepCell()) {
         }
-        m_endsCell = position + block.length() - 1 == cell.lastPosition();
+        const int length = block.length();
+        m_endsCell = position + length - 1 == m_cellLast;
         // The reader takes a paragraph mark right before \cell for the end of
         // the cell: an empty last paragraph after others needs one of its own.
-        m_emptyLastInCell = m_endsCell && block.length() == 1 && position != cell.firstPosition();
+        m_emptyLastInCell = m_endsCell && length == 1 && position != m_cellFirst;
+    }
+
+    // A cell that a cell to its left or above spans.
+    bool covered(int row, int column, const QTextTableCell &cell) const
+    {
+        return (column > 0 && m_table->cellAt(row, column - 1) == cell)
+            || (row > 0 && m_table->cellAt(row - 1, column) == cell);
+    }
+
+    bool stepCell()
+    {
+        const int rows = m_table->rows();
+        const int columns = m_table->columns();
+        for (;;) {
+            if (++m_cellColumn >= columns) {
+                m_cellColumn = 0;
+                if (++m_cellRow >= rows)
+                    return false;
+            }
+            const QTextTableCell cell = m_table->cellAt(m_cellRow, m_cellColumn);
+            if (!covered(m_cellRow, m_cellColumn, cell)) {
+                enterCell(cell);
+                return true;
+            }
+        }
+    }
+
+    void enterCell(const QTextTableCell &cell)
+    {
+        m_cellFirst = cell.firstPosition();
+        m_cellLast = cell.lastPosition();
+        if (m_cellRow != m_row) {
+            if (m_row >= 0)
+                endRow();
+            startRow(m_cellRow);
+            m_row = m_cellRow;
+        }
     }
 
     // The row's definition: where each of its cells ends.
-    void startRow(const QTextTable &table, int row)
+    void startRow(int row)
     {
         controlWord("\\trowd");
         controlWord("\\trgaph", 108);
-        const int columns = table.columns();
+        const int columns = m_table->columns();
         const int width = std::max(1, 9360 / std::max(1, columns));
         int left = 0;
         for (int c = 0; c < columns; ++c) {
-            const QTextTableCell cell = table.cellAt(row, c);
-            if (cell.row() != row || cell.column() != c)
-                continue; // covered by a cell that spans it
+            const QTextTableCell cell = m_table->cellAt(row, c);
+            if (covered(row, c, cell))
+                continue;
+            int span = 1;
+            while (c + span < columns && m_table->cellAt(row, c + span) == cell)
+                ++span;
             int right = cell.format().property(CellRight).toInt();
             if (right <= left)
-                right = std::max(left + 1, width * (c + cell.columnSpan()));
+                right = std::max(left + 1, width * (c + span));
             controlWord("\\cellx", right);
             left = right;
         }
@@ -901,13 +948,22 @@ private:
     QByteArray m_field;
     CharState m_stateOutsideField;
     bool m_hasFrames = false;
-    QList<QTextFrame *> m_frames; // the root frame's, in document order
-    qsizetype m_nextFrame = 0;
+    struct FrameSpan {
+        int first;
+        int last;
+        QTextTable *table; // null for other frames
+    };
+    std::vector<FrameSpan> m_frames; // the root frame's, in document order
+    std::size_t m_nextFrame = 0;
     QHash<const QTextList *, int> m_madeLists; // lists made here: their \ls
     QHash<const QTextList *, int> m_listItems; // items written so far
     int m_nextList = 0;
     QTextTable *m_table = nullptr; // the table of the paragraph being written
-    int m_row = -1;
+    int m_row = -1;                // the row whose definition was written
+    int m_cellRow = 0;             // the cell the walk is in
+    int m_cellColumn = 0;
+    int m_cellFirst = 0;
+    int m_cellLast = -1;
     bool m_endsCell = false; // the paragraph is the last of its cell
     bool m_emptyLastInCell = false;
     QList<QRgb> m_colors;
