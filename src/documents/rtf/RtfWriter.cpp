@@ -792,8 +792,10 @@ private:
         const int to = std::min(position + int(text.size()), m_end) - position;
         const char16_t *chars = reinterpret_cast<const char16_t *>(text.constData());
         int i = from;
+        // In Symbol and Wingdings a plain letter is read as a symbol.
+        const bool lettersAreSymbols = s.symbol == SymbolFont::Symbol || s.symbol == SymbolFont::Wingdings;
         while (i < to) {
-            if (!isPlain(chars[i])) {
+            if (!isPlain(chars[i]) || lettersAreSymbols) {
                 character(chars[i], true);
                 ++i;
                 continue;
@@ -874,6 +876,13 @@ private:
     {
         if (breakLines && (m_lineLength >= HardLineLength || (m_lineLength >= SoftLineLength && c == u' ')))
             newline();
+        if (c >= 0x20 && c < 0x7F && m_state.symbol != SymbolFont::None) {
+            const char16_t shown = SymbolCharacter(m_state.symbol, (unsigned char)c);
+            if (shown && shown != c) {
+                unicodeEscape(c); // the letter itself, not the symbol its byte draws
+                return;
+            }
+        }
         if (c >= 0x20 && c < 0x7F) {
             switch (c) {
             case u'\\': symbol("\\\\", 2); break;
@@ -922,6 +931,11 @@ private:
             hexByte(b);
             return;
         }
+        unicodeEscape(c);
+    }
+
+    void unicodeEscape(char16_t c)
+    {
         const qsizetype before = m_out->size();
         m_out->put("\\u");
         m_out->putNumber(std::int16_t(c));
