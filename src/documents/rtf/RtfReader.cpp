@@ -301,6 +301,7 @@ private:
         std::int32_t field = -1;        // the field whose result this group is part of
         const unsigned char *groupStart = nullptr; // its opening brace
         qsizetype openMark = 0;         // the text built when it opened
+        qsizetype hiddenMark = 0;       // the hidden text gathered when it opened
         bool isField = false;
     };
     struct Font {
@@ -338,6 +339,7 @@ private:
         child.keep = Keep::None;
         child.isField = false;
         child.openMark = builtText();
+        child.hiddenMark = m_hidden.size();
         child.groupStart = m_p - 1;
         if (skipChild)
             m_stack.back().dest = Dest::Skip; // \upr: the ANSI twin of the \ud group
@@ -397,8 +399,12 @@ private:
         case Keep::None: break;
         }
         // A field that showed nothing (no result, or an empty one) is kept whole.
-        if (closing.isField && closing.openMark == builtText() && parent.dest == Dest::Body)
+        if (closing.isField && closing.openMark == builtText() && parent.dest == Dest::Body) {
+            // Its hidden result goes with it, not beside it.
+            if (m_hidden.size() > closing.hiddenMark)
+                m_hidden.truncate(closing.hiddenMark);
             insertKept(sevenBit(bytes));
+        }
     }
 
     // What the list table and the override table say about the lists: the
