@@ -7,7 +7,9 @@
 
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QLocale>
+#include <QScreen>
 #include <QWidget>
 #include <QWindow>
 
@@ -42,6 +44,19 @@ int clampedPixels(double pixels)
     // widget's geometry (an int, bounded by QWIDGETSIZE_MAX) can hold.
     constexpr double limit = QWIDGETSIZE_MAX;
     return static_cast<int>(std::lround(std::clamp(pixels, -limit, limit)));
+}
+
+// What each screen leaves for windows, the primary first.
+QList<QRect> availableAreas()
+{
+    QList<QRect> areas;
+    if (const QScreen *primary = QGuiApplication::primaryScreen())
+        areas << primary->availableGeometry();
+    for (const QScreen *screen : QGuiApplication::screens()) {
+        if (screen != QGuiApplication::primaryScreen())
+            areas << screen->availableGeometry();
+    }
+    return areas;
 }
 
 // Before the window is first shown its frame is unknown (taken as none), so
@@ -133,6 +148,25 @@ QString SettingFromSingle(float value)
     return locale.toString(static_cast<double>(value), 'g', 7);
 }
 
+QRect FitToScreens(const QRect &outer, const QList<QRect> &available)
+{
+    if (available.isEmpty())
+        return outer;
+    const auto overlap = [&](const QRect &area) {
+        const QRect common = area.intersected(outer.normalized());
+        return common.isEmpty() ? 0LL : qint64(common.width()) * common.height();
+    };
+    const QRect area = *std::max_element(available.cbegin(), available.cend(), [&](const QRect &a, const QRect &b) {
+        return overlap(a) < overlap(b); // the first of equals: the primary when on none
+    });
+    const int width = std::min(outer.width(), area.width());
+    const int height = std::min(outer.height(), area.height());
+    // A size below one pixel is left to the toolkit's minimum, placed as one.
+    const int left = std::clamp(outer.x(), area.x(), area.x() + area.width() - std::max(width, 1));
+    const int top = std::clamp(outer.y(), area.y(), area.y() + area.height() - std::max(height, 1));
+    return QRect(left, top, width, height);
+}
+
 int PixelsFromTwipsX(double twips, const QWidget *widget)
 {
     return clampedPixels(twips / TwipsPerPixelX(widget));
@@ -155,19 +189,21 @@ float TwipsFromPixelsY(int pixels, const QWidget *widget)
 
 void frmMain::RestorePlacement()
 {
-    // Each value is read and applied before the next is read. Positions are
-    // the outer frame's (a move before the first show places the frame);
-    // sizes are outer sizes less the frame, as far as it is known yet.
+    // The stored rectangle is brought onto the desktop as it is now: a
+    // monitor may have gone, and a window far larger than any screen costs
+    // memory for nothing. Positions are the outer frame's (a move before the
+    // first show places the frame); sizes are outer sizes less the frame, as
+    // far as it is known yet.
     const int left = PixelsFromTwipsX(readTwips(kMainLeft), this);
-    move(left, y());
     const int top = PixelsFromTwipsY(readTwips(kMainTop), this);
-    move(x(), top);
     const int width = PixelsFromTwipsX(readTwips(kMainWidth), this);
-    resize(width - (frameGeometry().width() - geometry().width()), this->height());
     const int height = PixelsFromTwipsY(readTwips(kMainHeight), this);
-    resize(this->width(), height - (frameGeometry().height() - geometry().height()));
+    const QRect outer = FitToScreens(QRect(left, top, width, height), availableAreas());
+    move(outer.topLeft());
+    resize(outer.width() - (frameGeometry().width() - geometry().width()),
+           outer.height() - (frameGeometry().height() - geometry().height()));
 
-    new RestoreFixup(this, QRect(left, top, width, height));
+    new RestoreFixup(this, outer);
 }
 
 void frmMain::SavePlacement()

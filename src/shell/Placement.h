@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+#include <QRect>
 #include <QString>
 
 class QWidget;
@@ -30,6 +32,12 @@ QString SettingFromSingle(float value);
 // geometry can hold.
 int PixelsFromTwipsX(double twips, const QWidget *widget);
 int PixelsFromTwipsY(double twips, const QWidget *widget);
+
+// A stored outer window rectangle brought onto the desktop, whose screens
+// have the `available` areas (the primary first): onto the screen it
+// overlaps most, or the primary when it is on none (its monitor has gone),
+// no larger than that screen and wholly on it. Unchanged with no screens.
+QRect FitToScreens(const QRect &outer, const QList<QRect> &available);
 
 // Pixels of `widget`'s screen to twips.
 float TwipsFromPixelsX(int pixels, const QWidget *widget);

@@ -221,7 +221,7 @@ bool frmTip::LoadTips(const QString &sFile)
         return false;
     // An ordinary file: not a directory or device, not hidden.
     const QFileInfo info(sFile);
-    if (!info.isFile() || info.isHidden())
+    if (!info.isFile() || info.isHidden() || info.size() > MaxTipsFileSize)
         return false;
 
     // A file that is there but cannot be read is answered like a missing one:
@@ -229,8 +229,9 @@ bool frmTip::LoadTips(const QString &sFile)
     QFile file(sFile);
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
+    // Up to the limit and one byte more, for a file that grows meanwhile.
+    const QByteArray bytes = file.read(MaxTipsFileSize + 1);
+    if (file.error() != QFileDevice::NoError || bytes.size() > MaxTipsFileSize)
         return false;
     file.close();
 

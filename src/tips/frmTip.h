@@ -64,6 +64,10 @@ public:
     // Replaces the generator (tests pick predictably).
     void setRandom(std::unique_ptr<TipRandom> random);
 
+    // A larger tips file is taken for a missing one: a tips file is a few
+    // lines, and reading a huge one would hold up the start.
+    static constexpr qint64 MaxTipsFileSize = 256 * 1024;
+
     bool LoadTips(const QString &sFile);
     void DisplayCurrentTip();
 

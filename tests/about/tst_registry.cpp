@@ -10,6 +10,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <stdexcept>
+
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace plinder;
@@ -47,6 +50,24 @@ const QByteArray kMsinfoHive = "Windows Registry Editor Version 5.00\r\n\r\n"
 
 const char *const kMsinfoKey = "SOFTWARE\\Microsoft\\Shared Tools\\MSINFO";
 
+// One key `levels` deep, holding a value.
+QByteArray deepHive(int levels)
+{
+    return "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_LOCAL_MACHINE" + QByteArray("\\a").repeated(levels)
+        + "]\r\n\"V\"=\"deep\"\r\n";
+}
+
+// `keys` keys under SOFTWARE, each deleted again, then K7\Back made anew.
+QByteArray deletionsHive(int keys)
+{
+    QByteArray text = "Windows Registry Editor Version 5.00\r\n\r\n";
+    for (int i = 0; i < keys; ++i)
+        text += "[HKEY_LOCAL_MACHINE\\S\\K" + QByteArray::number(i) + "]\r\n";
+    for (int i = 0; i < keys; ++i)
+        text += "[-HKEY_LOCAL_MACHINE\\S\\K" + QByteArray::number(i) + "]\r\n";
+    return text + "[HKEY_LOCAL_MACHINE\\S\\K7\\Back]\r\n";
+}
+
 // A hive file in a folder of its own, and our reader over it.
 struct HiveFixture {
     QTemporaryDir dir;
@@ -70,6 +91,11 @@ private Q_SLOTS:
     void handles();
     void openHandleKeepsItsSnapshot();
     void hiveLookup();
+    void hostileHiveFiles_data();
+    void hostileHiveFiles();
+    void noExceptionLeavesTheLayer();
+    void hostileShapesInBoundedMemory_data();
+    void hostileShapesInBoundedMemory();
 };
 
 // The table the Wine test runs against advapi32, here against our reader,
@@ -398,6 +424,99 @@ void tst_registry::hiveLookup()
     restore("PLINDER_REGISTRY_HIVE", savedHive);
     restore("XDG_CONFIG_HOME", savedConfig);
     restore("HOME", savedHome);
+}
+
+// Files that are no hive, or too large to be one, are refused at once:
+// nothing is read without end, waited on, or thrown out of the layer.
+void tst_registry::hostileHiveFiles_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("status");
+    QTest::newRow("folder") << "folder" << int(err::AccessDenied);
+    QTest::newRow("FIFO without a writer") << "fifo" << int(err::AccessDenied);
+    QTest::newRow("endless device") << "/dev/zero" << int(err::AccessDenied);
+    QTest::newRow("one byte over the limit") << "over" << int(err::BadDb);
+    QTest::newRow("at the limit") << "at" << 0;
+}
+
+void tst_registry::hostileHiveFiles()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, status);
+    QTemporaryDir dir;
+    QString path = dir.filePath(QStringLiteral("machine.reg"));
+    const std::size_t limit = std::size_t(kMsinfoHive.size()) + 100;
+    const QByteArray atLimit = kMsinfoHive + ';' + QByteArray(int(limit) - kMsinfoHive.size() - 1, 'x');
+    if (kind == QLatin1String("folder"))
+        path = dir.path();
+    else if (kind == QLatin1String("fifo"))
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    else if (kind.startsWith(u'/'))
+        path = kind;
+    else
+        QVERIFY(writeFile(path, kind == QLatin1String("at") ? atLimit : atLimit + 'x'));
+    HiveRegistry api(path.toStdString(), limit);
+    RegKey key = 0;
+    QCOMPARE(api.RegOpenKeyExA(RootKey(HKeyLocalMachine), kMsinfoKey, 0, access::Read, &key), status);
+    if (status == 0)
+        QCOMPARE(api.RegCloseKey(key), 0);
+    QCOMPARE(api.openHandles(), std::size_t(0));
+}
+
+void tst_registry::noExceptionLeavesTheLayer()
+{
+    // As the Windows functions do, a failure comes back as a code.
+    HiveRegistry noMemory([]() -> std::string { throw std::bad_alloc(); });
+    RegKey key = 0x99;
+    QCOMPARE(noMemory.RegOpenKeyExA(RootKey(HKeyLocalMachine), kMsinfoKey, 0, access::Read, &key),
+             err::NotEnoughMemory);
+    QCOMPARE(key, RegKey(0));
+    HiveRegistry failing([]() -> std::string { throw std::runtime_error("lookup failed"); });
+    QCOMPARE(failing.RegOpenKeyExA(RootKey(HKeyLocalMachine), kMsinfoKey, 0, access::Read, &key), err::BadDb);
+    std::string keyVal;
+    QCOMPARE(ReadKeyValue(noMemory, HKeyLocalMachine, kMsinfoKey, "PATH", keyVal), KeyValueResult::NotRead);
+}
+
+// Shapes that once took memory or time growing with the square of the
+// file's size: the lookup runs in a process of its own under an address
+// space limit far below what they took.
+void tst_registry::hostileShapesInBoundedMemory_data()
+{
+    QTest::addColumn<QByteArray>("hive");
+    QTest::addColumn<QString>("subKey");
+    QTest::addColumn<int>("status");
+    const int levels = 50000;
+    QString deep = QStringLiteral("a");
+    for (int i = 1; i < levels; ++i)
+        deep += QStringLiteral("\\a");
+    QTest::newRow("key 50,000 levels deep") << deepHive(levels) << deep << 0;
+    QTest::newRow("below the deep key") << deepHive(levels) << deep + QStringLiteral("\\a") << int(err::FileNotFound);
+    const QByteArray deletions = deletionsHive(50000);
+    QTest::newRow("50,000 deletions: a deleted key") << deletions << "S\\K8" << int(err::FileNotFound);
+    QTest::newRow("50,000 deletions: one made again") << deletions << "S\\K7\\Back" << 0;
+}
+
+void tst_registry::hostileShapesInBoundedMemory()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    QSKIP("an address space limit does not fit AddressSanitizer's shadow memory");
+#endif
+    QFETCH(QByteArray, hive);
+    QFETCH(QString, subKey);
+    QFETCH(int, status);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("machine.reg"));
+    QVERIFY(writeFile(path, hive));
+    // 256 MB of address space; the limit on the hive's size is raised to fit.
+    QProcess p;
+    p.start(QStringLiteral("/bin/sh"),
+            {QStringLiteral("-c"), QStringLiteral("ulimit -v 262144 && exec \"$0\" \"$@\""),
+             QStringLiteral(PLINDER_REGOPEN), path, subKey, QStringLiteral("20019"),
+             QString::number(hive.size())});
+    QVERIFY(p.waitForFinished(120000));
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p.exitCode(), 0);
+    QCOMPARE(p.readAllStandardOutput().trimmed().toInt(), status);
 }
 
 QTEST_GUILESS_MAIN(tst_registry)

@@ -96,6 +96,7 @@ private Q_SLOTS:
     void accessDeniedForAnUnprivilegedUser();
     void whatIsSavedOpensAgain_data();
     void whatIsSavedOpensAgain();
+    void plainTextIsBoundByItsBytes();
     void saveKeepsTheFileMode_data();
     void saveKeepsTheFileMode();
 
@@ -338,6 +339,28 @@ void tst_RtfDocument::whatIsSavedOpensAgain()
     QVERIFY(QFileInfo(path).size() > 2 * original.size());
     const std::unique_ptr<QTextDocument> loaded = plinder::rtf::LoadDocument(path, limits);
     QCOMPARE(loaded->toPlainText(), text);
+}
+
+void tst_RtfDocument::plainTextIsBoundByItsBytes()
+{
+    // Plain text decodes whole: a file of more bytes than the text limit is
+    // refused, while RTF holding less text than that opens at any size up
+    // to the byte limit.
+    const plinder::rtf::FileLimits limits{1000, 100};
+    const QString path = m_dir.path() + "/limit.cfg";
+    writeFile(path, QByteArray(100, 'x'));
+    QCOMPARE(plinder::rtf::LoadDocument(path, limits)->toPlainText(), QString(100, u'x'));
+    writeFile(path, QByteArray(101, 'x'));
+    QVERIFY_THROWS_EXCEPTION(AppError, plinder::rtf::LoadDocument(path, limits));
+    writeFile(path, "{\\rtf1 " + QByteArray("\\u20013?").repeated(100) + "}");
+    QCOMPARE(plinder::rtf::LoadDocument(path, limits)->toPlainText().size(), 100);
+    writeFile(path, "{\\rtf1 " + QByteArray("\\u20013?").repeated(101) + "}");
+    try {
+        plinder::rtf::LoadDocument(path, limits);
+        QFAIL("loaded");
+    } catch (const AppError &e) {
+        QCOMPARE(e.description(), path + QStringLiteral(": file too large"));
+    }
 }
 
 void tst_RtfDocument::saveKeepsTheFileMode_data()

@@ -10,7 +10,9 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLocale>
+#include <QScreen>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -286,6 +288,8 @@ private Q_SLOTS:
                                      << QList<double>{1000, 1000, 9000, 6500};
         QTest::newRow("negative and far off") << QStringList{"-4500", "300000", "9000", "7500"}
                                               << QList<double>{-4500, 300000, 9000, 7500};
+        QTest::newRow("larger than the screen") << QStringList{"0", "0", "1e9", "1e9"}
+                                                << QList<double>{0, 0, 1e9, 1e9};
         QTest::newRow("fractional") << QStringList{"1500.4", "1500.6", "9000", "7500"}
                                     << QList<double>{1500.4, 1500.6, 9000, 7500};
     }
@@ -296,12 +300,56 @@ private Q_SLOTS:
         QFETCH(QList<double>, twips);
         storePlacement(stored);
         frmMain *main = loadMain();
-        QCOMPARE(main->frameGeometry(), TwipsRect(main, twips[0], twips[1], twips[2], twips[3]));
-        // The window opens maximised; restoring it gives the stored rectangle.
+        // The stored rectangle, brought onto the screen.
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        const QRect expected = FitToScreens(TwipsRect(main, twips[0], twips[1], twips[2], twips[3]), {screen});
+        QVERIFY(screen.contains(expected));
+        QCOMPARE(main->frameGeometry(), expected);
+        // The window opens maximised; restoring it gives the same rectangle.
         main->showMaximized();
         QVERIFY(main->isMaximized());
         main->showNormal();
-        QCOMPARE(main->frameGeometry(), TwipsRect(main, twips[0], twips[1], twips[2], twips[3]));
+        QCOMPARE(main->frameGeometry(), expected);
+    }
+
+    void fitToScreens_data()
+    {
+        QTest::addColumn<QRect>("outer");
+        QTest::addColumn<QList<QRect>>("screens"); // available areas, the primary first
+        QTest::addColumn<QRect>("expected");
+        const QRect primary(0, 0, 1920, 1040);
+        const QRect second(1920, 0, 1280, 1024);
+        QTest::newRow("fits: unchanged") << QRect(100, 100, 800, 600) << QList{primary} << QRect(100, 100, 800, 600);
+        QTest::newRow("larger than the screen: cut to it")
+            << QRect(-50, -50, 32767, 32767) << QList{primary} << primary;
+        QTest::newRow("over the right and bottom edges: moved back")
+            << QRect(1500, 900, 800, 600) << QList{primary} << QRect(1120, 440, 800, 600);
+        QTest::newRow("above and left of the screen: moved onto it")
+            << QRect(-300, -200, 800, 600) << QList{primary} << QRect(0, 0, 800, 600);
+        QTest::newRow("on the second screen: stays")
+            << QRect(2000, 50, 800, 600) << QList{primary, second} << QRect(2000, 50, 800, 600);
+        QTest::newRow("its monitor is gone: onto the primary")
+            << QRect(2000, 50, 800, 600) << QList{primary} << QRect(1120, 50, 800, 600);
+        QTest::newRow("far from every screen: onto the primary")
+            << QRect(20000, -20000, 800, 600) << QList{primary, second} << QRect(1120, 0, 800, 600);
+        QTest::newRow("across two screens: the one it covers most")
+            << QRect(1800, 100, 800, 600) << QList{primary, second} << QRect(1920, 100, 800, 600);
+        QTest::newRow("taller than its screen") << QRect(2000, 0, 800, 2000) << QList{primary, second}
+                                                << QRect(2000, 0, 800, 1024);
+        QTest::newRow("screen not at the origin")
+            << QRect(0, 0, 400, 300) << QList{QRect(100, 50, 1000, 700)} << QRect(100, 50, 400, 300);
+        QTest::newRow("below a pixel: left to the toolkit")
+            << QRect(0, 0, 1, -1) << QList{primary} << QRect(0, 0, 1, -1);
+        QTest::newRow("no screens: unchanged") << QRect(5, 5, 50000, 50000) << QList<QRect>()
+                                               << QRect(5, 5, 50000, 50000);
+    }
+
+    void fitToScreens()
+    {
+        QFETCH(QRect, outer);
+        QFETCH(QList<QRect>, screens);
+        QFETCH(QRect, expected);
+        QCOMPARE(FitToScreens(outer, screens), expected);
     }
 
     void tinyStoredSize()

@@ -313,6 +313,31 @@ private Q_SLOTS:
         QCOMPARE(tip->lblTipText->text(), QStringLiteral("before"));
     }
 
+    void sizeLimit_data()
+    {
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<bool>("loads");
+        QTest::newRow("at the limit") << frmTip::MaxTipsFileSize << true;
+        QTest::newRow("one byte over the limit") << frmTip::MaxTipsFileSize + 1 << false;
+    }
+
+    void sizeLimit()
+    {
+        // Short lines cost the most memory for their bytes; a file over the
+        // limit is answered like a missing one, with nothing read.
+        QFETCH(qint64, size);
+        QFETCH(bool, loads);
+        QByteArray bytes = QByteArray("a\n").repeated(int(size / 2));
+        if (size % 2)
+            bytes += 'b';
+        const QString path = writeFile(QStringLiteral("TIPOFDAY.TXT"), bytes);
+        frmTip *tip = freshTip({0.5f});
+        tip->lblTipText->setText(QStringLiteral("before"));
+        QCOMPARE(tip->LoadTips(path), loads);
+        QCOMPARE(tip->tipLines.size(), loads ? size / 2 : 0);
+        QCOMPARE(tip->lblTipText->text(), loads ? QStringLiteral("a") : QStringLiteral("before"));
+    }
+
     void pick_data()
     {
         QTest::addColumn<float>("r");

@@ -4,26 +4,96 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
+#include <new>
 #include <optional>
 #include <sstream>
+#include <type_traits>
+#include <unordered_map>
 #include <vector>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <filesystem>
+#include <fstream>
+#else
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
 
 namespace plinder::registry {
 
+// The keys as a tree, each found from its parent by its lower-case name: a
+// deep key costs its own path and no more, and deleting a key cuts it off
+// its parent without looking at the rest.
 struct HiveRegistry::Hive {
     struct Value {
         DWORD type;
         std::string data; // what a query gives: strings already as 8-bit text
     };
-    // Keys by lower-case full path; each holds its values by lower-case name.
-    std::map<std::string, std::map<std::string, Value>> keys;
+    using Values = std::map<std::string, Value>;
+    using KeyId = std::uint32_t;
+    static constexpr KeyId Top = 0; // above the roots
+    static constexpr KeyId NoKey = ~KeyId(0);
+
+    // The key at `path` ("a\\b\\c", lower case, no empty parts) below `from`,
+    // or NoKey.
+    KeyId find(KeyId from, const std::string &path) const { return walk(*this, from, path); }
+    // The key at `path` below the top, made with every key above it.
+    KeyId add(const std::string &path) { return walk(*this, Top, path); }
+
+    // Cuts the key at `path` off the tree, with everything below it.
+    void remove(const std::string &path)
+    {
+        const std::size_t last = path.rfind('\\');
+        const KeyId parent = last == std::string::npos ? Top : find(Top, path.substr(0, last));
+        if (parent != NoKey)
+            children.erase(ChildName{parent, path.substr(last == std::string::npos ? 0 : last + 1)});
+    }
+
+    const Values *valuesOf(KeyId key) const
+    {
+        const auto it = values.find(key);
+        return it == values.end() ? nullptr : &it->second;
+    }
+
+    struct ChildName {
+        KeyId parent;
+        std::string name;
+        bool operator==(const ChildName &) const = default;
+    };
+    struct ChildNameHash {
+        std::size_t operator()(const ChildName &c) const
+        {
+            return std::hash<std::string>()(c.name) ^ (std::size_t(c.parent) * std::size_t(0x9E3779B97F4A7C15ULL));
+        }
+    };
+    std::unordered_map<ChildName, KeyId, ChildNameHash> children;
+    std::unordered_map<KeyId, Values> values; // of the keys the file names
+    KeyId nextKey = Top + 1;
+
+private:
+    // Down the path one part at a time; a hive that is not const makes the
+    // parts that are missing.
+    template <typename Self>
+    static KeyId walk(Self &self, KeyId from, const std::string &path)
+    {
+        KeyId key = from;
+        for (std::size_t start = 0; key != NoKey && start <= path.size();) {
+            std::size_t end = path.find('\\', start);
+            if (end == std::string::npos)
+                end = path.size();
+            ChildName name{key, path.substr(start, end - start)};
+            const auto it = self.children.find(name);
+            if (it != self.children.end())
+                key = it->second;
+            else if constexpr (!std::is_const_v<Self>)
+                key = self.children.emplace(std::move(name), self.nextKey++).first->second;
+            else
+                key = NoKey;
+            start = end + 1;
+        }
+        return key;
+    }
 };
 
 namespace {
@@ -231,25 +301,6 @@ std::string decodeFile(const std::string &raw)
     return raw;
 }
 
-// Adds the key and every key above it.
-std::map<std::string, Hive::Value> &addKey(Hive &hive, const std::string &path)
-{
-    for (std::size_t p = path.find('\\'); p != std::string::npos; p = path.find('\\', p + 1))
-        hive.keys.try_emplace(path.substr(0, p));
-    return hive.keys[path];
-}
-
-void removeKey(Hive &hive, const std::string &path)
-{
-    const std::string below = path + '\\';
-    for (auto it = hive.keys.begin(); it != hive.keys.end();) {
-        if (it->first == path || it->first.rfind(below, 0) == 0)
-            it = hive.keys.erase(it);
-        else
-            ++it;
-    }
-}
-
 // Strips trailing backslashes and rejects empty parts ("a\\b").
 std::optional<std::string> normalisePath(std::string path)
 {
@@ -271,7 +322,7 @@ std::optional<Hive> parseHive(const std::string &raw)
         return std::nullopt;
 
     Hive hive;
-    std::map<std::string, Hive::Value> *key = nullptr;
+    Hive::Values *key = nullptr;
     for (++line; line != lines.end(); ++line) {
         const std::string t = trim(*line);
         if (t.empty() || t[0] == ';')
@@ -285,9 +336,9 @@ std::optional<Hive> parseHive(const std::string &raw)
             if (!path)
                 continue;
             if (remove)
-                removeKey(hive, *path);
+                hive.remove(*path);
             else
-                key = &addKey(hive, *path);
+                key = &hive.values[hive.add(*path)];
             continue;
         }
         if (!key)
@@ -324,18 +375,65 @@ struct Loaded {
     bool writable = false;
 };
 
-Loaded loadHive(const std::string &path)
+// The hive file's bytes into `raw`. Only a regular file is read, so a
+// folder, a device or a FIFO is never read or waited on; and only up to
+// maxSize bytes, counted again while reading in case the file grows.
+LSTATUS readHiveFile(const std::string &path, std::size_t maxSize, std::string &raw)
+{
+    constexpr std::size_t Chunk = 64 * 1024;
+    std::vector<char> buffer(Chunk);
+#ifdef _WIN32
+    std::error_code error;
+    const auto status = std::filesystem::status(path, error);
+    if (!std::filesystem::exists(status))
+        return err::FileNotFound;
+    if (!std::filesystem::is_regular_file(status))
+        return err::AccessDenied;
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        return err::AccessDenied;
+    while (file.read(buffer.data(), Chunk) || file.gcount() > 0) {
+        raw.append(buffer.data(), static_cast<std::size_t>(file.gcount()));
+        if (raw.size() > maxSize)
+            return err::BadDb;
+    }
+    return file.bad() ? err::AccessDenied : err::Success;
+#else
+    // Not blocking: opening a FIFO would wait for a writer.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return errno == EACCES || errno == EPERM ? err::AccessDenied : err::FileNotFound;
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+        return err::AccessDenied;
+    if (static_cast<std::uintmax_t>(st.st_size) > maxSize)
+        return err::BadDb;
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer.data(), Chunk);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return err::AccessDenied;
+        if (n == 0)
+            return err::Success;
+        raw.append(buffer.data(), static_cast<std::size_t>(n));
+        if (raw.size() > maxSize)
+            return err::BadDb;
+    }
+#endif
+}
+
+Loaded loadHive(const std::string &path, std::size_t maxSize)
 {
     if (path.empty())
         return {err::FileNotFound, nullptr};
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        const int e = errno;
-        return {e == EACCES || e == EPERM ? err::AccessDenied : err::FileNotFound, nullptr};
-    }
-    std::string raw((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (file.bad())
-        return {err::AccessDenied, nullptr};
+    std::string raw;
+    if (const LSTATUS status = readHiveFile(path, maxSize, raw); status != err::Success)
+        return {status, nullptr};
     auto hive = parseHive(raw);
     if (!hive)
         return {err::BadDb, nullptr};
@@ -351,11 +449,31 @@ Loaded loadHive(const std::string &path)
     return {err::Success, std::make_shared<const Hive>(std::move(*hive)), writable};
 }
 
+// Runs one call of the API: like the Windows functions, it answers with an
+// error code and lets no exception out.
+template <typename F>
+LSTATUS guarded(F call) noexcept
+{
+    try {
+        return call();
+    } catch (const std::bad_alloc &) {
+        return err::NotEnoughMemory;
+    } catch (...) {
+        return err::BadDb; // the hive could not be made sense of
+    }
+}
+
 } // namespace
 
-HiveRegistry::HiveRegistry(std::function<std::string()> locate) : m_locate(std::move(locate)) {}
+HiveRegistry::HiveRegistry(std::function<std::string()> locate, std::size_t maxHiveSize)
+    : m_locate(std::move(locate)), m_maxHiveSize(maxHiveSize)
+{
+}
 
-HiveRegistry::HiveRegistry(std::string path) : m_locate([path = std::move(path)] { return path; }) {}
+HiveRegistry::HiveRegistry(std::string path, std::size_t maxHiveSize)
+    : HiveRegistry([path = std::move(path)] { return path; }, maxHiveSize)
+{
+}
 
 HiveRegistry::~HiveRegistry() = default;
 
@@ -365,70 +483,72 @@ LSTATUS HiveRegistry::RegOpenKeyExA(RegKey key, const char *subKey, DWORD /*opti
     if (!result)
         return err::InvalidParameter;
     *result = 0;
+    return guarded([&] {
+        Handle parent;
+        if (const char *root = rootName(key)) {
+            Loaded loaded = loadHive(m_locate ? m_locate() : std::string(), m_maxHiveSize);
+            if (loaded.status != err::Success)
+                return loaded.status;
+            parent = {loaded.hive, loaded.hive->find(Hive::Top, root), loaded.writable};
+        } else {
+            const auto it = m_handles.find(key);
+            if (it == m_handles.end())
+                return err::InvalidHandle;
+            parent = it->second;
+        }
 
-    Handle parent;
-    if (const char *root = rootName(key)) {
-        Loaded loaded = loadHive(m_locate ? m_locate() : std::string());
-        if (loaded.status != err::Success)
-            return loaded.status;
-        parent = {loaded.hive, root, loaded.writable};
-    } else {
-        const auto it = m_handles.find(key);
-        if (it == m_handles.end())
-            return err::InvalidHandle;
-        parent = it->second;
-    }
+        Hive::KeyId opened = parent.key;
+        if (subKey && *subKey) {
+            const auto sub = normalisePath(subKey);
+            if (!sub || parent.key == Hive::NoKey)
+                return err::FileNotFound;
+            opened = parent.hive->find(parent.key, *sub);
+            if (opened == Hive::NoKey)
+                return err::FileNotFound;
+        }
+        if ((samDesired & access::WriteRights) && !parent.writable)
+            return err::AccessDenied;
 
-    std::string path = parent.path;
-    if (subKey && *subKey) {
-        const auto sub = normalisePath(subKey);
-        if (!sub)
-            return err::FileNotFound;
-        path += '\\' + *sub;
-        if (!parent.hive->keys.count(path))
-            return err::FileNotFound;
-    }
-    if ((samDesired & access::WriteRights) && !parent.writable)
-        return err::AccessDenied;
-
-    const RegKey handle = m_nextHandle;
-    m_nextHandle += 4;
-    m_handles[handle] = {parent.hive, path, parent.writable};
-    *result = handle;
-    return err::Success;
+        const RegKey handle = m_nextHandle;
+        m_handles[handle] = {parent.hive, opened, parent.writable};
+        m_nextHandle += 4;
+        *result = handle;
+        return err::Success;
+    });
 }
 
 LSTATUS HiveRegistry::RegQueryValueExA(RegKey key, const char *valueName, DWORD *reserved, DWORD *type,
                                        unsigned char *data, DWORD *dataSize)
 {
-    const auto it = m_handles.find(key);
-    if (it == m_handles.end())
-        return rootName(key) ? err::FileNotFound : err::InvalidHandle;
-    if (reserved || (data && !dataSize))
-        return err::InvalidParameter;
+    return guarded([&] {
+        const auto it = m_handles.find(key);
+        if (it == m_handles.end())
+            return rootName(key) ? err::FileNotFound : err::InvalidHandle;
+        if (reserved || (data && !dataSize))
+            return err::InvalidParameter;
 
-    const auto &keys = it->second.hive->keys;
-    const auto k = keys.find(it->second.path);
-    if (k == keys.end())
-        return err::FileNotFound; // the root of an empty hive
-    const auto v = k->second.find(lower(valueName ? valueName : ""));
-    if (v == k->second.end())
-        return err::FileNotFound;
+        const Hive::Values *values = it->second.hive->valuesOf(it->second.key);
+        if (!values)
+            return err::FileNotFound; // a key named only as part of a longer path, or the root of an empty hive
+        const auto v = values->find(lower(valueName ? valueName : ""));
+        if (v == values->end())
+            return err::FileNotFound;
 
-    const Hive::Value &value = v->second;
-    if (type)
-        *type = value.type;
-    if (!dataSize)
-        return err::Success;
-    const auto size = static_cast<DWORD>(value.data.size());
-    if (data && *dataSize < size) {
+        const Hive::Value &value = v->second;
+        if (type)
+            *type = value.type;
+        if (!dataSize)
+            return err::Success;
+        const auto size = static_cast<DWORD>(value.data.size());
+        if (data && *dataSize < size) {
+            *dataSize = size;
+            return err::MoreData;
+        }
+        if (data)
+            std::memcpy(data, value.data.data(), size);
         *dataSize = size;
-        return err::MoreData;
-    }
-    if (data)
-        std::memcpy(data, value.data.data(), size);
-    *dataSize = size;
-    return err::Success;
+        return err::Success;
+    });
 }
 
 LSTATUS HiveRegistry::RegCloseKey(RegKey key)

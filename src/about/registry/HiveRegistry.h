@@ -30,12 +30,15 @@ namespace plinder::registry {
 // text (UTF-8).
 //
 // The file is read afresh on each open of a root key, so an open handle sees
-// the hive as it was when it was opened.
+// the hive as it was when it was opened. Only a regular file of at most
+// MaxHiveSize bytes is read; time and memory grow in step with its size.
 //
 // Error codes: no hive file, no such key and no such value give
-// ERROR_FILE_NOT_FOUND; a hive file that cannot be read gives
-// ERROR_ACCESS_DENIED, one that is not in the export format ERROR_BADDB; a
-// buffer too small for the data ERROR_MORE_DATA with the size needed. An open
+// ERROR_FILE_NOT_FOUND; a hive file that cannot be read, or is not a regular
+// file, gives ERROR_ACCESS_DENIED, one that is not in the export format or
+// larger than the limit ERROR_BADDB; a buffer too small for the data
+// ERROR_MORE_DATA with the size needed; no memory ERROR_NOT_ENOUGH_MEMORY. No
+// exception leaves the class. An open
 // that asks for any right to change the key (KEY_SET_VALUE,
 // KEY_CREATE_SUB_KEY, ...) is refused with ERROR_ACCESS_DENIED unless the user
 // may write the hive file: access(W_OK) must allow it, and the file must carry
@@ -43,10 +46,14 @@ namespace plinder::registry {
 // for root as well.
 class HiveRegistry final : public RegistryApi {
 public:
+    // Plenty for a machine's hive of a few keys; the worst shape of file
+    // (one part of a key path for every two bytes) then takes about 100 MB.
+    static constexpr std::size_t MaxHiveSize = 2 * 1024 * 1024;
+
     // Reads the hive at the path that `locate` gives at each root open; an
     // empty path means there is no hive.
-    explicit HiveRegistry(std::function<std::string()> locate);
-    explicit HiveRegistry(std::string path);
+    explicit HiveRegistry(std::function<std::string()> locate, std::size_t maxHiveSize = MaxHiveSize);
+    explicit HiveRegistry(std::string path, std::size_t maxHiveSize = MaxHiveSize);
     ~HiveRegistry() override;
 
     LSTATUS RegOpenKeyExA(RegKey key, const char *subKey, DWORD options, DWORD samDesired,
@@ -63,11 +70,12 @@ public:
 private:
     struct Handle {
         std::shared_ptr<const Hive> hive;
-        std::string path; // lower-case, "hkey_local_machine\software\..."
+        std::uint32_t key; // in the hive's tree; none for the root of an empty hive
         bool writable;
     };
 
     std::function<std::string()> m_locate;
+    std::size_t m_maxHiveSize;
     std::map<RegKey, Handle> m_handles;
     RegKey m_nextHandle = 0x1000;
 };

@@ -21,6 +21,7 @@ constexpr LSTATUS Success = 0;
 constexpr LSTATUS FileNotFound = 2;
 constexpr LSTATUS AccessDenied = 5;
 constexpr LSTATUS InvalidHandle = 6;
+constexpr LSTATUS NotEnoughMemory = 8;
 constexpr LSTATUS InvalidParameter = 87;
 constexpr LSTATUS MoreData = 234;
 constexpr LSTATUS BadDb = 1009; // the registry file cannot be read as a hive

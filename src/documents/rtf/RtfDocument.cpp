@@ -51,7 +51,7 @@ namespace {
     fail(path, ErrorNumber::PathFileAccess, systemError.isEmpty() ? QStringLiteral("cannot be accessed") : systemError);
 }
 
-QByteArray readWholeFile(const QString &path, qint64 maxSize)
+QByteArray readWholeFile(const QString &path, const FileLimits &limits)
 {
     const QFileInfo info(path);
     if (path.isEmpty() || !info.exists())
@@ -60,11 +60,18 @@ QByteArray readWholeFile(const QString &path, qint64 maxSize)
         fail(path, ErrorNumber::PathFileAccess, QStringLiteral("is a folder"));
     if (!info.isFile())
         fail(path, ErrorNumber::PathFileAccess, QStringLiteral("is not a file"));
-    if (info.size() > maxSize)
+    if (info.size() > limits.bytes)
         fail(path, ErrorNumber::OutOfMemory, QStringLiteral("file too large"));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         failWith(path, file.errorString());
+    // Plain text is decoded whole, at up to a character a byte, where RTF
+    // builds only its text: a plain file of more bytes than the text limit
+    // is refused unread.
+    const qint64 maxSize =
+        info.size() > limits.text && !LooksLikeRtf(file.peek(4096)) ? qint64(limits.text) : limits.bytes;
+    if (info.size() > maxSize)
+        fail(path, ErrorNumber::OutOfMemory, QStringLiteral("file too large"));
     // Read up to the limit and one byte more: a file that grows while we
     // read it is still refused rather than read without end.
     QByteArray data;
@@ -102,7 +109,7 @@ QByteArray rtfBytes(const QString &text)
 
 std::unique_ptr<QTextDocument> LoadDocument(const QString &path, const FileLimits &limits)
 {
-    const QByteArray data = readWholeFile(path, limits.bytes);
+    const QByteArray data = readWholeFile(path, limits);
     auto document = std::make_unique<QTextDocument>();
     document->setUndoRedoEnabled(false);
     QString error;
