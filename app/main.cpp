@@ -1,12 +1,18 @@
 #include "ReadyReport.h"
-#include "shell/Application.h"
-#include "shell/Module1.h"
-#include "shell/frmMain.h"
+#include "platform/StartupTrace.h"
+#include "frame/Application.h"
+#include "frame/Module1.h"
+#include "frame/frmMain.h"
+#include "platform/SystemServices.h"
 
 int main(int argc, char *argv[])
 {
     plinder::Application app(argc, argv);
-    plinder::Module1::StartApplication();
+    plinder::TraceStartupPhase("application");
+    // The composition root: the real platform seams, built once here and
+    // handed down to every window that needs one.
+    const plinder::SystemServices system;
+    plinder::Module1::StartApplication(system.services());
     plinder::ReportReadyWhenShown(plinder::Module1::mainWindow);
     return app.exec();
 }

@@ -1,9 +1,9 @@
 // rtfdump FILE             prints the document read from FILE as JSON
 // rtfdump --convert IN OUT  reads IN and writes it to OUT as RTF
-#include "documents/ParagraphAlignment.h"
+#include "documents/CharAttributes.h"
 #include "documents/rtf/RtfDocument.h"
 #include "documents/rtf/RtfKept.h"
-#include "shell/AppError.h"
+#include "platform/AppError.h"
 
 #include <QCoreApplication>
 #include <QTextBlock>

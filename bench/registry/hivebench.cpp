@@ -7,7 +7,7 @@
 // reader's size limit is raised to the file's size, so that any size can be
 // measured.
 
-#include "about/registry/HiveRegistry.h"
+#include "platform/registry/HiveRegistry.h"
 
 #include <chrono>
 #include <cstdio>

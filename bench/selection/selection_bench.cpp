@@ -9,8 +9,9 @@
 
 #include "documents/RichTextBox.h"
 #include "documents/frmDocument.h"
-#include "shell/Module1.h"
-#include "shell/frmMain.h"
+#include "frame/Module1.h"
+#include "frame/frmMain.h"
+#include "platform/SystemServices.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -228,7 +229,8 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     const Options o = parseOptions(argc, argv);
 
-    auto *main = new plinder::frmMain;
+    const plinder::SystemServices system;
+    auto *main = new plinder::frmMain(system.services());
     plinder::Module1::mainWindow = main;
     main->Load();
     main->show();

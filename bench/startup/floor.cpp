@@ -41,6 +41,7 @@ QLabel *panel(const QString &text, QWidget *parent)
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    plinder::TraceStartupPhase("application");
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("Floor"));
 
@@ -103,7 +104,9 @@ int main(int argc, char *argv[])
     child->setWindowTitle(QStringLiteral("Document 1"));
     child->showMaximized();
 
+    plinder::TraceStartupPhase("main built");
     window.showMaximized();
+    plinder::TraceStartupPhase("main shown");
     plinder::ReportReadyWhenShown(&window);
     return app.exec();
 }

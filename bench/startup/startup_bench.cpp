@@ -51,8 +51,17 @@ struct Options {
     double goal = 1.3;
 };
 
+struct Phase {
+    std::string name;
+    double ms;
+    double cpuMs;
+};
+
 struct Sample {
     double readyMs = 0; // spawn to "ready" line, measured here
+    // The program's "phase <name> <ms> <cpu ms>" lines, in order: its own ms
+    // since process start and the processor time it had used by then.
+    std::vector<Phase> phases;
     double selfMs = -1; // the program's own figure since process start
     long maxRssKiB = 0; // ru_maxrss
     double cpuMs = 0;   // user + system time of the child
@@ -343,6 +352,27 @@ size_t readyLineAt(const std::string &text)
     return at == std::string::npos ? at : at + 1;
 }
 
+// The "phase <name> <ms> <cpu ms>" lines of `text`; the name may hold spaces.
+std::vector<Phase> phaseLines(const std::string &text)
+{
+    std::vector<Phase> phases;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string line = text.substr(start, end - start);
+        start = end + 1;
+        if (line.rfind("phase ", 0) != 0)
+            continue;
+        const size_t cpu = line.rfind(' ');
+        const size_t ms = cpu == std::string::npos ? cpu : line.rfind(' ', cpu - 1);
+        if (ms != std::string::npos && ms > 6)
+            phases.push_back({line.substr(6, ms - 6), std::atof(line.c_str() + ms + 1), std::atof(line.c_str() + cpu + 1)});
+    }
+    return phases;
+}
+
 // One start of `exe`: spawn, wait for its ready line, end it, reap it.
 std::optional<Sample> measure(const std::string &exe, const Options &o, const std::string &display)
 {
@@ -390,6 +420,7 @@ std::optional<Sample> measure(const std::string &exe, const Options &o, const st
         return std::nullopt;
     }
     sample.selfMs = std::atof(text.c_str() + readyLineAt(text) + 6);
+    sample.phases = phaseLines(text);
     sample.maxRssKiB = usage.ru_maxrss;
     sample.cpuMs = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
                    double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
@@ -401,6 +432,46 @@ double median(std::vector<double> v)
     std::sort(v.begin(), v.end());
     const size_t n = v.size();
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// Medians of each phase over `samples`, in the order the phases first came:
+// the time since process start and the processor time used by then. Runs
+// are compared phase by phase, so the time each phase took is the median of
+// its own durations, not a difference of medians.
+struct PhaseSummary {
+    std::string name;
+    double ms, cpuMs, took, cpuTook;
+};
+
+std::vector<PhaseSummary> phaseMedians(const std::vector<Sample> &samples)
+{
+    std::vector<std::string> names;
+    std::map<std::string, std::vector<double>> ms, cpu, took, cpuTook;
+    for (const Sample &s : samples) {
+        double previous = 0, previousCpu = 0;
+        for (const Phase &p : s.phases) {
+            if (!ms.count(p.name))
+                names.push_back(p.name);
+            ms[p.name].push_back(p.ms);
+            cpu[p.name].push_back(p.cpuMs);
+            took[p.name].push_back(p.ms - previous);
+            cpuTook[p.name].push_back(p.cpuMs - previousCpu);
+            previous = p.ms;
+            previousCpu = p.cpuMs;
+        }
+    }
+    std::vector<PhaseSummary> result;
+    for (const std::string &name : names)
+        result.push_back({name, median(ms[name]), median(cpu[name]), median(took[name]), median(cpuTook[name])});
+    return result;
+}
+
+void printPhases(const char *program, const std::vector<Sample> &samples)
+{
+    std::printf("%s\n", program);
+    for (const PhaseSummary &p : phaseMedians(samples))
+        std::printf("  %-16s at %7.1f ms (cpu %6.1f)   took %6.1f ms (cpu %6.1f)\n", p.name.c_str(), p.ms, p.cpuMs,
+                    p.took, p.cpuTook);
 }
 
 struct Summary {
@@ -512,6 +583,15 @@ int main(int argc, char **argv)
     std::printf("%-8s %24.2f %24.2f %10.2f\n", "ratio", timeRatio, rssRatio, p.cpuMedian / f.cpuMedian);
     std::printf("(the programs' own figures since process start, medians: Plinder %.1f ms, floor %.1f ms)\n",
                 p.selfMedian, f.selfMedian);
+    std::printf("\nphases (medians; the programs' own ms since process start, and processor ms):\n");
+    printPhases("Plinder", plinder);
+    printPhases("floor", floor);
+    for (const PhaseSummary &p : phaseMedians(plinder)) {
+        if (p.name == "splash painted")
+            std::printf("first pixel: Plinder's splash painted at %.1f ms, the floor's main window ready at %.1f ms: "
+                        "%s\n",
+                        p.ms, f.selfMedian, p.ms < f.selfMedian ? "earlier" : "NOT earlier");
+    }
     std::printf("load average at the end %s\n", loadAverage().c_str());
     const bool within = timeRatio <= o.goal && rssRatio <= o.goal;
     std::printf("goal: within %.2fx of the floor in time and memory: %s\n", o.goal, within ? "yes" : "NO");

@@ -1,11 +1,12 @@
 #include "about/frmAbout.h"
 
-#include "about/Launcher.h"
-#include "about/registry/KeyValue.h"
-#include "shell/AppError.h"
-#include "shell/AppInfo.h"
-#include "shell/MessageBox.h"
-#include "shell/Twips.h"
+#include "platform/AppError.h"
+#include "platform/AppInfo.h"
+#include "platform/Launcher.h"
+#include "platform/MessageBox.h"
+#include "platform/Pictures.h"
+#include "platform/Twips.h"
+#include "platform/registry/KeyValue.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -57,10 +58,10 @@ QPushButton *button(QWidget *parent, const char *name, const QString &text, cons
 
 } // namespace
 
-frmAbout *frmAbout::instance()
+frmAbout *frmAbout::instance(const Services &services)
 {
     if (!g_instance) {
-        g_instance = new frmAbout;
+        g_instance = new frmAbout(services);
         g_instance->Form_Load();
     }
     return g_instance;
@@ -71,20 +72,26 @@ bool frmAbout::isLoaded()
     return !g_instance.isNull();
 }
 
-frmAbout *frmAbout::showShared()
+void frmAbout::Unload()
 {
-    frmAbout *about = instance();
+    delete g_instance.data();
+}
+
+frmAbout *frmAbout::showShared(const Services &services)
+{
+    frmAbout *about = instance(services);
     about->show();
     about->raise();
     about->activateWindow();
     return about;
 }
 
-frmAbout::frmAbout()
+frmAbout::frmAbout(const Services &services)
     // A tool window has no task bar button: on X11 it is a utility window,
     // which task bars leave out, and on Windows a tool window. A close box,
     // no minimise or maximise button.
-    : QDialog(nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    : QDialog(nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      m_services(services)
 {
     setObjectName(QStringLiteral("frmAbout"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -99,7 +106,7 @@ frmAbout::frmAbout()
     setFixedSize(size());
 
     picIcon = label(this, "picIcon", TwipsRect(this, 240, 240, 540, 540), false);
-    picIcon->setPixmap(QIcon(QStringLiteral(":/icons/plinder.svg")).pixmap(QSize(32, 32)));
+    picIcon->setPixmap(RenderedIcon(u"plinder", {32, 64}).pixmap(QSize(32, 32)));
     picIcon->resize(32, 32); // sizes itself to its picture
 
     lblTitle = label(this, "lblTitle", TwipsRect(this, 1050, 240, 3885, 480), true);
@@ -163,7 +170,7 @@ void frmAbout::cmdSysInfo_Click()
 
 bool frmAbout::GetKeyValue(quint32 &KeyRoot, QString &KeyName, QString &SubKeyRef, QString &KeyVal)
 {
-    registry::RegistryApi &api = m_registry ? *m_registry : registry::SystemRegistry();
+    registry::RegistryApi &api = m_services.registry;
     // Names and text in the system's 8-bit code page, as the ANSI functions take them.
     std::string value = KeyVal.toLocal8Bit().toStdString();
     const auto result =
@@ -176,7 +183,7 @@ bool frmAbout::GetKeyValue(quint32 &KeyRoot, QString &KeyName, QString &SubKeyRe
 
 void frmAbout::StartSysInfo()
 {
-    ProcessLauncher &launcher = m_launcher ? *m_launcher : SystemLauncher();
+    ProcessLauncher &launcher = m_services.launcher;
     try {
         quint32 root = HKEY_LOCAL_MACHINE_ROOT;
         QString SysInfoPath;
@@ -200,9 +207,9 @@ void frmAbout::StartSysInfo()
                 return;
             }
         }
-        MsgBox(QString::fromLatin1(kSysInfoUnavailable));
+        m_services.messages.show(QString::fromLatin1(kSysInfoUnavailable));
     } catch (...) {
-        MsgBox(QString::fromLatin1(kSysInfoUnavailable));
+        m_services.messages.show(QString::fromLatin1(kSysInfoUnavailable));
     }
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Services.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -8,11 +10,6 @@ class QPushButton;
 
 namespace plinder {
 
-namespace registry {
-class RegistryApi;
-}
-class ProcessLauncher;
-
 // The About window: title, version, description and disclaimer, and the
 // launcher of the system information program. One shared instance, created
 // on first use and destroyed when closed; modeless, without an owner, kept
@@ -20,12 +17,15 @@ class ProcessLauncher;
 class frmAbout : public QDialog {
     Q_OBJECT
 public:
-    // The open window, created and loaded first when there is none.
-    static frmAbout *instance();
+    // The open window, created with `services` and loaded first when there
+    // is none.
+    static frmAbout *instance(const Services &services);
     static bool isLoaded();
+    // Destroys the shared window, if there is one.
+    static void Unload();
     // Shows the shared window (creating it if need be) and brings it to the
     // front. An open window keeps the texts it has.
-    static frmAbout *showShared();
+    static frmAbout *showShared(const Services &services);
 
     // Finds the system information program through the registry and starts
     // it; says "System Information Is Unavailable At This Time" otherwise.
@@ -36,10 +36,6 @@ public:
 
     void cmdOK_Click();
     void cmdSysInfo_Click();
-
-    // Tests put doubles here; not owned, nullptr restores the system's.
-    void setRegistry(registry::RegistryApi *api) { m_registry = api; }
-    void setLauncher(ProcessLauncher *launcher) { m_launcher = launcher; }
 
     QLabel *picIcon;
     QLabel *lblTitle;
@@ -57,11 +53,10 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    frmAbout();
+    explicit frmAbout(const Services &services);
     void Form_Load();
 
-    registry::RegistryApi *m_registry = nullptr;
-    ProcessLauncher *m_launcher = nullptr;
+    Services m_services;
 };
 
 } // namespace plinder

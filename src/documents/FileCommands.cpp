@@ -1,9 +1,14 @@
-#include "shell/frmMain.h"
+#include "documents/FileCommands.h"
 
 #include "documents/RichTextBox.h"
+#include "documents/UnsavedChanges.h"
+#include "documents/Workspace.h"
 #include "documents/frmDocument.h"
-#include "shell/AppError.h"
-#include "shell/MessageBox.h"
+#include "platform/AppError.h"
+#include "platform/CommonDialog.h"
+#include "platform/MessageBox.h"
+
+#include <QPointer>
 
 #include <new>
 
@@ -11,27 +16,6 @@ namespace plinder {
 namespace {
 
 const QString kConfigurationFilter = QStringLiteral("Configuration (*.cfg)|*.cfg");
-
-// A load or save that fails is never silent, from the menu or the toolbar:
-// the message names the file and the reason.
-template <typename F>
-bool ReportingFileFailure(const QString &verb, const QString &path, F &&fileStep)
-{
-    QString reason;
-    try {
-        fileStep();
-        return true;
-    } catch (const AppError &e) {
-        reason = e.description();
-    } catch (const std::bad_alloc &) {
-        reason = QStringLiteral("not enough memory");
-    }
-    if (!reason.contains(path))
-        reason = path + QStringLiteral(": ") + reason;
-    // "Cannot save /home/me/app.cfg: access denied"
-    MsgBox(QStringLiteral("Cannot %1 %2").arg(verb, reason));
-    return false;
-}
 
 enum class FileDialog { Open, Save };
 
@@ -47,52 +31,91 @@ QString AskForFile(CommonDialog &dialog, FileDialog kind, const QString &title)
 
 } // namespace
 
-void frmMain::mnuFileNew_Click()
+// A load or save that fails is never silent, from the menu or the toolbar:
+// the message names the file and the reason.
+template <typename F>
+bool FileCommands::reportingFailure(const char *verb, const QString &path, F &&fileStep)
 {
-    CreateDocumentWindow();
+    QString reason;
+    try {
+        fileStep();
+        return true;
+    } catch (const AppError &e) {
+        reason = e.description();
+    } catch (const std::bad_alloc &) {
+        reason = QStringLiteral("not enough memory");
+    }
+    if (!reason.contains(path))
+        reason = path + QStringLiteral(": ") + reason;
+    // "Cannot save /home/me/app.cfg: access denied"
+    m_messages.show(QStringLiteral("Cannot %1 %2").arg(QLatin1String(verb), reason));
+    return false;
 }
 
-void frmMain::mnuFileOpen_Click()
+void FileCommands::New()
 {
-    if (!ActiveForm())
-        CreateDocumentWindow();
-    const QString path = AskForFile(dlgCommonDialog, FileDialog::Open, QStringLiteral("Open"));
-    frmDocument *document = ActiveForm();
-    if (path.isEmpty() || !document)
+    m_workspace.CreateDocumentWindow();
+}
+
+void FileCommands::Open()
+{
+    if (!m_workspace.ActiveForm())
+        m_workspace.CreateDocumentWindow();
+    const QString path = AskForFile(m_dialog, FileDialog::Open, QStringLiteral("Open"));
+    QPointer<frmDocument> document = m_workspace.ActiveForm();
+    if (path.isEmpty() || !document || !MayClose({document}) || !document)
         return;
     // The caption names the file only once its content is in the document.
-    if (ReportingFileFailure(QStringLiteral("open"), path, [&] { document->rtfText->LoadFile(path); }))
+    if (reportingFailure("open", path, [&] { document->rtfText->LoadFile(path); }))
         document->setCaption(path);
 }
 
-void frmMain::mnuFileSave_Click()
+void FileCommands::Save()
 {
-    frmDocument *document = ActiveForm();
-    if (!document)
-        return;
+    if (frmDocument *document = m_workspace.ActiveForm())
+        Save(*document);
+}
+
+bool FileCommands::Save(frmDocument &target)
+{
+    QPointer<frmDocument> document = &target;
     QString path;
     if (IsUntitledCaption(document->Caption())) {
         // The document stays untitled: the next Save asks again.
-        path = AskForFile(dlgCommonDialog, FileDialog::Save, QStringLiteral("Save"));
-        document = ActiveForm();
+        path = AskForFile(m_dialog, FileDialog::Save, QStringLiteral("Save"));
         if (path.isEmpty() || !document)
-            return;
+            return false;
     } else {
         path = document->Caption();
     }
-    ReportingFileFailure(QStringLiteral("save"), path, [&] { document->rtfText->SaveFile(path); });
+    return reportingFailure("save", path, [&] { document->rtfText->SaveFile(path); });
 }
 
-void frmMain::mnuFileSaveAs_Click()
+bool FileCommands::MayClose(const QList<frmDocument *> &documents)
 {
-    if (!ActiveForm())
+    QList<PendingDocument> pending;
+    for (frmDocument *document : documents) {
+        QPointer<frmDocument> guard = document;
+        pending << PendingDocument{document->Caption(), document->rtfText->IsModified(),
+                                   [this, guard] { return guard && Save(*guard); },
+                                   [this, guard] {
+                                       if (guard)
+                                           m_workspace.Activate(guard);
+                                   }};
+    }
+    return ConfirmUnsavedChanges(pending, m_messages);
+}
+
+void FileCommands::SaveAs()
+{
+    if (!m_workspace.ActiveForm())
         return;
-    const QString path = AskForFile(dlgCommonDialog, FileDialog::Save, QStringLiteral("Save As"));
-    frmDocument *document = ActiveForm();
+    const QString path = AskForFile(m_dialog, FileDialog::Save, QStringLiteral("Save As"));
+    frmDocument *document = m_workspace.ActiveForm();
     if (path.isEmpty() || !document)
         return;
     document->setCaption(path);
-    ReportingFileFailure(QStringLiteral("save"), path, [&] { document->rtfText->SaveFile(path); });
+    reportingFailure("save", path, [&] { document->rtfText->SaveFile(path); });
 }
 
 } // namespace plinder

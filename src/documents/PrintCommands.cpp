@@ -1,8 +1,11 @@
-#include "shell/frmMain.h"
+#include "documents/PrintCommands.h"
 
 #include "documents/RichTextBox.h"
+#include "documents/Workspace.h"
 #include "documents/frmDocument.h"
-#include "shell/AppError.h"
+#include "platform/AppError.h"
+#include "platform/CommonDialog.h"
+#include "platform/Guarded.h"
 
 namespace plinder {
 namespace {
@@ -23,34 +26,33 @@ void Step(int &lastError, F &&step) noexcept
 
 } // namespace
 
-void frmMain::mnuFilePageSetup_Click()
+void PrintCommands::PageSetup()
 {
-    int lastError = 0;
-    dlgCommonDialog.DialogTitle = QStringLiteral("Page Setup");
-    dlgCommonDialog.CancelError = true;
+    m_dialog.DialogTitle = QStringLiteral("Page Setup");
+    m_dialog.CancelError = true;
     // Nothing is read back, whatever the user did.
-    Step(lastError, [&] { dlgCommonDialog.ShowPrinter(); });
+    RunGuarded([this] { m_dialog.ShowPrinter(); });
 }
 
-void frmMain::mnuFilePrint_Click()
+void PrintCommands::Print()
 {
-    if (!ActiveForm())
+    if (!m_workspace.ActiveForm())
         return;
     int lastError = 0;
-    dlgCommonDialog.DialogTitle = QStringLiteral("Print");
-    dlgCommonDialog.CancelError = true;
-    dlgCommonDialog.Flags = PrintFlags::ReturnDC | PrintFlags::NoPageNums;
+    m_dialog.DialogTitle = QStringLiteral("Print");
+    m_dialog.CancelError = true;
+    m_dialog.Flags = PrintFlags::ReturnDC | PrintFlags::NoPageNums;
     Step(lastError, [&] {
-        if (ActiveForm()->rtfText->SelLength() != 0)
-            dlgCommonDialog.Flags += PrintFlags::Selection;
+        if (m_workspace.ActiveForm()->rtfText->SelLength() != 0)
+            m_dialog.Flags += PrintFlags::Selection;
     });
-    Step(lastError, [&] { dlgCommonDialog.ShowPrinter(); });
+    Step(lastError, [&] { m_dialog.ShowPrinter(); });
     if (lastError == ErrorNumber::Cancel)
         return;
     // What is printed follows the editor's selection, not the dialog's choice.
     Step(lastError, [&] {
-        if (frmDocument *document = ActiveForm())
-            document->rtfText->SelPrint(dlgCommonDialog.hDC);
+        if (frmDocument *document = m_workspace.ActiveForm())
+            document->rtfText->SelPrint(m_dialog.hDC);
     });
 }
 

@@ -1,15 +1,11 @@
 #include "documents/RichTextBox.h"
 
 #include "documents/CharAttributes.h"
-#include "documents/ParagraphAlignment.h"
 
 #include "documents/rtf/RtfDocument.h"
-#include "shell/AppError.h"
-#include "shell/DeviceContext.h"
-#include "shell/Guarded.h"
-#include "shell/Module1.h"
-#include "shell/Twips.h"
-#include "shell/frmMain.h"
+#include "platform/AppError.h"
+#include "platform/DeviceContext.h"
+#include "platform/Twips.h"
 
 #include <QContextMenuEvent>
 #include <QKeyEvent>
@@ -26,15 +22,11 @@
 namespace plinder {
 namespace {
 
+// Justified is none of the three the editor reports.
 int alignmentCode(Qt::Alignment a)
 {
-    switch (AlignmentOf(a)) {
-    case ParagraphAlignment::Right: return Alignment::Right;
-    case ParagraphAlignment::Center: return Alignment::Center;
-    case ParagraphAlignment::Justify: return Alignment::Mixed; // no button shows it
-    case ParagraphAlignment::Left: break;
-    }
-    return Alignment::Left;
+    const ParagraphAlignment p = AlignmentOf(a);
+    return p == ParagraphAlignment::Justify ? Alignment::Mixed : int(p);
 }
 
 bool isClipboardKey(const QKeyEvent *e)
@@ -52,6 +44,17 @@ RichTextBox::RichTextBox(QWidget *parent) : QTextEdit(parent)
     // One move often raises both signals; raise SelChange once for it.
     connect(this, &QTextEdit::cursorPositionChanged, this, &RichTextBox::selectionMoved);
     connect(this, &QTextEdit::selectionChanged, this, &RichTextBox::selectionMoved);
+    followDocument();
+}
+
+void RichTextBox::followDocument()
+{
+    connect(document(), &QTextDocument::modificationChanged, this, &RichTextBox::ModifiedChanged);
+}
+
+bool RichTextBox::IsModified() const
+{
+    return document()->isModified();
 }
 
 void RichTextBox::selectionMoved()
@@ -271,9 +274,16 @@ void RichTextBox::LoadFile(const QString &path)
     const bool oldIsOurs = old && old->parent() == this;
     loaded->setParent(this);
     loaded->setUndoRedoEnabled(true);
+    loaded->setModified(false);
+    const bool wasModified = old && old->isModified();
+    if (old)
+        disconnect(old, &QTextDocument::modificationChanged, this, &RichTextBox::ModifiedChanged);
     setDocument(loaded.release());
     if (oldIsOurs)
         old->deleteLater();
+    followDocument();
+    if (wasModified)
+        Q_EMIT ModifiedChanged(false);
     setRightMargin(m_rightMargin);
     m_lastSelection = {-1, -1};
     selectionMoved();
@@ -282,6 +292,7 @@ void RichTextBox::LoadFile(const QString &path)
 void RichTextBox::SaveFile(const QString &path)
 {
     rtf::SaveDocument(*document(), path);
+    document()->setModified(false);
 }
 
 void RichTextBox::SelPrint(qint32 hDC)
@@ -365,19 +376,14 @@ void RichTextBox::contextMenuEvent(QContextMenuEvent *e)
     // Delete and Select All stay the editor's own.
     const struct {
         const char *name;
-        void (frmMain::*command)();
-    } commands[] = {{"edit-cut", &frmMain::mnuEditCut_Click},
-                    {"edit-copy", &frmMain::mnuEditCopy_Click},
-                    {"edit-paste", &frmMain::mnuEditPaste_Click}};
+        EditCommand command;
+    } commands[] = {{"edit-cut", EditCommand::Cut}, {"edit-copy", EditCommand::Copy}, {"edit-paste", EditCommand::Paste}};
     for (const auto &c : commands) {
         QAction *action = menu->findChild<QAction *>(QLatin1String(c.name));
         if (!action)
             continue;
-        action->disconnect(SIGNAL(triggered(bool)));
-        connect(action, &QAction::triggered, this, [command = c.command] {
-            if (frmMain *main = Module1::mainWindow)
-                RunGuarded([&] { (main->*command)(); });
-        });
+        disconnect(action, &QAction::triggered, nullptr, nullptr);
+        connect(action, &QAction::triggered, this, [this, command = c.command] { Q_EMIT EditCommandRequested(command); });
     }
     menu->exec(e->globalPos());
 }

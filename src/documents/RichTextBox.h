@@ -26,6 +26,9 @@ constexpr int Center = 2;
 constexpr int Mixed = -1; // paragraphs differ, or one is aligned otherwise (justified)
 } // namespace Alignment
 
+// The clipboard commands the editor leaves to the Edit menu.
+enum class EditCommand { Cut, Copy, Paste };
+
 // The three character attributes and the alignment of a selection.
 struct SelFormat {
     SelAttr bold = SelAttr::NotSet;
@@ -62,8 +65,13 @@ public:
     void setSelText(const QString &text);
     int SelLength() const;
 
+    // Both leave the text unmodified once they succeed.
     void LoadFile(const QString &path);
     void SaveFile(const QString &path);
+
+    // Changed since made, loaded or last saved; undoing back to that state
+    // makes it unmodified again.
+    bool IsModified() const;
     void SelPrint(qint32 hDC);
 
     void Move(double left, double top, double width, double height);
@@ -74,6 +82,11 @@ public:
 Q_SIGNALS:
     // After every change of the selection or the insertion point.
     void SelChange();
+    // The context menu's Cut, Copy or Paste was chosen: the Edit menu's
+    // commands run them, so the clipboard gets what they put there.
+    void EditCommandRequested(plinder::EditCommand command);
+    // The text became modified or unmodified, whichever document it is in.
+    void ModifiedChanged(bool modified);
 
 protected:
     bool event(QEvent *e) override;
@@ -87,6 +100,7 @@ protected:
 private:
     void writeAttribute(const QTextCharFormat &format);
     void selectionMoved();
+    void followDocument();
 
     double m_rightMargin = 0;
     std::pair<int, int> m_lastSelection{-1, -1}; // anchor, position last reported

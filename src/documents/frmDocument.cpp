@@ -1,10 +1,11 @@
 #include "documents/frmDocument.h"
 
+#include "documents/FormatButtons.h"
 #include "documents/RichTextBox.h"
-#include "shell/Guarded.h"
-#include "shell/Module1.h"
-#include "shell/Twips.h"
-#include "shell/frmMain.h"
+#include "platform/Guarded.h"
+#include "platform/Twips.h"
+
+#include <QCloseEvent>
 
 namespace plinder {
 
@@ -18,14 +19,36 @@ bool IsUntitledCaption(const QString &caption)
     return caption.size() >= 8 && QStringView(caption).left(8) == QLatin1String("Document");
 }
 
-frmDocument::frmDocument(QWidget *parent) : QWidget(parent), rtfText(new RichTextBox(this))
+frmDocument::frmDocument(FormatButtons *buttons, QWidget *parent)
+    : QWidget(parent), rtfText(new RichTextBox(this)), m_buttons(buttons)
 {
     setObjectName(QStringLiteral("frmDocument"));
     setAttribute(Qt::WA_DeleteOnClose);
     // Until the first layout, as laid out at design time.
     rtfText->Move(100, 100, 3000, 2000);
     connect(rtfText, &RichTextBox::SelChange, this, [this] { RunGuarded([this] { rtfText_SelChange(); }); });
+    connect(rtfText, &RichTextBox::ModifiedChanged, this, &QWidget::setWindowModified);
+    setCaption(QString());
     Form_Load();
+}
+
+void frmDocument::setCaption(const QString &caption)
+{
+    m_caption = caption;
+    // "[*]" is where the mark goes; one already in a path is doubled so it
+    // stays text.
+    QString title = caption;
+    title.replace(QLatin1String("[*]"), QLatin1String("[*][*]"));
+    setWindowTitle(title + QLatin1String("[*]"));
+}
+
+void frmDocument::closeEvent(QCloseEvent *event)
+{
+    if (m_closeQuery && !m_closeQuery()) {
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
 }
 
 double frmDocument::ScaleWidth() const
@@ -63,10 +86,9 @@ void frmDocument::Form_Resize()
 
 void frmDocument::rtfText_SelChange()
 {
-    const auto press = [](const char *key, bool pressed) {
-        frmMain *main = Module1::mainWindow;
-        if (ToolbarButton *button = main ? main->tbToolBar->Buttons(QString::fromLatin1(key)) : nullptr)
-            button->setValue(pressed ? 1 : 0);
+    const auto press = [this](const char *key, bool pressed) {
+        if (m_buttons)
+            m_buttons->SetButtonValue(QString::fromLatin1(key), pressed ? 1 : 0);
     };
     const SelFormat f = rtfText->SelFormatting();
     press("Bold", f.bold == SelAttr::Set);

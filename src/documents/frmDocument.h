@@ -2,19 +2,28 @@
 
 #include <QWidget>
 
+#include <functional>
+
 namespace plinder {
 
+class FormatButtons;
 class RichTextBox;
 
 // The window of one open document. Its caption is the only record of its
-// file: "Document N" while untitled, the file's full path afterwards.
+// file: "Document N" while untitled, the file's full path afterwards. The
+// title adds the desktop's mark for unsaved changes; the caption never does.
 class frmDocument : public QWidget {
     Q_OBJECT
 public:
-    explicit frmDocument(QWidget *parent = nullptr);
+    // `buttons` (not owned, may be null) show the formatting at the insertion
+    // point.
+    explicit frmDocument(FormatButtons *buttons = nullptr, QWidget *parent = nullptr);
 
-    QString Caption() const { return windowTitle(); }
-    void setCaption(const QString &caption) { setWindowTitle(caption); }
+    QString Caption() const { return m_caption; }
+    void setCaption(const QString &caption);
+
+    // Asked before the window closes; false keeps it open. Unset, it closes.
+    void setCloseQuery(std::function<bool()> query) { m_closeQuery = std::move(query); }
 
     // Client area in twips.
     double ScaleWidth() const;
@@ -28,9 +37,14 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     void Form_Load();
+
+    FormatButtons *m_buttons;
+    QString m_caption;
+    std::function<bool()> m_closeQuery;
 };
 
 // "Document 1", "Document 2", ...

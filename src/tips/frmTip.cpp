@@ -1,9 +1,11 @@
 #include "tips/frmTip.h"
 
-#include "shell/AppInfo.h"
-#include "shell/Guarded.h"
-#include "shell/SettingsStore.h"
-#include "shell/Twips.h"
+#include "platform/AppInfo.h"
+#include "platform/Guarded.h"
+#include "platform/Pictures.h"
+#include "platform/Random.h"
+#include "platform/SettingsStore.h"
+#include "platform/Twips.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -17,7 +19,6 @@
 #include <QPushButton>
 #include <QStringDecoder>
 
-#include <chrono>
 #include <cmath>
 
 namespace plinder {
@@ -30,20 +31,6 @@ const QString kOptionsSection = QStringLiteral("Options");
 const QString kShowTipsKey = QStringLiteral("Show Tips at Startup");
 
 } // namespace
-
-void ClockSeededRandom::Randomize()
-{
-    const auto now = std::chrono::high_resolution_clock::now().time_since_epoch().count();
-    std::seed_seq seed{static_cast<unsigned>(now), static_cast<unsigned>(static_cast<unsigned long long>(now) >> 32)};
-    m_engine.seed(seed);
-}
-
-float ClockSeededRandom::Rnd()
-{
-    // The top 24 bits as a fraction: every value is exact in a float and the
-    // largest is below 1 (std::generate_canonical<float> may return 1).
-    return static_cast<float>(m_engine() >> 8) * (1.0f / 16777216.0f);
-}
 
 QStringList SplitTipLines(const QString &text)
 {
@@ -84,10 +71,10 @@ QString frmTip::NotFoundText()
            + QStringLiteral("Then place it in the same directory as the application. ");
 }
 
-frmTip *frmTip::instance()
+frmTip *frmTip::instance(const Services &services)
 {
     if (!isLoaded())
-        g_instance = new frmTip;
+        g_instance = new frmTip(services);
     return g_instance;
 }
 
@@ -96,9 +83,9 @@ bool frmTip::isLoaded()
     return g_instance && !g_instance->m_closed;
 }
 
-bool frmTip::ShowModeless()
+bool frmTip::ShowModeless(const Services &services)
 {
-    frmTip *tip = instance();
+    frmTip *tip = instance(services);
     tip->Load();
     if (tip->m_closed)
         return false;
@@ -106,15 +93,15 @@ bool frmTip::ShowModeless()
     return true;
 }
 
-frmTip::frmTip()
+frmTip::frmTip(const Services &services)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                            | Qt::WindowCloseButtonHint),
-      m_random(std::make_unique<ClockSeededRandom>())
+      m_services(services)
 {
     setObjectName(QStringLiteral("frmTip"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Tip of the Day"));
-    setWindowIcon(QIcon(QStringLiteral(":/images/lightbulb.svg")));
+    setWindowIcon(RenderedIcon(u"lightbulb", {16, 32, 64}));
     // The client area at its stated place on the screen, not centred.
     setGeometry(TwipsRect(this, 2370, 2400, 5415, 3285));
 
@@ -142,7 +129,7 @@ frmTip::frmTip()
     Picture1->setPalette(white);
     Picture1->setAutoFillBackground(true);
     Picture1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    Picture1->setPixmap(QIcon(QStringLiteral(":/images/lightbulb.svg")).pixmap(QSize(32, 32), devicePixelRatioF()));
+    Picture1->setPixmap(RenderedIcon(u"lightbulb", {32, 64}).pixmap(QSize(32, 32), devicePixelRatioF()));
 
     const QPoint inside(Picture1->frameWidth(), Picture1->frameWidth());
 
@@ -181,12 +168,6 @@ frmTip::frmTip()
     connect(cmdOK, &QPushButton::clicked, this, [this] { RunGuarded([this] { cmdOK_Click(); }); });
 }
 
-void frmTip::setRandom(std::unique_ptr<TipRandom> random)
-{
-    if (random)
-        m_random = std::move(random);
-}
-
 void frmTip::Load()
 {
     if (m_loaded)
@@ -197,10 +178,9 @@ void frmTip::Load()
 
 void frmTip::Form_Load()
 {
-    const QString option = GetSetting(ExecutableBaseName(), kOptionsSection, kShowTipsKey, QStringLiteral("1"));
+    const QString option = m_services.settings.GetSetting(ExecutableBaseName(), kOptionsSection, kShowTipsKey, QStringLiteral("1"));
     if (ShowTipsOption(option) == 0) {
         // Switched off: close before ever being shown.
-        m_closedWhileLoading = true;
         close();
         return;
     }
@@ -208,7 +188,7 @@ void frmTip::Form_Load()
     // Runs the box's click step: the option is written as "1".
     chkLoadTipsAtStartup->setChecked(true);
 
-    m_random->Randomize();
+    m_services.random.Randomize();
 
     if (LoadTips(TipsFilePath(ApplicationDirectory())))
         return;
@@ -245,7 +225,7 @@ bool frmTip::LoadTips(const QString &sFile)
 
 void frmTip::ShowRandomTip()
 {
-    const float r = m_random->Rnd();
+    const float r = m_services.random.Rnd();
     const qsizetype n = tipLines.size();
     const double pick = std::floor(static_cast<double>(r) * static_cast<double>(n) + 1.0);
     // r below 1 gives 1..n; a float just below 1 times many millions of lines
@@ -265,8 +245,8 @@ void frmTip::DisplayCurrentTip()
 
 void frmTip::chkLoadTipsAtStartup_Click()
 {
-    SaveSetting(ExecutableBaseName(), kOptionsSection, kShowTipsKey,
-                QString::number(chkLoadTipsAtStartup->isChecked() ? 1 : 0));
+    m_services.settings.SaveSetting(ExecutableBaseName(), kOptionsSection, kShowTipsKey,
+                                    QString::number(chkLoadTipsAtStartup->isChecked() ? 1 : 0));
 }
 
 void frmTip::cmdNextTip_Click()

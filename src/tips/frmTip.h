@@ -1,36 +1,15 @@
 #pragma once
 
+#include "platform/Services.h"
+
 #include <QStringList>
 #include <QWidget>
-
-#include <memory>
-#include <random>
 
 class QCheckBox;
 class QLabel;
 class QPushButton;
 
 namespace plinder {
-
-// The pseudo-random generator the Tip of the Day picks with.
-class TipRandom {
-public:
-    virtual ~TipRandom() = default;
-    // Seeds the generator from the clock.
-    virtual void Randomize() = 0;
-    // The next value, from 0 up to but not including 1.
-    virtual float Rnd() = 0;
-};
-
-// std::mt19937 seeded from the clock.
-class ClockSeededRandom : public TipRandom {
-public:
-    void Randomize() override;
-    float Rnd() override;
-
-private:
-    std::mt19937 m_engine;
-};
 
 // The lines of a tips file: lines end at CR LF, LF or CR; a last line without
 // a line end is a line, a final line end adds none; blank lines count.
@@ -48,21 +27,18 @@ int ShowTipsOption(const QString &text);
 class frmTip : public QWidget {
     Q_OBJECT
 public:
-    // The shared instance, created on first use and destroyed when closed.
-    static frmTip *instance();
+    // The shared instance, created with `services` on first use and
+    // destroyed when closed.
+    static frmTip *instance(const Services &services);
     static bool isLoaded();
 
     // Loads the shared instance and shows it, modeless and without owner,
     // unless it closed itself while loading. True when it is on screen.
-    static bool ShowModeless();
+    static bool ShowModeless(const Services &services);
 
-    // Runs the Load event once. Afterwards `closedWhileLoading()` tells
-    // whether the window closed itself (tips switched off).
+    // Runs the Load event once; with tips switched off the window closes
+    // itself.
     void Load();
-    bool closedWhileLoading() const { return m_closedWhileLoading; }
-
-    // Replaces the generator (tests pick predictably).
-    void setRandom(std::unique_ptr<TipRandom> random);
 
     // A larger tips file is taken for a missing one: a tips file is a few
     // lines, and reading a huge one would hold up the start.
@@ -93,13 +69,12 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    frmTip();
+    explicit frmTip(const Services &services);
     void Form_Load();
     void ShowRandomTip();
 
-    std::unique_ptr<TipRandom> m_random;
+    Services m_services;
     bool m_loaded = false;
-    bool m_closedWhileLoading = false;
     bool m_closed = false;
 };
 

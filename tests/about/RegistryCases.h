@@ -4,8 +4,8 @@
 // test) and against the real advapi32 under Wine (by the cross-compiled
 // program): the same rows must give the same results on both. Plain C++.
 
-#include "about/registry/KeyValue.h"
-#include "about/registry/Registry.h"
+#include "platform/registry/KeyValue.h"
+#include "platform/registry/Registry.h"
 
 #include <string>
 #include <vector>

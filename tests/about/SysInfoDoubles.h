@@ -1,29 +1,35 @@
 #pragma once
 
-#include "about/Launcher.h"
-#include "about/registry/Registry.h"
+#include "platform/Launcher.h"
+#include "platform/registry/Registry.h"
 
 #include <QFileInfo>
-#include <QProcess>
+#include <QList>
 #include <QStringList>
 
 #include <set>
 
 namespace plinder::test {
 
-// Records each command line instead of starting it, and answers as the real
-// launcher would: it succeeds when the program part names an executable file.
+// A split command line as one list: the program, then its arguments; empty
+// when it names no program.
+inline QStringList Words(const std::optional<CommandLine> &command)
+{
+    return command ? QStringList{command->program} + command->arguments : QStringList();
+}
+
+// Starts nothing: records what the real splitter makes of each command line
+// and answers as the real launcher would: it succeeds when the program is an
+// executable file.
 class RecordingLauncher : public ProcessLauncher {
 public:
     bool Start(const QString &commandLine) override
     {
-        started << commandLine;
-        if (QFileInfo(commandLine).isFile())
-            return QFileInfo(commandLine).isExecutable();
-        const QStringList words = QProcess::splitCommand(commandLine);
-        return !words.isEmpty() && QFileInfo(words.first()).isFile() && QFileInfo(words.first()).isExecutable();
+        const std::optional<CommandLine> command = SplitCommandLine(commandLine);
+        started << Words(command);
+        return command && QFileInfo(command->program).isFile() && QFileInfo(command->program).isExecutable();
     }
-    QStringList started;
+    QList<QStringList> started;
 };
 
 // Passes every call on to another registry and notes what was asked.

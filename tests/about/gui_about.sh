@@ -23,9 +23,7 @@ tip=$(gui_wait_window '^Tip of the Day$')
 gui_keys "$tip" alt+F4 # the window manager closes it politely
 gui_wait_gone '^Tip of the Day$'
 
-gui_keys "$main" alt+h
-sleep 0.3
-xdotool key a
+gui_menu "$main" alt+h a
 box=$(gui_wait_window '^Plinder$')
 if xdotool search --onlyvisible --name '^About Plinder$' >/dev/null 2>&1; then
   gui_fail "the About window showed before the message box was closed"
@@ -51,25 +49,23 @@ echo "$geometry" | grep -q 'Height: 237$' || gui_fail "About window size: $geome
 
 # Help > About again, with the main window in front: the same window comes
 # forward, and no second one opens.
-gui_keys "$main" alt+h
-sleep 0.3
-xdotool key a
+gui_menu "$main" alt+h a
 box=$(gui_wait_window '^Plinder$')
 gui_keys "$box" Return
-for i in $(seq 1 50); do
-  [ "$(xdotool getactivewindow)" = "$about" ] && break
-  sleep 0.1
-done
-[ "$(xdotool getactivewindow)" = "$about" ] || gui_fail "the About window did not come forward"
+about_active() { [ "$(xdotool getactivewindow)" = "$about" ]; }
+gui_wait_for 5 about_active || gui_fail "the About window did not come forward"
 count=$(xdotool search --onlyvisible --name '^About Plinder$' | wc -l)
 [ "$count" = 1 ] || gui_fail "$count About windows"
 
 # File > Exit closes the main window; the About window keeps the program alive.
-gui_keys "$main" alt+f
-sleep 0.3
-xdotool key x
+gui_menu "$main" alt+f x
 gui_wait_gone '^Plinder - '
-sleep 1
+# Still answering after the main window has gone: System Info (no hive here)
+# says it is unavailable in a message box.
+gui_keys "$about" alt+s
+box=$(gui_wait_window '^Plinder$' 10)
+gui_keys "$box" Return
+gui_wait_gone '^Plinder$'
 kill -0 "$GUI_APP_PID" 2>/dev/null || gui_fail "the program ended with the About window still open"
 xdotool search --onlyvisible --name '^About Plinder$' >/dev/null || gui_fail "the About window closed with the main window"
 

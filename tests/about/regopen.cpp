@@ -1,7 +1,7 @@
 // regopen HIVE SUBKEY MASK [MAXSIZE]: prints the status of opening SUBKEY of
 // HKEY_LOCAL_MACHINE in HIVE with MASK (hexadecimal), reading hives of up to
 // MAXSIZE bytes (the reader's own limit by default).
-#include "about/registry/HiveRegistry.h"
+#include "platform/registry/HiveRegistry.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -2,8 +2,8 @@
 #include "SysInfoDoubles.h"
 
 #include "about/frmAbout.h"
-#include "shell/Twips.h"
-#include "shell/frmMain.h"
+#include "platform/Twips.h"
+#include "frame/frmMain.h"
 
 #include <QAction>
 #include <QApplication>
@@ -63,8 +63,7 @@ void tst_about::initTestCase()
 
 void tst_about::cleanup()
 {
-    if (frmAbout::isLoaded())
-        delete frmAbout::instance();
+    frmAbout::Unload();
 }
 
 void tst_about::messageComesFirst()
@@ -78,14 +77,14 @@ void tst_about::messageComesFirst()
     QCOMPARE(app.messages.shown, QStringList{QStringLiteral("Version 1.0.0")});
     QVERIFY(!windowWhileMessage);
     QVERIFY(frmAbout::isLoaded());
-    QVERIFY(frmAbout::instance()->isVisible());
+    QVERIFY(frmAbout::instance(app.services())->isVisible());
 }
 
 void tst_about::texts()
 {
     test::AppFixture app;
     app.main()->mnuHelpAbout->trigger();
-    frmAbout *about = frmAbout::instance();
+    frmAbout *about = frmAbout::instance(app.services());
     QCOMPARE(about->windowTitle(), QStringLiteral("About Plinder"));
     QCOMPARE(about->lblTitle->text(), QStringLiteral("Plinder"));
     QCOMPARE(about->lblVersion->text(), QStringLiteral("Version 1.0.0"));
@@ -113,9 +112,10 @@ void tst_about::layout_data()
 
 void tst_about::layout()
 {
+    test::TestServices services;
     QFETCH(QString, name);
     QFETCH(QRectF, twips);
-    frmAbout *about = frmAbout::instance();
+    frmAbout *about = frmAbout::instance(services.services());
     auto *w = about->findChild<QWidget *>(name);
     QVERIFY(w);
     QCOMPARE(w->geometry(), TwipsRect(about, twips.x(), twips.y(), twips.width(), twips.height()));
@@ -123,7 +123,8 @@ void tst_about::layout()
 
 void tst_about::etchedSeparator()
 {
-    frmAbout *about = frmAbout::instance();
+    test::TestServices services;
+    frmAbout *about = frmAbout::instance(services.services());
     about->show();
     const QImage image = about->grab().toImage();
     const QRect grey = TwipsRect(about, 90, 2445, 5654 - 90, 0);
@@ -139,7 +140,8 @@ void tst_about::etchedSeparator()
 
 void tst_about::window()
 {
-    frmAbout *about = frmAbout::instance();
+    test::TestServices services;
+    frmAbout *about = frmAbout::instance(services.services());
     about->show();
     const QRect client = TwipsRect(about, 2340, 1935, 5730, 3555);
     QCOMPARE(about->geometry(), client);
@@ -163,7 +165,7 @@ void tst_about::secondHelpAboutBringsBackTheSameWindow()
 {
     test::AppFixture app;
     app.main()->mnuHelpAbout->trigger();
-    QPointer<frmAbout> first = frmAbout::instance();
+    QPointer<frmAbout> first = frmAbout::instance(app.services());
     first->lblTitle->setText(QStringLiteral("changed"));
     first->lblVersion->setText(QStringLiteral("changed too"));
     app.main()->activateWindow();
@@ -172,7 +174,7 @@ void tst_about::secondHelpAboutBringsBackTheSameWindow()
 
     QCOMPARE(app.messages.shown.size(), 2);
     QVERIFY(first);
-    QCOMPARE(frmAbout::instance(), first.data());
+    QCOMPARE(frmAbout::instance(app.services()), first.data());
     QCOMPARE(aboutWindowCount(), 1);
     QVERIFY(first->isVisible());
     QCOMPARE(first->lblTitle->text(), QStringLiteral("changed"));
@@ -193,7 +195,7 @@ void tst_about::closing()
     QFETCH(QString, how);
     test::AppFixture app;
     app.main()->mnuHelpAbout->trigger();
-    QPointer<frmAbout> about = frmAbout::instance();
+    QPointer<frmAbout> about = frmAbout::instance(app.services());
     about->lblTitle->setText(QStringLiteral("changed"));
     about->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(about));
@@ -212,15 +214,16 @@ void tst_about::closing()
 
     // A later Help > About makes it afresh, texts and all.
     app.main()->mnuHelpAbout->trigger();
-    QCOMPARE(frmAbout::instance()->lblTitle->text(), QStringLiteral("Plinder"));
+    QCOMPARE(frmAbout::instance(app.services())->lblTitle->text(), QStringLiteral("Plinder"));
 }
 
 void tst_about::systemInfoByAltS()
 {
-    test::RecordingMessageBox messages;
+    test::TestServices services;
+    const test::RecordingMessageBox &messages = services.messages;
     test::RecordingLauncher launcher;
-    frmAbout *about = frmAbout::instance();
-    about->setLauncher(&launcher);
+    services.launcher = &launcher;
+    frmAbout *about = frmAbout::instance(services.services());
     about->show();
     about->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(about));
@@ -239,7 +242,7 @@ void tst_about::keepsProgramRunningAfterMainWindowCloses()
 {
     test::AppFixture app;
     app.main()->mnuHelpAbout->trigger();
-    QPointer<frmAbout> about = frmAbout::instance();
+    QPointer<frmAbout> about = frmAbout::instance(app.services());
     QVERIFY(QApplication::quitOnLastWindowClosed());
 
     bool runningAfterMainClosed = false;

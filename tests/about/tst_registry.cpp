@@ -1,11 +1,11 @@
 #include "RegistryCases.h"
+#include "TestProcess.h"
 
-#include "about/registry/HiveRegistry.h"
-#include "about/registry/KeyValue.h"
+#include "platform/registry/HiveRegistry.h"
+#include "platform/registry/KeyValue.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -307,13 +307,11 @@ void tst_registry::unprivilegedUser()
     QVERIFY(writeFile(path, kMsinfoHive));
 
     auto openAsNobody = [&](const char *mask) {
-        QProcess p;
-        p.start(setpriv, {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
-                          QStringLiteral("--clear-groups"), QStringLiteral(PLINDER_REGOPEN), path,
-                          QStringLiteral("SOFTWARE\\Microsoft\\Shared Tools\\MSINFO"), QLatin1String(mask)});
-        if (!p.waitForFinished(30000) || p.exitCode() != 0)
-            return -1;
-        return p.readAllStandardOutput().trimmed().toInt();
+        const test::ProcessResult r =
+            test::runProcess(setpriv, {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                                       QStringLiteral("--clear-groups"), QStringLiteral(PLINDER_REGOPEN), path,
+                                       QStringLiteral("SOFTWARE\\Microsoft\\Shared Tools\\MSINFO"), QLatin1String(mask)});
+        return r.succeeded() ? r.out.trimmed().toInt() : -1;
     };
 
     QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther));

@@ -1,9 +1,9 @@
 #include "SysInfoDoubles.h"
-#include "TestDoubles.h"
+#include "TestServices.h"
 
 #include "about/frmAbout.h"
-#include "about/registry/KeyValue.h"
-#include "shell/AppError.h"
+#include "platform/registry/KeyValue.h"
+#include "platform/AppError.h"
 
 #include <QDir>
 #include <QFile>
@@ -48,6 +48,8 @@ private Q_SLOTS:
     void getKeyValue();
     void quotedCommandLine_data();
     void quotedCommandLine();
+    void splitCommandLine_data();
+    void splitCommandLine();
 
 private:
     QString dir(const QString &text) const { QString t = text; return t.replace(QLatin1String("@DIR@"), m_dir->path()); }
@@ -75,8 +77,7 @@ void tst_sysinfo::init()
 
 void tst_sysinfo::cleanup()
 {
-    if (frmAbout::isLoaded())
-        delete frmAbout::instance();
+    frmAbout::Unload();
     m_savedHive.isNull() ? qunsetenv("PLINDER_REGISTRY_HIVE") : qputenv("PLINDER_REGISTRY_HIVE", m_savedHive);
     m_dir.reset();
 }
@@ -97,61 +98,64 @@ void tst_sysinfo::startSysInfo_data()
     QTest::addColumn<QString>("fixture");
     QTest::addColumn<bool>("readOnly");
     QTest::addColumn<QStringList>("keys");     // the keys opened, in order
-    QTest::addColumn<QStringList>("launched"); // the command lines started
+    QTest::addColumn<QList<QStringList>>("launched"); // per start: the program, then its arguments
     QTest::addColumn<bool>("message");
 
     const QStringList path{kPathKey};
     const QStringList both{kPathKey, kLocationKey};
     const QString sep = QDir::separator();
-    const QString msinfoProgram = QLatin1Char('"') + QStringLiteral("@DIR@/msinfo") + sep + QStringLiteral("MSINFO32.EXE\"");
+    const QStringList msinfoProgram{QStringLiteral("@DIR@/msinfo") + sep + QStringLiteral("MSINFO32.EXE")};
+    using Starts = QList<QStringList>;
 
-    QTest::newRow("both values") << "both.reg" << false << path << QStringList{"@DIR@/bin/sysinfo --report"} << false;
+    QTest::newRow("both values") << "both.reg" << false << path << Starts{{"@DIR@/bin/sysinfo", "--report"}} << false;
     QTest::newRow("PATH names a missing file") << "path-missing-file.reg" << false << path
-                                               << QStringList{"@DIR@/bin/missing"} << true;
-    QTest::newRow("MSINFO only") << "location-only.reg" << false << both << QStringList{msinfoProgram} << false;
+                                               << Starts{{"@DIR@/bin/missing"}} << true;
+    QTest::newRow("MSINFO only") << "location-only.reg" << false << both << Starts{msinfoProgram} << false;
     QTest::newRow("MSINFO folder without the program") << "location-without-program.reg" << false << both
-                                                       << QStringList() << true;
+                                                       << Starts() << true;
     QTest::newRow("MSINFO folder with the program hidden") << "location-hidden-program.reg" << false << both
-                                                           << QStringList() << true;
-    QTest::newRow("MSINFO32.EXE is a folder") << "location-program-is-folder.reg" << false << both << QStringList()
+                                                           << Starts() << true;
+    QTest::newRow("MSINFO32.EXE is a folder") << "location-program-is-folder.reg" << false << both << Starts()
                                               << true;
-    QTest::newRow("MSINFO names a missing folder") << "location-missing-folder.reg" << false << both << QStringList()
+    QTest::newRow("MSINFO names a missing folder") << "location-missing-folder.reg" << false << both << Starts()
                                                    << true;
-    QTest::newRow("neither value") << "neither.reg" << false << both << QStringList() << true;
-    QTest::newRow("no hive file") << "" << false << both << QStringList() << true;
-    QTest::newRow("PATH of another type") << "path-expand-sz.reg" << false << path << QStringList{""} << true;
-    QTest::newRow("PATH empty") << "path-empty-sz.reg" << false << path << QStringList{""} << true;
-    QTest::newRow("PATH a number") << "path-dword.reg" << false << path << QStringList{"1"} << true;
-    QTest::newRow("PATH of no bytes") << "path-no-bytes.reg" << false << path << QStringList() << true;
-    QTest::newRow("MSINFO of no bytes") << "location-no-bytes.reg" << false << both << QStringList() << true;
-    QTest::newRow("MSINFO a number") << "location-dword.reg" << false << both << QStringList() << true;
-    QTest::newRow("PATH over 1024 bytes") << "path-too-long.reg" << false << both << QStringList{msinfoProgram}
+    QTest::newRow("neither value") << "neither.reg" << false << both << Starts() << true;
+    QTest::newRow("no hive file") << "" << false << both << Starts() << true;
+    QTest::newRow("PATH of another type") << "path-expand-sz.reg" << false << path << Starts{QStringList()} << true;
+    QTest::newRow("PATH empty") << "path-empty-sz.reg" << false << path << Starts{QStringList()} << true;
+    QTest::newRow("PATH a number") << "path-dword.reg" << false << path << Starts{{"1"}} << true;
+    QTest::newRow("PATH of no bytes") << "path-no-bytes.reg" << false << path << Starts() << true;
+    QTest::newRow("MSINFO of no bytes") << "location-no-bytes.reg" << false << both << Starts() << true;
+    QTest::newRow("MSINFO a number") << "location-dword.reg" << false << both << Starts() << true;
+    QTest::newRow("PATH over 1024 bytes") << "path-too-long.reg" << false << both << Starts{msinfoProgram}
                                           << false;
-    QTest::newRow("read-only hive") << "both.reg" << true << both << QStringList() << true;
+    QTest::newRow("read-only hive") << "both.reg" << true << both << Starts() << true;
 }
 
 void tst_sysinfo::startSysInfo()
 {
+    test::TestServices services;
     QFETCH(QString, fixture);
     QFETCH(bool, readOnly);
     QFETCH(QStringList, keys);
-    QFETCH(QStringList, launched);
+    QFETCH(QList<QStringList>, launched);
     QFETCH(bool, message);
     useFixture(fixture, readOnly);
 
-    test::RecordingMessageBox messages;
+    const test::RecordingMessageBox &messages = services.messages;
     test::RecordingLauncher launcher;
     test::RecordingRegistry registry(registry::SystemRegistry());
-    frmAbout *about = frmAbout::instance();
-    about->setLauncher(&launcher);
-    about->setRegistry(&registry);
+    services.launcher = &launcher;
+    services.registry = &registry;
+    frmAbout *about = frmAbout::instance(services.services());
     about->show();
 
     about->cmdSysInfo->click();
 
     QCOMPARE(registry.opened, keys);
-    for (int i = 0; i < launched.size(); ++i)
-        launched[i] = dir(launched[i]);
+    for (QStringList &words : launched)
+        for (QString &word : words)
+            word = dir(word);
     QCOMPARE(launcher.started, launched);
     QCOMPARE(messages.shown, message ? QStringList{kUnavailable} : QStringList());
     // Every lookup asks for the same rights and buffer, and closes its key.
@@ -191,14 +195,15 @@ void tst_sysinfo::realStart_data()
 
 void tst_sysinfo::realStart()
 {
+    test::TestServices services;
     QFETCH(QString, fixture);
     QFETCH(QString, marker);
     QFETCH(QStringList, arguments);
     QFETCH(bool, message);
     useFixture(fixture);
 
-    test::RecordingMessageBox messages;
-    frmAbout::instance()->StartSysInfo();
+    const test::RecordingMessageBox &messages = services.messages;
+    frmAbout::instance(services.services())->StartSysInfo();
     QCOMPARE(messages.shown, message ? QStringList{kUnavailable} : QStringList());
     if (marker.isEmpty())
         return;
@@ -216,8 +221,9 @@ void tst_sysinfo::realStart()
 
 void tst_sysinfo::getKeyValue()
 {
+    test::TestServices services;
     useFixture(QStringLiteral("location-dword.reg"));
-    frmAbout *about = frmAbout::instance();
+    frmAbout *about = frmAbout::instance(services.services());
     quint32 root = registry::HKeyLocalMachine;
     QString key = kLocationKey, name = QStringLiteral("MSINFO"), value = QStringLiteral("before");
     QVERIFY(about->GetKeyValue(root, key, name, value));
@@ -251,7 +257,35 @@ void tst_sysinfo::quotedCommandLine_data()
 void tst_sysinfo::quotedCommandLine()
 {
     QFETCH(QString, program);
-    QCOMPARE(QProcess::splitCommand(QuotedCommandLine(program)), QStringList{program});
+    QCOMPARE(test::Words(SplitCommandLine(QuotedCommandLine(program))), QStringList{program});
+}
+
+// What the launcher makes of a command line before it starts anything.
+void tst_sysinfo::splitCommandLine_data()
+{
+    QTest::addColumn<QString>("commandLine");
+    QTest::addColumn<QStringList>("words"); // the program, then its arguments; none when nothing runs
+
+    QTest::newRow("empty") << "" << QStringList();
+    QTest::newRow("blanks") << "  \t " << QStringList();
+    QTest::newRow("arguments") << "@DIR@/bin/sysinfo --report  x" << QStringList{"@DIR@/bin/sysinfo", "--report", "x"};
+    QTest::newRow("quoted words") << "\"@DIR@/my tools/sysinfo\" \"two words\" \"\"\"q\"\"\""
+                                  << QStringList{"@DIR@/my tools/sysinfo", "two words", "\"q\""};
+    QTest::newRow("whole path of a file, unquoted") << "@DIR@/my tools/sysinfo" << QStringList{"@DIR@/my tools/sysinfo"};
+    QTest::newRow("whole path of a folder, unquoted") << "@DIR@/my tools" << QStringList{"@DIR@/my", "tools"};
+    QTest::newRow("unquoted path of no file") << "@DIR@/my tools/missing" << QStringList{"@DIR@/my", "tools/missing"};
+    QTest::newRow("shell text stays words") << "@DIR@/bin/sysinfo;touch x $(y)"
+                                            << QStringList{"@DIR@/bin/sysinfo;touch", "x", "$(y)"};
+}
+
+void tst_sysinfo::splitCommandLine()
+{
+    QFETCH(QString, commandLine);
+    QFETCH(QStringList, words);
+    for (QString &word : words)
+        word = dir(word);
+
+    QCOMPARE(test::Words(SplitCommandLine(dir(commandLine))), words);
 }
 
 QTEST_MAIN(tst_sysinfo)

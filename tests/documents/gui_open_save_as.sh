@@ -34,12 +34,12 @@ gui_start_wm
 gui_private_home
 gui_start_app "$plinder"
 main=$(gui_wait_window '^Plinder')
-# Let start-up finish; gui_keys activates the main window over any other.
-sleep 1
+# Start-up ends with the Tip of the Day, left open: gui_keys activates the
+# main window over it.
+gui_wait_window '^Tip of the Day$' >/dev/null
 
 gui_keys "$main" ctrl+o
 open=$(gui_wait_window '^Open$')
-sleep 0.5
 gui_keys "$open" ctrl+a
 gui_type "$fixture"
 gui_keys "$open" Return
@@ -47,14 +47,13 @@ gui_wait_gone '^Open$'
 gui_wait_window "settings\\.cfg" >/dev/null
 [ -n "$shots" ] && gui_screenshot "$shots/gui_open_save_as-opened.png"
 
-gui_keys "$main" alt+f a
+gui_menu "$main" alt+f a
 saveas=$(gui_wait_window '^Save As$')
-sleep 0.5
 gui_keys "$saveas" ctrl+a
 gui_type "$saved"
 gui_keys "$saveas" Return
 gui_wait_gone '^Save As$'
-for i in $(seq 1 50); do [ -s "$saved" ] && break; sleep 0.1; done
+gui_wait_for 5 test -s "$saved" || gui_fail "Save As wrote nothing to $saved"
 gui_wait_window "saved copy\\.cfg" >/dev/null
 [ -n "$shots" ] && gui_screenshot "$shots/gui_open_save_as-saved.png"
 
@@ -67,17 +66,19 @@ actual=$("$rtf_text" "$saved") || gui_fail "our reader cannot read the saved fil
 if command -v xclip >/dev/null; then
   editor=$main
   gui_keys "$editor" ctrl+a ctrl+c
-  sleep 0.5
+  rtf_copied() { [[ "$(xclip -o -selection clipboard)" == '{\rtf'* ]]; }
+  gui_wait_for 10 rtf_copied || true # the check below says what is there
   copied=$(xclip -o -selection clipboard)
   case "$copied" in '{\rtf'*) ;; *) gui_fail "the clipboard does not hold RTF markup: $copied" ;; esac
   targets=$(xclip -o -selection clipboard -t TARGETS)
   echo "$targets" | grep -q 'text/html' && gui_fail "HTML on the clipboard: $targets"
   printf 'pasted from elsewhere' | xclip -selection clipboard 2>/dev/null
-  sleep 0.3
+  offered() { [ "$(xclip -o -selection clipboard)" = 'pasted from elsewhere' ]; }
+  gui_wait_for 10 offered || gui_fail "xclip did not take the clipboard"
   gui_keys "$editor" ctrl+End Return ctrl+v
-  sleep 0.3
-  gui_keys "$main" alt+f s
-  for i in $(seq 1 50); do "$rtf_text" "$saved" | grep -q 'pasted from elsewhere' && break; sleep 0.1; done
+  gui_menu "$main" alt+f s
+  pasted_saved() { [[ "$("$rtf_text" "$saved")" == *'pasted from elsewhere'* ]]; }
+  gui_wait_for 10 pasted_saved || true # the check below shows what was saved
   [ -n "$shots" ] && gui_screenshot "$shots/gui_open_save_as-pasted.png"
   [ "$("$rtf_text" "$saved")" = "$expected"$'\n''pasted from elsewhere' ] ||
     gui_fail "after Paste and Save: $("$rtf_text" "$saved")"

@@ -1,7 +1,7 @@
 // Prints what our RTF reader makes of a file, as plain text; used by the
 // real-window tests to check files the program wrote.
 #include "documents/rtf/RtfDocument.h"
-#include "shell/AppError.h"
+#include "platform/AppError.h"
 
 #include <QCoreApplication>
 #include <QTextDocument>

@@ -1,12 +1,13 @@
 // Edit > Undo, Cut, Copy and Paste: the clipboard's plain-text format carries
 // the selection's RTF markup.
 #include "AppFixture.h"
+#include "EditorSetup.h"
 
-#include "documents/Clipboard.h"
+#include "platform/Clipboard.h"
 #include "documents/RichTextBox.h"
 #include "documents/frmDocument.h"
-#include "shell/AppError.h"
-#include "shell/frmMain.h"
+#include "platform/AppError.h"
+#include "frame/frmMain.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -30,9 +31,13 @@ namespace {
 class RefusingClipboard : public ClipboardService {
 public:
     enum Mode { Throws, Drops };
-    explicit RefusingClipboard(Mode mode, const QString &content)
-        : m_mode(mode), m_content(content), m_previous(SetClipboardService(this)) {}
-    ~RefusingClipboard() override { SetClipboardService(m_previous); }
+    // Stands in for the system clipboard in `slot` for its lifetime.
+    RefusingClipboard(ClipboardSwitch &slot, Mode mode, const QString &content)
+        : m_slot(slot), m_mode(mode), m_content(content)
+    {
+        m_slot.use(this);
+    }
+    ~RefusingClipboard() override { m_slot.use(nullptr); }
     void setText(const QString &) override
     {
         if (m_mode == Throws)
@@ -41,9 +46,9 @@ public:
     QString text() const override { return m_content; }
 
 private:
+    ClipboardSwitch &m_slot;
     Mode m_mode;
     QString m_content;
-    ClipboardService *m_previous;
 };
 
 QString systemClipboardText()
@@ -51,13 +56,6 @@ QString systemClipboardText()
     return QGuiApplication::clipboard()->text(QClipboard::Clipboard);
 }
 
-void select(RichTextBox *editor, int start, int end)
-{
-    QTextCursor c = editor->textCursor();
-    c.setPosition(start);
-    c.setPosition(end, QTextCursor::KeepAnchor);
-    editor->setTextCursor(c);
-}
 
 // Text, paragraph alignment and character attributes, run by run.
 QString describe(const QTextDocument *document)
@@ -126,8 +124,6 @@ private Q_SLOTS:
     void edgeCases();
     void formattingTravelsBetweenDocuments_data();
     void formattingTravelsBetweenDocuments();
-    void undoOnlyShowsItsMessage_data();
-    void undoOnlyShowsItsMessage();
     void shortcutsRunTheCommandsInTheText();
     void contextMenuRunsTheCommands();
     void editorTransfersCarryOnlyOurText();
@@ -185,7 +181,7 @@ void TestClipboardCommands::edgeCases()
     if (document) {
         editor = app.active()->rtfText;
         editor->setPlainText(QStringLiteral("Hello world"));
-        select(editor, selStart, selEnd);
+        SelectRange(editor, selStart, selEnd);
         selectionMarkup = editor->SelRTF();
     } else {
         app.main()->mdiArea->closeAllSubWindows();
@@ -194,14 +190,14 @@ void TestClipboardCommands::edgeCases()
     }
     std::unique_ptr<RefusingClipboard> refusingClipboard;
     if (refusing >= 0)
-        refusingClipboard = std::make_unique<RefusingClipboard>(RefusingClipboard::Mode(refusing), clipboardBefore);
+        refusingClipboard = std::make_unique<RefusingClipboard>(app.clipboard, RefusingClipboard::Mode(refusing), clipboardBefore);
 
     QAction *item = command == QLatin1String("Cut")    ? app.main()->mnuEditCut
                     : command == QLatin1String("Copy") ? app.main()->mnuEditCopy
                                                        : app.main()->mnuEditPaste;
     item->trigger();
 
-    const QString clipboardNow = refusingClipboard ? Clipboard().text() : systemClipboardText();
+    const QString clipboardNow = refusingClipboard ? app.clipboard.text() : systemClipboardText();
     QCOMPARE(clipboardNow, clipboardAfter == QLatin1String("<selection>") ? selectionMarkup : clipboardAfter);
     if (clipboardAfter == QLatin1String("<selection>")) {
         // Another program pasting it gets the markup itself; only plain text
@@ -243,34 +239,6 @@ void TestClipboardCommands::formattingTravelsBetweenDocuments()
     QCOMPARE(describe(target->document()), expected);
 }
 
-void TestClipboardCommands::undoOnlyShowsItsMessage_data()
-{
-    QTest::addColumn<bool>("document");
-    QTest::newRow("with a document") << true;
-    QTest::newRow("no document") << false;
-}
-
-void TestClipboardCommands::undoOnlyShowsItsMessage()
-{
-    QFETCH(bool, document);
-    AppFixture app;
-    QGuiApplication::clipboard()->setText(kPrevious);
-    if (document) {
-        app.active()->rtfText->setPlainText(QStringLiteral("typed"));
-        app.active()->rtfText->moveCursor(QTextCursor::End);
-        app.active()->rtfText->insertPlainText(QStringLiteral(" more"));
-    } else {
-        app.main()->mdiArea->closeAllSubWindows();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    for (int i = 0; i < 2; ++i)
-        app.main()->mnuEditUndo->trigger();
-    QCOMPARE(app.messages.shown, QStringList(2, QStringLiteral("Add 'mnuEditUndo_Click' code.")));
-    QCOMPARE(systemClipboardText(), kPrevious);
-    if (document)
-        QCOMPARE(app.active()->rtfText->toPlainText(), QStringLiteral("typed more"));
-}
-
 void TestClipboardCommands::shortcutsRunTheCommandsInTheText()
 {
     AppFixture app;
@@ -280,7 +248,7 @@ void TestClipboardCommands::shortcutsRunTheCommandsInTheText()
     editor->setFocus();
     QTRY_VERIFY(editor->hasFocus());
     editor->setPlainText(QStringLiteral("Hello world"));
-    select(editor, 6, 11);
+    SelectRange(editor, 6, 11);
     const QString markup = editor->SelRTF();
 
     QGuiApplication::clipboard()->setText(kPrevious);
@@ -302,7 +270,7 @@ void TestClipboardCommands::shortcutsRunTheCommandsInTheText()
 
     // The desktop's other clipboard keys run the same commands.
     editor->setPlainText(QStringLiteral("Hello world"));
-    select(editor, 6, 11);
+    SelectRange(editor, 6, 11);
     QGuiApplication::clipboard()->setText(kPrevious);
     QTest::keyClick(editor, Qt::Key_Insert, Qt::ControlModifier);
     QCOMPARE(systemClipboardText(), markup);
@@ -317,7 +285,7 @@ void TestClipboardCommands::contextMenuRunsTheCommands()
     AppFixture app;
     RichTextBox *editor = app.active()->rtfText;
     editor->setPlainText(QStringLiteral("Hello world"));
-    select(editor, 6, 11);
+    SelectRange(editor, 6, 11);
     const QString markup = editor->SelRTF();
 
     const auto chooseFromContextMenu = [&](const char *name) {
@@ -350,7 +318,7 @@ void TestClipboardCommands::contextMenuRunsTheCommands()
 
     // Paste goes through the command too: a refusing clipboard's text
     // arrives although the system clipboard holds something else.
-    RefusingClipboard other(RefusingClipboard::Drops, QStringLiteral("from the command"));
+    RefusingClipboard other(app.clipboard, RefusingClipboard::Drops, QStringLiteral("from the command"));
     chooseFromContextMenu("edit-paste");
     QCOMPARE(editor->toPlainText(), QStringLiteral("Hello from the command"));
 }

@@ -1,11 +1,12 @@
 // File > New, Open, Save and Save As against the real editor and codec, with
 // the dialogs answered by a script.
 #include "AppFixture.h"
+#include "TestProcess.h"
 
 #include "documents/RichTextBox.h"
 #include "documents/frmDocument.h"
 #include "documents/rtf/RtfDocument.h"
-#include "shell/frmMain.h"
+#include "frame/frmMain.h"
 
 #include <QApplication>
 #include <QDir>
@@ -13,7 +14,6 @@
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMultiMap>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -149,20 +149,18 @@ struct ChildRun {
 ChildRun runChild(const QString &program, const QStringList &args, const QString &command, const QString &path,
                   int textLines = 0)
 {
-    QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("PLINDER_CHILD_COMMAND"), command);
     env.insert(QStringLiteral("PLINDER_CHILD_PATH"), path);
     env.insert(QStringLiteral("PLINDER_CHILD_TEXT_LINES"), QString::number(textLines));
     env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
-    child.setProcessEnvironment(env);
-    child.setWorkingDirectory(QDir::tempPath());
-    child.start(program, args);
+    ProcessOptions options;
+    options.environment = env;
+    options.workingDirectory = QDir::tempPath();
+    const ProcessResult child = runProcess(program, args, options);
     ChildRun run;
-    if (!child.waitForFinished(60000))
-        return run;
-    run.exitCode = child.exitStatus() == QProcess::NormalExit ? child.exitCode() : -1;
-    run.output = QString::fromUtf8(child.readAllStandardOutput() + child.readAllStandardError());
+    run.exitCode = child.exitCode;
+    run.output = QString::fromUtf8(child.out + child.err) + child.failure;
     for (const QString &line : run.output.split(QLatin1Char('\n'))) {
         const QString key = line.section(QLatin1Char('\t'), 0, 0), value = line.section(QLatin1Char('\t'), 1);
         if (key == QLatin1String("message"))

@@ -1,18 +1,19 @@
 // File > Print and Page Setup, printing to PDF files that poppler reads back.
 #include "AppFixture.h"
+#include "EditorSetup.h"
+#include "TestProcess.h"
 
 #include "documents/RichTextBox.h"
 #include "documents/frmDocument.h"
-#include "shell/AppError.h"
-#include "shell/CommonDialog.h"
-#include "shell/frmMain.h"
+#include "platform/AppError.h"
+#include "platform/CommonDialog.h"
+#include "frame/frmMain.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QMdiArea>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QProcess>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -28,11 +29,10 @@ namespace {
 
 QString run(const QString &program, const QStringList &args)
 {
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(60000) || p.exitCode() != 0)
-        return QStringLiteral("<%1 failed: %2>").arg(program, QString::fromUtf8(p.readAllStandardError()));
-    return QString::fromUtf8(p.readAllStandardOutput());
+    const ProcessResult r = runProcess(program, args);
+    if (!r.succeeded())
+        return QStringLiteral("<%1 failed: %2%3>").arg(program, r.failure, QString::fromUtf8(r.err));
+    return QString::fromUtf8(r.out);
 }
 
 QString pdfText(const QString &pdf)
@@ -46,13 +46,6 @@ QString onePageText(const QString &pdf)
     return pdfText(pdf).simplified().remove(QRegularExpression(QStringLiteral(" 1$")));
 }
 
-void select(RichTextBox *editor, int start, int end)
-{
-    QTextCursor c = editor->textCursor();
-    c.setPosition(start);
-    c.setPosition(end, QTextCursor::KeepAnchor);
-    editor->setTextCursor(c);
-}
 
 // "Intro" left-aligned, a centred paragraph with a bold word, then enough
 // numbered lines to need a second page.
@@ -74,21 +67,6 @@ void fillDocument(RichTextBox *editor)
         c.insertText(QStringLiteral("Line number %1").arg(i), plain);
     }
 }
-
-// A dialog that, once accepted, also turns the printer to "all pages" or a
-// page range, as a user might in the dialog.
-class RangeChangingDialogs : public ScriptedDialogs {
-public:
-    bool choosePrinter(const DialogRequest &request, QPrinter &printer) override
-    {
-        const bool accepted = ScriptedDialogs::choosePrinter(request, printer);
-        printer.setPrintRange(QPrinter::PageRange);
-        QPageRanges ranges;
-        ranges.addPage(2);
-        printer.setPageRanges(ranges);
-        return accepted;
-    }
-};
 
 } // namespace
 
@@ -129,7 +107,7 @@ void TestPrintCommands::printsSelectionOrAll()
     // From inside the centred paragraph to the end of its bold word.
     const int middle = editor->document()->findBlockByNumber(1).position();
     if (selection)
-        select(editor, middle + 3, middle + 13); // "dle Strong"
+        SelectRange(editor, middle + 3, middle + 13); // "dle Strong"
     const QString pdf = app.dir.filePath(QStringLiteral("out.pdf"));
     app.dialogs.printToPdf = pdf;
     app.dialogs.printerAnswers << true;
@@ -171,11 +149,17 @@ void TestPrintCommands::printsSelectionOrAll()
 void TestPrintCommands::printIgnoresTheDialogsRange()
 {
     AppFixture app;
-    RangeChangingDialogs dialogs;
-    app.main()->dlgCommonDialog.setBackend(&dialogs);
+    ScriptedDialogs &dialogs = app.dialogs;
+    // The user also turns the printer to page 2 in the dialog.
+    dialogs.onPrinterAccepted = [](QPrinter &printer) {
+        printer.setPrintRange(QPrinter::PageRange);
+        QPageRanges ranges;
+        ranges.addPage(2);
+        printer.setPageRanges(ranges);
+    };
     RichTextBox *editor = app.active()->rtfText;
     fillDocument(editor);
-    select(editor, 0, 5);
+    SelectRange(editor, 0, 5);
     dialogs.printToPdf = app.dir.filePath(QStringLiteral("range.pdf"));
     dialogs.printerAnswers << true;
     app.main()->mnuFilePrint->trigger();
@@ -238,7 +222,7 @@ void TestPrintCommands::flagsPersist()
     RichTextBox *editor = app.active()->rtfText;
     editor->setPlainText(QStringLiteral("some text"));
     if (selection)
-        select(editor, 0, 4);
+        SelectRange(editor, 0, 4);
     const qint32 flags = selection ? 265 : 264;
     app.dialogs.printToPdf = app.dir.filePath(QStringLiteral("flags.pdf"));
 
@@ -274,7 +258,8 @@ void TestPrintCommands::qtPrintDialogFollowsTheFlags()
 {
     QFETCH(qint32, flags);
     QWidget parent;
-    CommonDialog dialog(&parent);
+    QtDialogBackend qtDialogs;
+    CommonDialog dialog(qtDialogs, &parent);
     dialog.DialogTitle = QStringLiteral("Print");
     dialog.CancelError = true;
     dialog.Flags = flags;

@@ -1,9 +1,10 @@
 // The toolbar's dispatch: every key, with and without an open document.
 #include "AppFixture.h"
+#include "EditorSetup.h"
 
 #include "documents/RichTextBox.h"
 #include "documents/frmDocument.h"
-#include "shell/frmMain.h"
+#include "frame/frmMain.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -35,11 +36,10 @@ Outcome observe(test::AppFixture &app)
         o.caption = doc->Caption();
         o.text = doc->rtfText->toPlainText();
         RichTextBox *e = doc->rtfText;
-        QTextCursor c(e->document());
-        c.setPosition(0);
-        c.movePosition(QTextCursor::EndOfWord, QTextCursor::KeepAnchor);
         const QTextCursor saved = e->textCursor();
-        e->setTextCursor(c);
+        QTextCursor word(e->document());
+        word.movePosition(QTextCursor::EndOfWord);
+        test::SelectRange(e, 0, word.position());
         o.attributes = QString(e->SelBold() == SelAttr::Set ? "B" : "") + (e->SelItalic() == SelAttr::Set ? "I" : "") +
                        (e->SelUnderline() == SelAttr::Set ? "U" : "") + "a" + QString::number(e->SelAlignment());
         e->setTextCursor(saved);
@@ -128,10 +128,7 @@ void tst_ToolbarDispatch::keys()
     if (withDocument) {
         RichTextBox *e = app.active()->rtfText;
         e->setPlainText("hello world");
-        QTextCursor c(e->document());
-        c.setPosition(0);
-        c.setPosition(5, QTextCursor::KeepAnchor);
-        e->setTextCursor(c);
+        test::SelectRange(e, 0, 5);
     } else {
         m->mdiArea->closeAllSubWindows();
         QTRY_VERIFY(m->documents().isEmpty());
@@ -178,14 +175,9 @@ void tst_ToolbarDispatch::toggleEdgeCases()
     QFETCH(int, valueAfter);
     test::AppFixture app;
     RichTextBox *e = app.active()->rtfText;
-    QTextCursor c(e->document());
-    c.insertText("plain ");
-    QTextCharFormat bold;
-    bold.setFontWeight(QFont::Bold);
-    c.insertText("BOLD", bold);
-    c.setPosition(from);
-    c.setPosition(to, QTextCursor::KeepAnchor);
-    e->setTextCursor(c);
+    test::AppendText(e, "plain ");
+    test::AppendText(e, "BOLD", true);
+    test::SelectRange(e, from, to);
 
     ToolbarButton *button = app.main()->tbToolBar->Buttons("Bold");
     button->action()->trigger(); // through the real toolbar signal
@@ -209,10 +201,7 @@ void tst_ToolbarDispatch::boldWithoutSelectionAppliesToTyping()
     QTest::keyClicks(e, "ef");
 
     const auto boldAt = [&](int from) {
-        QTextCursor c(e->document());
-        c.setPosition(from);
-        c.setPosition(from + 2, QTextCursor::KeepAnchor);
-        e->setTextCursor(c);
+        test::SelectRange(e, from, from + 2);
         return e->SelBold();
     };
     QCOMPARE(boldAt(0), SelAttr::NotSet);

@@ -26,20 +26,22 @@ xdotool key --delay 80 shift+Home
 origin=$(xwininfo -id "$win" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} END{print x, y}')
 read -r ox oy <<<"$origin"
 xdotool mousemove $((ox + 190)) $((oy + 34)) click 1
-sleep 0.3
-gui_screenshot "$shots/bold.png"
 
+# The program handles the click before the keys that follow it.
 gui_keys "$win" ctrl+c
-sleep 0.3
-xclip -o -selection clipboard >"$GUI_HOME/clip.rtf" || gui_fail "nothing on the clipboard"
-head -c 5 "$GUI_HOME/clip.rtf" | grep -q '{\\rtf' || gui_fail "the clipboard holds no RTF: $(head -c 80 "$GUI_HOME/clip.rtf")"
+rtf_on_clipboard() {
+  xclip -o -selection clipboard >"$GUI_HOME/clip.rtf" && head -c 5 "$GUI_HOME/clip.rtf" | grep -q '{\\rtf'
+}
+gui_wait_for 10 rtf_on_clipboard || gui_fail "the clipboard holds no RTF: $(head -c 80 "$GUI_HOME/clip.rtf")"
+gui_screenshot "$shots/bold.png"
 json=$("$rtfdump" "$GUI_HOME/clip.rtf")
 echo "$json"
 echo "$json" | grep -q '"text": *"hello world", *"b": *true' || gui_fail "the copied text is not bold"
 
-gui_keys "$win" alt+f
-sleep 0.3
-xdotool key x
+gui_menu "$win" alt+f x
+# The typed text is unsaved: Exit asks, and Discard ends the program.
+box=$(gui_wait_window '^Plinder$')
+gui_keys "$box" d
 gui_wait_exit 10
 [ "$GUI_APP_RC" = 0 ] || gui_fail "exit code $GUI_APP_RC"
 echo "PASS: Bold on the real toolbar made the selected text bold"

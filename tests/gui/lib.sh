@@ -69,42 +69,64 @@ gui_start_app() {
   GUI_APP_PID=$!
 }
 
+# gui_wait_for SECONDS COMMAND [ARGS...]: runs the command until it succeeds,
+# for at most SECONDS by the clock; its output is dropped. Fails (returns 1)
+# on time-out, so the caller says what did not happen.
+gui_wait_for() {
+  local end=$((SECONDS + $1))
+  shift
+  until "$@" >/dev/null 2>&1; do
+    [ "$SECONDS" -lt "$end" ] || return 1
+    sleep 0.1
+  done
+}
+
 # gui_wait_window NAME [SECONDS]: prints the id of a visible window whose
 # title matches NAME (a regular expression).
 gui_wait_window() {
-  local name=$1 limit=${2:-20} id i
-  for i in $(seq 1 $((limit * 10))); do
-    id=$(xdotool search --onlyvisible --name "$name" 2>/dev/null | head -n 1)
-    if [ -n "$id" ]; then echo "$id"; return 0; fi
-    sleep 0.1
-  done
-  gui_fail "no window named '$name' within ${limit}s"
+  local name=$1 limit=${2:-20}
+  gui_wait_for "$limit" gui_visible "$name" || gui_fail "no window named '$name' within ${limit}s"
+  echo "$GUI_FOUND"
+}
+
+# gui_visible NAME: true when a visible window's title matches NAME; its id
+# is left in GUI_FOUND.
+gui_visible() {
+  GUI_FOUND=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1)
+  [ -n "$GUI_FOUND" ]
 }
 
 # gui_wait_gone NAME [SECONDS]
 gui_wait_gone() {
-  local name=$1 limit=${2:-10} i
-  for i in $(seq 1 $((limit * 10))); do
-    xdotool search --onlyvisible --name "$name" >/dev/null 2>&1 || return 0
-    sleep 0.1
+  local name=$1 limit=${2:-10}
+  gui_wait_for "$limit" eval '! gui_visible "$name"' || gui_fail "window '$name' still there after ${limit}s"
+}
+
+# gui_menu_open: true while a menu of the program is on screen: a visible
+# window of its own that bypasses the window manager.
+gui_menu_open() {
+  local w
+  for w in $(xdotool search --onlyvisible --pid "$GUI_APP_PID" 2>/dev/null); do
+    xwininfo -id "$w" 2>/dev/null | grep -q 'Override Redirect State: yes' && return 0
   done
-  gui_fail "window '$name' still there after ${limit}s"
+  return 1
+}
+
+# gui_menu WINDOW MENU_KEY ITEM_KEY: opens a menu of the window by its access
+# key (alt+f) and, once the menu is on screen, picks an item by its own.
+gui_menu() {
+  gui_keys "$1" "$2"
+  gui_wait_for 10 gui_menu_open || gui_fail "no menu opened with $2"
+  xdotool key "$3"
 }
 
 # gui_wait_exit [SECONDS]: waits for the app to end; its exit code is left
 # in GUI_APP_RC. Call it directly, not in $(...): only this shell can wait.
 gui_wait_exit() {
-  local limit=${1:-10} i
-  for i in $(seq 1 $((limit * 10))); do
-    if ! kill -0 "$GUI_APP_PID" 2>/dev/null; then
-      GUI_APP_RC=0
-      wait "$GUI_APP_PID" || GUI_APP_RC=$?
-      GUI_APP_PID=
-      return 0
-    fi
-    sleep 0.1
-  done
-  gui_fail "program still running after ${limit}s"
+  gui_wait_for "${1:-10}" eval '! kill -0 "$GUI_APP_PID"' || gui_fail "program still running after ${1:-10}s"
+  GUI_APP_RC=0
+  wait "$GUI_APP_PID" || GUI_APP_RC=$?
+  GUI_APP_PID=
 }
 
 # gui_keys WINDOW KEY...: focuses the window and sends the keys.
@@ -121,4 +143,23 @@ gui_type() {
 # gui_screenshot FILE: the whole screen as PNG.
 gui_screenshot() {
   import -window root "$1"
+}
+
+# gui_shot_settled WINDOW FILE [SECONDS]: a picture of the window once it is
+# drawn: more than two colours, and two captures in a row alike.
+gui_shot_settled() {
+  local win=$1 file=$2 limit=${3:-10} previous="$2.previous.png" differ i
+  rm -f "$previous"
+  for i in $(seq 1 $((limit * 10))); do
+    if import -window "$win" "$file" 2>/dev/null && [ "$(identify -format '%k' "$file")" -gt 2 ]; then
+      if [ -f "$previous" ]; then
+        differ=$(compare -metric AE "$previous" "$file" null: 2>&1 || true)
+        [ "${differ%% *}" = 0 ] && { rm -f "$previous"; return 0; }
+      fi
+      cp "$file" "$previous"
+    fi
+    sleep 0.1
+  done
+  rm -f "$previous"
+  gui_fail "window $win not drawn, or still changing, after ${limit}s"
 }

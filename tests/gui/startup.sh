@@ -22,18 +22,13 @@ tip=$(gui_wait_window '^Tip of the Day$')
 gui_keys "$tip" Escape
 gui_wait_gone '^Tip of the Day$'
 
+title_is() { [ "$(xdotool getwindowname "$win")" = "$1" ]; }
 gui_keys "$win" ctrl+n
-for i in $(seq 1 50); do
-  title=$(xdotool getwindowname "$win")
-  [ "$title" = "Plinder - [Document 2]" ] && break
-  sleep 0.1
-done
-[ "$title" = "Plinder - [Document 2]" ] || gui_fail "after Ctrl+N the title was '$title'"
+gui_wait_for 5 title_is "Plinder - [Document 2]" ||
+  gui_fail "after Ctrl+N the title was '$(xdotool getwindowname "$win")'"
 gui_screenshot "$shots/startup.png"
 
-gui_keys "$win" alt+f
-sleep 0.3
-xdotool key x
+gui_menu "$win" alt+f x
 gui_wait_exit 10
 [ "$GUI_APP_RC" = 0 ] || gui_fail "exit code $GUI_APP_RC"
 echo "PASS: started, Ctrl+N opened Document 2, File > Exit ended with 0"

@@ -11,7 +11,7 @@
 #include "OdtContent.h"
 
 #include "documents/rtf/RtfDocument.h"
-#include "shell/AppError.h"
+#include "platform/AppError.h"
 
 #include <QDir>
 #include <QFile>

@@ -9,13 +9,14 @@
 // LibreOffice starts slowly, so each direction converts the whole table in a
 // single soffice call, in initTestCase.
 
+#include "TestProcess.h"
+
 #include "documents/rtf/RtfReader.h"
 #include "documents/rtf/RtfWriter.h"
 
 #include <QDir>
 #include <QFile>
 #include <QHash>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextBlock>
@@ -487,21 +488,12 @@ bool LibreOfficeInterop::convert(const QString &format, const QStringList &input
                      QStringLiteral("--outdir"),
                      outDir};
     args += inputs;
-    QProcess soffice;
-    soffice.setProcessChannelMode(QProcess::MergedChannels);
-    soffice.start(m_soffice, args);
-    if (!soffice.waitForStarted(30000)) {
-        m_conversionLog += soffice.errorString();
-        return false;
-    }
-    if (!soffice.waitForFinished(240000)) {
-        soffice.kill();
-        soffice.waitForFinished(5000);
-        m_conversionLog += QStringLiteral("soffice did not finish in time\n");
-        return false;
-    }
-    m_conversionLog += QString::fromLocal8Bit(soffice.readAll());
-    return soffice.exitStatus() == QProcess::NormalExit && soffice.exitCode() == 0;
+    plinder::test::ProcessOptions options;
+    options.timeoutMs = 270000; // starting alone can take half a minute on a busy machine
+    options.mergeChannels = true;
+    const plinder::test::ProcessResult soffice = plinder::test::runProcess(m_soffice, args, options);
+    m_conversionLog += QString::fromLocal8Bit(soffice.out) + soffice.failure;
+    return soffice.succeeded();
 }
 
 void LibreOfficeInterop::initTestCase()

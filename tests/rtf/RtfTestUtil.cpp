@@ -4,7 +4,6 @@
 #include "documents/rtf/RtfReader.h"
 
 #include <QBrush>
-#include <QProcess>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -114,15 +113,6 @@ QString describe(const QTextDocument &document)
 QString describeFull(const QTextDocument &document)
 {
     return describe(document, true);
-}
-
-ProcessResult runProcess(const QString &program, const QStringList &args)
-{
-    QProcess p;
-    p.start(program, args);
-    p.waitForFinished(60000);
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
-            p.readAllStandardError()};
 }
 
 QString readAndDescribe(const QByteArray &rtf)

@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <QString>
-#include <QStringList>
 
 class QTextDocument;
 
@@ -20,13 +19,5 @@ QString describeFull(const QTextDocument &document);
 
 // Reads `rtf` with the RTF reader and describes the result.
 QString readAndDescribe(const QByteArray &rtf);
-
-// Runs a program of the test's own choosing and waits for it.
-struct ProcessResult {
-    int exitCode = -1; // -1 when it crashed or did not finish
-    QByteArray out;
-    QByteArray err;
-};
-ProcessResult runProcess(const QString &program, const QStringList &args);
 
 } // namespace plinder::test

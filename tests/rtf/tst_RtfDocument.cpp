@@ -1,10 +1,11 @@
 // Files and the editor: LoadFile, SaveFile and SelRTF over the RTF codec.
 #include "RtfTestUtil.h"
+#include "TestProcess.h"
 
 #include "documents/RichTextBox.h"
 #include "documents/rtf/RtfDocument.h"
 #include "documents/rtf/RtfReader.h"
-#include "shell/AppError.h"
+#include "platform/AppError.h"
 
 #include <QDir>
 #include <QFile>

@@ -44,6 +44,7 @@ private Q_SLOTS:
     void longTablesKeepWholeIndexes_data();
     void longTablesKeepWholeIndexes();
     void deepNestingLoads();
+    void hostileInputStaysLinear_data();
     void hostileInputStaysLinear();
     void replacesContentWithoutUndo();
     void fragmentKeepsFinalParagraphMark();
@@ -402,24 +403,40 @@ void tst_RtfReader::deepNestingLoads()
     QCOMPARE(readAndDescribe(open), QStringLiteral("xy"));
 }
 
+void tst_RtfReader::hostileInputStaysLinear_data()
+{
+    // Inputs that make naive readers quadratic or recursive; each reads to
+    // one character repeated, and the sizes keep any blow-up visible.
+    QTest::addColumn<QByteArray>("rtf");
+    QTest::addColumn<QChar>("character");
+    QTest::addColumn<int>("count");
+    QTest::newRow("escaped backslashes") << "{\\rtf1 " + QByteArray(2000000, '\\') << QChar(u'\\') << 1000000;
+    QTest::newRow("closing braces") << "{\\rtf1 " + QByteArray(2000000, '}') << QChar() << 0;
+    QTest::newRow("lone surrogates") << "{\\rtf1 " + QByteArray("\\u-10179 ").repeated(200000) << QChar(0xFFFD)
+                                     << 200000;
+    QTest::newRow("long skip counts") << "{\\rtf1\\uc255 " + QByteArray("\\u233 ").repeated(200000)
+                                      << QChar(0xE9) << 200000;
+    QTest::newRow("nested unknown destinations") << "{\\rtf1 " + QByteArray("{\\*\\x ").repeated(200000) << QChar()
+                                                 << 0;
+    QTest::newRow("double-byte pairs") << "{\\rtf1\\ansicpg932 " + QByteArray("\\'82").repeated(300000)
+                                       << QChar(0xFF42) << 150000;
+    QTest::newRow("paragraphs") << "{\\rtf1 " + QByteArray("\\par ").repeated(200000) << QChar(u'\n') << 199999;
+    // A table of one row: the cells past the 63rd join the last one, one
+    // paragraph each, between the paragraphs before and after the table.
+    QTest::newRow("cells of one row") << "{\\rtf1 " + QByteArray("\\intbl\\cell ").repeated(200000) + "\\row}"
+                                      << QChar(u'\n') << 200001;
+}
+
 void tst_RtfReader::hostileInputStaysLinear()
 {
-    // Inputs that make naive readers quadratic or recursive must still read;
-    // the checks are on content, the sizes keep any blow-up visible.
-    const QList<QByteArray> inputs = {
-        "{\\rtf1 " + QByteArray(2000000, '\\'),
-        "{\\rtf1 " + QByteArray(2000000, '}'),
-        "{\\rtf1 " + QByteArray("\\u-10179 ").repeated(200000),
-        "{\\rtf1\\uc255 " + QByteArray("\\u233 ").repeated(200000),
-        "{\\rtf1 " + QByteArray("{\\*\\x ").repeated(200000),
-        "{\\rtf1\\ansicpg932 " + QByteArray("\\'82").repeated(300000),
-        "{\\rtf1 " + QByteArray("\\par ").repeated(200000),
-        "{\\rtf1 " + QByteArray("\\intbl\\cell ").repeated(200000),
-    };
-    for (const QByteArray &input : inputs) {
-        QTextDocument document;
-        QVERIFY(plinder::rtf::ReadRtf(input, document));
-    }
+    QFETCH(QByteArray, rtf);
+    QFETCH(QChar, character);
+    QFETCH(int, count);
+    QTextDocument document;
+    QVERIFY(plinder::rtf::ReadRtf(rtf, document));
+    const QString text = document.toPlainText();
+    QCOMPARE(text.size(), count);
+    QCOMPARE(text, QString(count, character));
 }
 
 void tst_RtfReader::replacesContentWithoutUndo()

@@ -1,5 +1,6 @@
 // rtfdump, the command-line view of the reader and writer.
 #include "RtfTestUtil.h"
+#include "TestProcess.h"
 
 #include <QFile>
 #include <QJsonArray>

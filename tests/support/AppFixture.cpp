@@ -1,23 +1,18 @@
 #include "AppFixture.h"
 
 #include "documents/frmDocument.h"
-#include "shell/Module1.h"
-#include "shell/frmMain.h"
+#include "frame/Module1.h"
+#include "frame/frmMain.h"
 
-#include <QSettings>
 #include <QStandardPaths>
 
 namespace plinder::test {
 
 AppFixture::AppFixture()
 {
-    // Keep the tests' settings away from the user's.
+    // Keep anything Qt itself stores away from the user's own files.
     QStandardPaths::setTestModeEnabled(true);
-    qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toLocal8Bit());
-    // QSettings fixes its folder once per process; this moves it for each fixture.
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir.filePath(QStringLiteral("config")));
-    m_main = std::make_unique<frmMain>();
-    m_main->dlgCommonDialog.setBackend(&dialogs);
+    m_main = std::make_unique<frmMain>(services());
     Module1::mainWindow = m_main.get();
     m_main->Load();
     m_main->show();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TestDoubles.h"
+#include "TestServices.h"
 
 #include <QTemporaryDir>
 
@@ -13,10 +13,10 @@ class frmDocument;
 
 namespace plinder::test {
 
-// A loaded main window set as Module1::mainWindow, with the message box and
-// the common dialogs answered by doubles, and settings kept in a private
-// folder. One per test function.
-class AppFixture {
+// A loaded main window set as Module1::mainWindow, built with the test's
+// services: the message box and the common dialogs answered by doubles, and
+// settings kept in a private folder. One per test function.
+class AppFixture : public TestServices {
 public:
     AppFixture();
     ~AppFixture();
@@ -24,8 +24,6 @@ public:
     frmMain *main() const { return m_main.get(); }
     frmDocument *active() const;
 
-    RecordingMessageBox messages;
-    ScriptedDialogs dialogs;
     QTemporaryDir dir; // scratch space for the test's files
 
 private:

@@ -4,18 +4,17 @@
 
 namespace plinder::test {
 
-RecordingMessageBox::RecordingMessageBox() : m_previous(SetMessageBoxService(this)) {}
-
-RecordingMessageBox::~RecordingMessageBox()
-{
-    SetMessageBoxService(m_previous);
-}
-
 void RecordingMessageBox::show(const QString &prompt)
 {
     shown << prompt;
     if (onShow)
         onShow(prompt);
+}
+
+SaveAnswer RecordingMessageBox::question(const QString &prompt)
+{
+    asked << prompt;
+    return answers.isEmpty() ? SaveAnswer::Discard : answers.takeFirst();
 }
 
 QString ScriptedDialogs::nextFile()
@@ -43,6 +42,8 @@ bool ScriptedDialogs::choosePrinter(const DialogRequest &request, QPrinter &prin
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(printToPdf);
     }
+    if (accept && onPrinterAccepted)
+        onPrinterAccepted(printer);
     return accept;
 }
 

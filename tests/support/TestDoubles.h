@@ -1,7 +1,8 @@
 #pragma once
 
-#include "shell/CommonDialog.h"
-#include "shell/MessageBox.h"
+#include "platform/Clipboard.h"
+#include "platform/CommonDialog.h"
+#include "platform/MessageBox.h"
 
 #include <QList>
 #include <QString>
@@ -11,18 +12,33 @@
 
 namespace plinder::test {
 
-// Records every message instead of showing it; installed for its lifetime.
+// Records every message and question instead of showing it. Questions take
+// the scripted answers in turn; with none left the answer is Discard, so a
+// test that does not care closes its documents as before.
 class RecordingMessageBox : public MessageBoxService {
 public:
-    RecordingMessageBox();
-    ~RecordingMessageBox() override;
     void show(const QString &prompt) override;
+    SaveAnswer question(const QString &prompt) override;
 
     QStringList shown;
     std::function<void(const QString &)> onShow; // runs while the box would be open
+    QStringList asked;                           // the questions, in order
+    QList<SaveAnswer> answers;
+};
+
+// The system clipboard, until a test puts another one in its place.
+class ClipboardSwitch : public ClipboardService {
+public:
+    void setText(const QString &text) override { current().setText(text); }
+    QString text() const override { return current().text(); }
+    // Not owned; nullptr goes back to the system clipboard.
+    void use(ClipboardService *clipboard) { m_other = clipboard; }
 
 private:
-    MessageBoxService *m_previous;
+    ClipboardService &current() const { return m_other ? *m_other : const_cast<SystemClipboard &>(m_system); }
+
+    SystemClipboard m_system;
+    ClipboardService *m_other = nullptr;
 };
 
 // Answers the common dialogs from a script: each question takes the next
@@ -41,6 +57,9 @@ public:
     QStringList fileAnswers;   // paths for open/save, "" cancels
     QList<bool> printerAnswers; // true accepts, false cancels
     QString printToPdf;        // when set, an accepted print dialog prints to this PDF file
+    // Runs on the printer of an accepted print dialog, as the user's own
+    // choices in it would.
+    std::function<void(QPrinter &)> onPrinterAccepted;
     QList<Asked> asked;
 
 private:

@@ -20,15 +20,7 @@ ini="$XDG_CONFIG_HOME/Plinder/Plinder.ini"
 work="$GUI_HOME/work"
 mkdir -p "$work"
 
-# Waits up to 15 s for a command to succeed.
-wait_for() {
-  local i
-  for i in $(seq 150); do
-    "$@" >/dev/null 2>&1 && return 0
-    sleep 0.1
-  done
-  return 1
-}
+wait_for() { gui_wait_for 15 "$@"; }
 setting() { sed -n "s/^$1=//p" "$ini" 2>/dev/null; }
 option_is() { [ "$(setting 'Show%20Tips%20at%20Startup')" = "$1" ]; }
 maximised() { xprop -id "$1" _NET_WM_STATE | grep -q MAXIMIZED_HORZ; }
@@ -53,8 +45,33 @@ stored_outer() {
   echo "$(($(setting MainLeft) / 15)) $(($(setting MainTop) / 15))" \
        "$(($(setting MainWidth) / 15)) $(($(setting MainHeight) / 15))"
 }
+# Round trips: once the program's menu is on screen it has handled every
+# event sent to it before; once a state asked of the window manager shows,
+# it has handled every request before.
+program_round_trip() {
+  gui_keys "$main" alt+f
+  wait_for gui_menu_open || return 1
+  xdotool key Escape
+  wait_for eval '! gui_menu_open'
+}
+above() { xprop -id "$main" _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE; }
+wm_round_trip() {
+  wmctrl -i -r "$main" -b add,above
+  wait_for above || return 1
+  wmctrl -i -r "$main" -b remove,above
+  wait_for eval '! above'
+}
+# The program puts a restored window back at its place until the window
+# manager has reported its frame, for a second at most, and may undo a move
+# made meanwhile: it has kept the move when the window is still there after
+# the window manager, the program and the window manager again have handled
+# everything up to it.
+moved_and_kept() {
+  wmctrl -i -r "$main" -e "0,$1"
+  wait_for outer_is "$main" "$2" && wm_round_trip && program_round_trip && wm_round_trip && outer_is "$main" "$2"
+}
 shot() { # window file
-  import -window "$1" "$work/$2"
+  gui_shot_settled "$1" "$work/$2"
   [ -z "$shots" ] || cp "$work/$2" "$shots/"
 }
 
@@ -68,7 +85,6 @@ main=$(gui_wait_window "$main_name")
 tip=$(gui_wait_window "$tip_name")
 wait_for option_is 1 || gui_fail "the option was not stored as 1"
 maximised "$main" || gui_fail "the main window did not open maximised"
-sleep 0.5
 shot "$tip" tip-shipped.png
 
 gui_keys "$tip" alt+s
@@ -79,12 +95,10 @@ gui_wait_gone "$tip_name"
 restore "$main"
 # The default place, 1000/1000/6500/6500 twips.
 wait_for outer_is "$main" "67 67 433 433" || gui_fail "restored to $(outer "$main"), not the default place"
-# The first second after restoring belongs to the window settling its frame.
-sleep 1.5
-wmctrl -i -r "$main" -e 0,210,140,640,480
-sleep 1
-moved=$(outer "$main")
-[ "$moved" != "67 67 433 433" ] || gui_fail "the window did not move"
+# The client area to 210,140 640x480 pixels; the outer rectangle adds the frame.
+read -r l r t b < <(xprop -id "$main" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
+moved="$((210 - l)) $((140 - t)) $((640 + l + r)) $((480 + t + b))"
+gui_wait_for 20 moved_and_kept 210,140,640,480 "$moved" || gui_fail "the window did not move to $moved: $(outer "$main")"
 wmctrl -i -c "$main"
 gui_wait_exit 10
 [ "$(stored_outer)" = "$moved" ] || gui_fail "stored $(stored_outer), the window was at $moved"
@@ -92,13 +106,13 @@ gui_wait_exit 10
 # --- second run: no tip window at all; the placement comes back ---
 gui_start_app "$program"
 main=$(gui_wait_window "$main_name")
-sleep 2
-# Never created, not even unmapped.
-[ -z "$(xdotool search --name "$tip_name" 2>/dev/null)" ] || gui_fail "a tip window exists with tips off"
-option_is 0 || gui_fail "the option changed with tips off"
 maximised "$main" || gui_fail "the main window did not open maximised"
 restore "$main"
 wait_for outer_is "$main" "$moved" || gui_fail "restored to $(outer "$main"), left at $moved"
+# The program has put the window back, so start-up, tip and all, is over:
+# the tip window was never created, not even unmapped.
+[ -z "$(xdotool search --name "$tip_name" 2>/dev/null)" ] || gui_fail "a tip window exists with tips off"
+option_is 0 || gui_fail "the option changed with tips off"
 wmctrl -i -c "$main"
 gui_wait_exit 10
 [ "$(stored_outer)" = "$moved" ] || gui_fail "the placement changed to $(stored_outer)"
@@ -112,14 +126,18 @@ cp "$program" "$work/bare/"
 gui_start_app "$work/bare/$(basename "$program")"
 main=$(gui_wait_window "$main_name")
 tip=$(gui_wait_window "$tip_name")
-sleep 0.5
 shot "$tip" tip-missing.png
 differ=$(compare -metric AE "$work/tip-shipped.png" "$work/tip-missing.png" null: 2>&1 || true)
 [ "${differ%% *}" != "0" ] || gui_fail "the shipped tips and the missing file look the same"
 
 wmctrl -i -c "$main"
 gui_wait_gone "$main_name"
-sleep 1
+# Still answering after the main window has gone: the box is stored as it
+# is switched off and on again.
+gui_keys "$tip" alt+s
+wait_for option_is 0 || gui_fail "the program did not answer after the main window closed"
+gui_keys "$tip" alt+s
+wait_for option_is 1 || gui_fail "the program did not answer after the main window closed"
 kill -0 "$GUI_APP_PID" 2>/dev/null || gui_fail "the program ended while the tip window was open"
 xdotool search --onlyvisible --name "$tip_name" >/dev/null || gui_fail "the tip window closed with the main window"
 wmctrl -i -c "$tip"

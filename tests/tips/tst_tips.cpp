@@ -1,7 +1,9 @@
-#include "shell/AppInfo.h"
-#include "shell/Module1.h"
-#include "shell/frmMain.h"
-#include "shell/SettingsStore.h"
+#include "TestServices.h"
+
+#include "platform/AppInfo.h"
+#include "frame/Module1.h"
+#include "frame/frmMain.h"
+#include "platform/SettingsStore.h"
 #include "tips/frmTip.h"
 
 #include <QApplication>
@@ -24,7 +26,7 @@ const QString kOptions = QStringLiteral("Options");
 const QString kShowTips = QStringLiteral("Show Tips at Startup");
 
 // Hands out scripted values in turn (the last one repeats) and counts seeds.
-class ScriptedRandom : public TipRandom {
+class ScriptedRandom : public RandomSource {
 public:
     explicit ScriptedRandom(QList<float> values, int *seeds = nullptr) : m_values(std::move(values)), m_seeds(seeds) {}
     void Randomize() override
@@ -59,9 +61,22 @@ protected:
     }
 };
 
+// The services of the running test function.
+std::unique_ptr<test::TestServices> g_services;
+
+SettingsStore &store()
+{
+    return g_services->settings;
+}
+
+Services services()
+{
+    return g_services->services();
+}
+
 QString storedOption()
 {
-    return GetSetting(ExecutableBaseName(), kOptions, kShowTips, QStringLiteral("<absent>"));
+    return store().GetSetting(ExecutableBaseName(), kOptions, kShowTips, QStringLiteral("<absent>"));
 }
 
 } // namespace
@@ -71,13 +86,14 @@ class TestTips : public QObject {
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<ScriptedRandom> m_random;
 
     // A fresh tip window whose generator gives `values`.
     frmTip *freshTip(QList<float> values = {0.0f}, int *seeds = nullptr)
     {
-        frmTip *tip = frmTip::instance();
-        tip->setRandom(std::make_unique<ScriptedRandom>(std::move(values), seeds));
-        return tip;
+        m_random = std::make_unique<ScriptedRandom>(std::move(values), seeds);
+        g_services->random = m_random.get();
+        return frmTip::instance(services());
     }
 
     QString writeFile(const QString &name, const QByteArray &bytes)
@@ -94,14 +110,16 @@ private Q_SLOTS:
     {
         m_dir = std::make_unique<QTemporaryDir>();
         QVERIFY(m_dir->isValid());
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_dir->filePath(QStringLiteral("config")));
+        g_services = std::make_unique<test::TestServices>();
     }
 
     void cleanup()
     {
         if (frmTip::isLoaded())
-            delete frmTip::instance();
+            delete frmTip::instance(services());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        g_services.reset();
+        m_random.reset();
         m_dir.reset();
     }
 
@@ -127,14 +145,14 @@ private Q_SLOTS:
         QFETCH(bool, shows);
         QFETCH(QString, storedAfter);
         if (!stored.isNull())
-            SaveSetting(ExecutableBaseName(), kOptions, kShowTips, stored);
+            store().SaveSetting(ExecutableBaseName(), kOptions, kShowTips, stored);
 
         ShowWatcher watcher;
         qApp->installEventFilter(&watcher);
         int seeds = 0;
         frmTip *tip = freshTip({0.0f}, &seeds);
         QPointer<frmTip> guard(tip);
-        QCOMPARE(frmTip::ShowModeless(), shows);
+        QCOMPARE(frmTip::ShowModeless(services()), shows);
         qApp->removeEventFilter(&watcher);
 
         QCOMPARE(watcher.shown, shows);
@@ -170,10 +188,10 @@ private Q_SLOTS:
         QFETCH(QString, stored);
         QFETCH(bool, tipShown);
         if (!stored.isNull())
-            SaveSetting(ExecutableBaseName(), kOptions, kShowTips, stored);
+            store().SaveSetting(ExecutableBaseName(), kOptions, kShowTips, stored);
         ShowWatcher watcher;
         qApp->installEventFilter(&watcher);
-        Module1::StartApplication();
+        Module1::StartApplication(services());
         qApp->removeEventFilter(&watcher);
         std::unique_ptr<frmMain> main(Module1::mainWindow);
         Module1::mainWindow = nullptr;
@@ -183,7 +201,7 @@ private Q_SLOTS:
         QCOMPARE(frmTip::isLoaded(), tipShown);
         QWidget *expectedFront = main.get();
         if (tipShown) {
-            frmTip *tip = frmTip::instance();
+            frmTip *tip = frmTip::instance(services());
             QVERIFY(tip->isVisible());
             QCOMPARE(tip->parentWidget(), nullptr);
             QVERIFY(!tip->isModal());
@@ -197,10 +215,10 @@ private Q_SLOTS:
         // Switched off under the delivered name only: this program, named
         // otherwise, still shows the window.
         QVERIFY(ExecutableBaseName() != QLatin1String("Plinder"));
-        SaveSetting(QStringLiteral("Plinder"), kOptions, kShowTips, QStringLiteral("0"));
+        store().SaveSetting(QStringLiteral("Plinder"), kOptions, kShowTips, QStringLiteral("0"));
         freshTip();
-        QVERIFY(frmTip::ShowModeless());
-        QCOMPARE(GetSetting(QStringLiteral("Plinder"), kOptions, kShowTips, QString()), QStringLiteral("0"));
+        QVERIFY(frmTip::ShowModeless(services()));
+        QCOMPARE(store().GetSetting(QStringLiteral("Plinder"), kOptions, kShowTips, QString()), QStringLiteral("0"));
         QCOMPARE(storedOption(), QStringLiteral("1"));
     }
 
@@ -368,7 +386,7 @@ private Q_SLOTS:
     {
         // The real, clock-seeded generator: over many clicks all three show.
         const QString path = writeFile(QStringLiteral("TIPOFDAY.TXT"), "one\r\ntwo\r\nthree\r\n");
-        frmTip *tip = frmTip::instance();
+        frmTip *tip = frmTip::instance(services());
         ClockSeededRandom random;
         random.Randomize();
         for (int i = 0; i < 10000; ++i) {
@@ -389,7 +407,7 @@ private Q_SLOTS:
     void checkBoxWritesAtOnce()
     {
         frmTip *tip = freshTip();
-        QVERIFY(frmTip::ShowModeless());
+        QVERIFY(frmTip::ShowModeless(services()));
         QCOMPARE(storedOption(), QStringLiteral("1"));
         tip->chkLoadTipsAtStartup->click();
         QCOMPARE(storedOption(), QStringLiteral("0"));
@@ -405,7 +423,7 @@ private Q_SLOTS:
     void layout()
     {
         frmTip *tip = freshTip();
-        QVERIFY(frmTip::ShowModeless());
+        QVERIFY(frmTip::ShowModeless(services()));
         QVERIFY(QTest::qWaitForWindowExposed(tip));
 
         QCOMPARE(tip->windowTitle(), QStringLiteral("Tip of the Day"));
@@ -467,7 +485,7 @@ private Q_SLOTS:
         const QString path = writeFile(QStringLiteral("TIPOFDAY.TXT"), "first\nsecond\n");
         frmTip *tip = freshTip({0.0f, 0.9f});
         QPointer<frmTip> guard(tip);
-        QVERIFY(frmTip::ShowModeless());
+        QVERIFY(frmTip::ShowModeless(services()));
         QVERIFY(tip->LoadTips(path));
         QCOMPARE(tip->lblTipText->text(), QStringLiteral("first"));
         tip->activateWindow();
@@ -501,8 +519,8 @@ private Q_SLOTS:
         QWidget main;
         main.show();
         freshTip();
-        QVERIFY(frmTip::ShowModeless());
-        QPointer<frmTip> tip = frmTip::instance();
+        QVERIFY(frmTip::ShowModeless(services()));
+        QPointer<frmTip> tip = frmTip::instance(services());
         bool runningAfterMainClosed = false;
         QTimer::singleShot(50, &main, [&] { main.close(); });
         QTimer::singleShot(300, tip, [&] {

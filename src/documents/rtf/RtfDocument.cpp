@@ -2,7 +2,7 @@
 
 #include "documents/rtf/RtfReader.h"
 #include "documents/rtf/RtfWriter.h"
-#include "shell/AppError.h"
+#include "platform/AppError.h"
 
 #include <QFile>
 #include <QFileInfo>

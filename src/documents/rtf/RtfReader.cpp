@@ -1,6 +1,6 @@
 #include "documents/rtf/RtfReader.h"
 
-#include "documents/ParagraphAlignment.h"
+#include "documents/CharAttributes.h"
 #include "documents/rtf/CodePage.h"
 #include "documents/rtf/RtfKept.h"
 #include "documents/rtf/SymbolFonts.h"
@@ -59,7 +59,6 @@ const std::unordered_map<std::string_view, KwInfo> &keywords()
 {
     static const std::unordered_map<std::string_view, KwInfo> table = [] {
         std::unordered_map<std::string_view, KwInfo> t;
-        // Destinations that hold no body text, whether or not a writer marks them with \*.
         // Groups tied to a place in the text: kept there, as they are.
         for (const char *w : {"pict", "header", "headerl", "headerr", "headerf", "footer", "footerl", "footerr",
                               "footerf", "footnote", "annotation", "atnid", "atnauthor", "atndate", "atnicn",
@@ -82,7 +81,8 @@ const std::unordered_map<std::string_view, KwInfo> &keywords()
                               "comment", "keywords", "title", "subject", "author", "operator", "company",
                               "manager", "category", "doccomm", "hlinkbase", "creatim", "revtim", "printim",
                               "buptim", "mhtmltag", "htmltag", "factoidname", "xmlopen", "xmlclose", "ftnalt",
-                              "tblstylename"})
+                              "tblstylename", "shprslt", "objdata", "objclass", "objname", "objalias", "objsect",
+                              "objtopic", "objitem"})
             t.emplace(w, KwInfo{Kw::DestSkip});
         t.emplace("fonttbl", KwInfo{Kw::DestFontTable});
         t.emplace("colortbl", KwInfo{Kw::DestColorTable});

@@ -1,7 +1,6 @@
 #include "documents/rtf/RtfWriter.h"
 
 #include "documents/CharAttributes.h"
-#include "documents/ParagraphAlignment.h"
 #include "documents/rtf/CodePage.h"
 #include "documents/rtf/RtfKept.h"
 #include "documents/rtf/SymbolFonts.h"
@@ -113,7 +112,6 @@ int halfPoints(double points)
         return 1;
     return v > 3276 ? 3276 : int(v + 0.5);
 }
-
 
 // Bytes appended through a raw cursor: the writer adds a few bytes at a
 // time, and QByteArray's own append checks for sharing on every call.

@@ -4,7 +4,7 @@
 
 #include "../RegistryCases.h"
 
-#include "about/registry/AdvapiRegistry.h"
+#include "platform/registry/AdvapiRegistry.h"
 
 #include <windows.h>
 

@@ -1,0 +1,58 @@
+#include "documents/EditCommands.h"
+
+#include "documents/RichTextBox.h"
+#include "documents/Workspace.h"
+#include "documents/frmDocument.h"
+#include "platform/Clipboard.h"
+#include "platform/Guarded.h"
+
+namespace plinder {
+
+void EditCommands::Undo()
+{
+    // The editor's own undo, as its Ctrl+Z runs it; with nothing to undo it
+    // does nothing.
+    if (frmDocument *document = m_workspace.ActiveForm())
+        document->rtfText->undo();
+}
+
+void EditCommands::Cut()
+{
+    QString markup;
+    bool onClipboard = false;
+    RunGuarded([&] {
+        frmDocument *document = m_workspace.ActiveForm();
+        if (!document)
+            return;
+        markup = document->rtfText->SelRTF();
+        m_clipboard.setText(markup);
+        // A clipboard that refused the text must not cost the user the text.
+        onClipboard = m_clipboard.text() == markup;
+    });
+    if (!onClipboard)
+        return;
+    RunGuarded([&] {
+        if (frmDocument *document = m_workspace.ActiveForm())
+            document->rtfText->setSelText(QString());
+    });
+}
+
+void EditCommands::Copy()
+{
+    RunGuarded([&] {
+        if (frmDocument *document = m_workspace.ActiveForm())
+            m_clipboard.setText(document->rtfText->SelRTF());
+    });
+}
+
+void EditCommands::Paste()
+{
+    QString text;
+    RunGuarded([&] { text = m_clipboard.text(); });
+    RunGuarded([&] {
+        if (frmDocument *document = m_workspace.ActiveForm())
+            document->rtfText->setSelRTF(text);
+    });
+}
+
+} // namespace plinder

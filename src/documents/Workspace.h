@@ -1,0 +1,19 @@
+#pragma once
+
+namespace plinder {
+
+class frmDocument;
+
+// What the document commands need of the window that holds the documents.
+class Workspace {
+public:
+    virtual ~Workspace() = default;
+    // The active document window, or nullptr when none is open.
+    virtual frmDocument *ActiveForm() const = 0;
+    // Opens a new untitled document window, shown and active.
+    virtual void CreateDocumentWindow() = 0;
+    // Makes an open document window the active one.
+    virtual void Activate(frmDocument *document) = 0;
+};
+
+} // namespace plinder

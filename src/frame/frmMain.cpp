@@ -1,0 +1,444 @@
+#include "frame/frmMain.h"
+
+#include "about/frmAbout.h"
+#include "documents/RichTextBox.h"
+#include "documents/frmDocument.h"
+#include "frame/StatusBar.h"
+#include "platform/AppError.h"
+#include "platform/AppInfo.h"
+#include "platform/Guarded.h"
+#include "platform/MessageBox.h"
+#include "platform/Pictures.h"
+
+#include <QActionGroup>
+#include <QGuiApplication>
+#include <QSessionManager>
+#include <QCloseEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+
+#include <limits>
+
+namespace plinder {
+namespace {
+const char *const kIconFiles[] = {"new",    "open",      "save",       "print",  "cut",
+                                  "copy",   "paste",     "bold",       "italic", "underline",
+                                  "align-left", "center", "align-right"};
+} // namespace
+
+frmMain::frmMain(const Services &services, QWidget *parent)
+    : QMainWindow(parent),
+      dlgCommonDialog(services.dialogs, this),
+      mdiArea(new QMdiArea(this)),
+      m_services(services),
+      m_fileCommands(*this, dlgCommonDialog, services.messages),
+      m_editCommands(*this, services.clipboard),
+      m_printCommands(*this, dlgCommonDialog)
+{
+    setObjectName(QStringLiteral("frmMain"));
+    setWindowTitle(ApplicationTitle());
+    setWindowIcon(ApplicationIcon());
+
+    // The workspace takes the system's application-workspace colour.
+    mdiArea->setBackground(palette().brush(QPalette::Dark));
+    mdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    mdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setCentralWidget(mdiArea);
+
+    for (int i = 0; i < ToolBar::Keys().size(); ++i) {
+        imlToolbarIcons.add(ToolBar::Keys()[i],
+                            QIcon(QStringLiteral(":/icons/%1.svg").arg(QLatin1String(kIconFiles[i]))));
+    }
+    tbToolBar = new ToolBar(imlToolbarIcons, this);
+    addToolBar(Qt::TopToolBarArea, tbToolBar);
+    connect(tbToolBar, &ToolBar::ButtonClick, this,
+            [this](ToolbarButton *button) { RunGuarded([&] { tbToolBar_ButtonClick(button); }); });
+    // The View menu alone shows and hides the bars.
+    tbToolBar->toggleViewAction()->setVisible(false);
+    setContextMenuPolicy(Qt::NoContextMenu);
+
+    sbStatusBar = new StatusBar(this);
+    setStatusBar(sbStatusBar);
+
+    createMenus();
+    createActions();
+
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager &manager) {
+        // Without leave to interact nobody can be asked, and nothing is closed.
+        if (manager.allowsInteraction()) {
+            bool goOn = true;
+            RunGuarded([&] { goOn = QueryEndSession(); });
+            if (!goOn)
+                manager.cancel();
+        }
+    });
+
+    // Design size, until the stored placement replaces it.
+    resize(qRound(4680 / 15.0), qRound(3195 / 15.0));
+}
+
+frmMain::~frmMain() = default;
+
+QAction *frmMain::menuAction(QMenu *menu, const char *name, const QString &caption,
+                             void (frmMain::*handler)(), const QKeySequence &shortcut)
+{
+    QAction *action = menu->addAction(caption);
+    action->setObjectName(QLatin1String(name));
+    action->setShortcut(shortcut);
+    connect(action, &QAction::triggered, this, [this, action, handler] {
+        // A checkable item's handler flips the check mark itself.
+        if (action->isCheckable()) {
+            const QSignalBlocker blocker(action);
+            action->setChecked(!action->isChecked());
+        }
+        RunGuarded([&] { (this->*handler)(); });
+    });
+    return action;
+}
+
+void frmMain::createMenus()
+{
+    mnuFile = menuBar()->addMenu(QStringLiteral("&File"));
+    mnuEdit = menuBar()->addMenu(QStringLiteral("&Edit"));
+    mnuView = menuBar()->addMenu(QStringLiteral("&View"));
+    mnuWindow = menuBar()->addMenu(QStringLiteral("&Window"));
+    mnuHelp = menuBar()->addMenu(QStringLiteral("&Help"));
+    mnuFile->setObjectName(QStringLiteral("mnuFile"));
+    mnuEdit->setObjectName(QStringLiteral("mnuEdit"));
+    mnuView->setObjectName(QStringLiteral("mnuView"));
+    mnuWindow->setObjectName(QStringLiteral("mnuWindow"));
+    mnuHelp->setObjectName(QStringLiteral("mnuHelp"));
+}
+
+void frmMain::createActions()
+{
+    const auto ctrl = [](Qt::Key key) { return QKeySequence(Qt::CTRL | key); };
+
+    mnuFileNew = menuAction(mnuFile, "mnuFileNew", QStringLiteral("&New"), &frmMain::mnuFileNew_Click, ctrl(Qt::Key_N));
+    mnuFileOpen = menuAction(mnuFile, "mnuFileOpen", QStringLiteral("&Open..."), &frmMain::mnuFileOpen_Click,
+                             ctrl(Qt::Key_O));
+    mnuFileSave = menuAction(mnuFile, "mnuFileSave", QStringLiteral("&Save"), &frmMain::mnuFileSave_Click);
+    mnuFileSaveAs = menuAction(mnuFile, "mnuFileSaveAs", QStringLiteral("Save &As..."), &frmMain::mnuFileSaveAs_Click);
+    mnuFilePageSetup = menuAction(mnuFile, "mnuFilePageSetup", QStringLiteral("Page Set&up..."),
+                                  &frmMain::mnuFilePageSetup_Click);
+    mnuFilePrint = menuAction(mnuFile, "mnuFilePrint", QStringLiteral("&Print..."), &frmMain::mnuFilePrint_Click);
+    mnuFileExit = menuAction(mnuFile, "mnuFileExit", QStringLiteral("E&xit"), &frmMain::mnuFileExit_Click);
+
+    mnuEditUndo = menuAction(mnuEdit, "mnuEditUndo", QStringLiteral("&Undo"), &frmMain::mnuEditUndo_Click);
+    mnuEditCut = menuAction(mnuEdit, "mnuEditCut", QStringLiteral("Cu&t"), &frmMain::mnuEditCut_Click, ctrl(Qt::Key_X));
+    mnuEditCopy = menuAction(mnuEdit, "mnuEditCopy", QStringLiteral("&Copy"), &frmMain::mnuEditCopy_Click,
+                             ctrl(Qt::Key_C));
+    mnuEditPaste = menuAction(mnuEdit, "mnuEditPaste", QStringLiteral("&Paste"), &frmMain::mnuEditPaste_Click,
+                              ctrl(Qt::Key_V));
+    // The platform's other clipboard keys (Shift+Delete, Ctrl+Insert,
+    // Shift+Insert on this desktop) run the same commands; the editor leaves
+    // them all to the menu.
+    const auto addPlatformKeys = [](QAction *action, QKeySequence::StandardKey key) {
+        QList<QKeySequence> keys{action->shortcut()};
+        for (const QKeySequence &k : QKeySequence::keyBindings(key)) {
+            if (!keys.contains(k))
+                keys << k;
+        }
+        action->setShortcuts(keys);
+    };
+    addPlatformKeys(mnuEditCut, QKeySequence::Cut);
+    addPlatformKeys(mnuEditCopy, QKeySequence::Copy);
+    addPlatformKeys(mnuEditPaste, QKeySequence::Paste);
+
+    mnuViewToolbar = menuAction(mnuView, "mnuViewToolbar", QStringLiteral("&Toolbar"), &frmMain::mnuViewToolbar_Click);
+    mnuViewStatusBar = menuAction(mnuView, "mnuViewStatusBar", QStringLiteral("Status &Bar"),
+                                  &frmMain::mnuViewStatusBar_Click);
+    for (QAction *a : {mnuViewToolbar, mnuViewStatusBar}) {
+        a->setCheckable(true);
+        a->setChecked(true);
+    }
+
+    mnuWindowNewWindow = menuAction(mnuWindow, "mnuWindowNewWindow", QStringLiteral("&New Window"),
+                                    &frmMain::mnuWindowNewWindow_Click);
+    mnuWindowCascade = menuAction(mnuWindow, "mnuWindowCascade", QStringLiteral("&Cascade"),
+                                  &frmMain::mnuWindowCascade_Click);
+    mnuWindowTileHorizontal = menuAction(mnuWindow, "mnuWindowTileHorizontal", QStringLiteral("Tile &Horizontal"),
+                                         &frmMain::mnuWindowTileHorizontal_Click);
+    mnuWindowTileVertical = menuAction(mnuWindow, "mnuWindowTileVertical", QStringLiteral("Tile &Vertical"),
+                                       &frmMain::mnuWindowTileVertical_Click);
+    mnuWindowArrangeIcons = menuAction(mnuWindow, "mnuWindowArrangeIcons", QStringLiteral("&Arrange Icons"),
+                                       &frmMain::mnuWindowArrangeIcons_Click);
+    m_windowListGroup = new QActionGroup(mnuWindow);
+    connect(mnuWindow, &QMenu::aboutToShow, this, &frmMain::rebuildWindowList);
+
+    mnuHelpAbout = menuAction(mnuHelp, "mnuHelpAbout", QStringLiteral("&About"), &frmMain::mnuHelpAbout_Click);
+}
+
+void frmMain::rebuildWindowList()
+{
+    // Deleting an action also takes it out of the group.
+    qDeleteAll(m_windowListActions);
+    m_windowListActions.clear();
+    const QMdiSubWindow *active = mdiArea->activeSubWindow();
+    for (QMdiSubWindow *sub : mdiArea->subWindowList()) {
+        const auto *document = qobject_cast<frmDocument *>(sub->widget());
+    QAction *action = mnuWindow->addAction(document ? document->Caption() : sub->windowTitle());
+        action->setCheckable(true);
+        action->setChecked(sub == active);
+        m_windowListGroup->addAction(action);
+        connect(action, &QAction::triggered, this, [this, sub] { mdiArea->setActiveSubWindow(sub); });
+        m_windowListActions << action;
+    }
+}
+
+void frmMain::Load()
+{
+    if (m_loaded)
+        return;
+    m_loaded = true;
+    Form_Load();
+}
+
+void frmMain::Form_Load()
+{
+    RestorePlacement();
+    CreateDocumentWindow();
+}
+
+void frmMain::Form_Unload()
+{
+    SavePlacement();
+}
+
+void frmMain::closeEvent(QCloseEvent *event)
+{
+    if (!m_unloaded) {
+        // One Cancel, or one save that does not happen, keeps everything open.
+        bool goOn = m_changesSettled;
+        if (!goOn)
+            RunGuarded([&] { goOn = m_fileCommands.MayClose(documents()); });
+        if (!goOn) {
+            event->ignore();
+            return;
+        }
+        m_unloaded = true;
+        m_changesSettled = true;
+        RunGuarded([this] { Form_Unload(); });
+        mdiArea->closeAllSubWindows();
+    }
+    event->accept();
+}
+
+bool frmMain::QueryEndSession()
+{
+    if (m_unloaded)
+        return true;
+    if (!m_fileCommands.MayClose(documents()))
+        return false;
+    m_changesSettled = true;
+    close();
+    return true;
+}
+
+frmDocument *frmMain::ActiveForm() const
+{
+    QMdiSubWindow *sub = mdiArea->activeSubWindow();
+    if (!sub) {
+        // While the frame itself is inactive Qt reports no active child; the
+        // current one is still the active document.
+        sub = mdiArea->currentSubWindow();
+    }
+    return sub ? qobject_cast<frmDocument *>(sub->widget()) : nullptr;
+}
+
+QList<frmDocument *> frmMain::documents() const
+{
+    QList<frmDocument *> result;
+    for (QMdiSubWindow *sub : mdiArea->subWindowList(QMdiArea::CreationOrder)) {
+        if (auto *doc = qobject_cast<frmDocument *>(sub->widget()))
+            result << doc;
+    }
+    return result;
+}
+
+void frmMain::CreateDocumentWindow()
+{
+    if (m_documentCount == std::numeric_limits<qint32>::max())
+        throw AppError(ErrorNumber::Overflow, QStringLiteral("Overflow"));
+    ++m_documentCount;
+
+    auto *document = new frmDocument(tbToolBar);
+    document->setCaption(UntitledCaption(m_documentCount));
+    // Closing the main window asks about all documents at once, before they close.
+    document->setCloseQuery([this, document] {
+        bool mayClose = false;
+        RunGuarded([&] { mayClose = m_changesSettled || m_fileCommands.MayClose({document}); });
+        return mayClose;
+    });
+    QMdiSubWindow *sub = mdiArea->addSubWindow(document);
+    sub->setWindowIcon(windowIcon());
+    sub->showMaximized();
+    mdiArea->setActiveSubWindow(sub);
+    document->rtfText->setFocus();
+    connect(document->rtfText, &RichTextBox::EditCommandRequested, this, [this](EditCommand command) {
+        switch (command) {
+        case EditCommand::Cut: RunGuarded([this] { mnuEditCut_Click(); }); break;
+        case EditCommand::Copy: RunGuarded([this] { mnuEditCopy_Click(); }); break;
+        case EditCommand::Paste: RunGuarded([this] { mnuEditPaste_Click(); }); break;
+        }
+    });
+}
+
+void frmMain::Activate(frmDocument *document)
+{
+    for (QMdiSubWindow *sub : mdiArea->subWindowList()) {
+        if (sub->widget() == document)
+            mdiArea->setActiveSubWindow(sub);
+    }
+}
+
+void frmMain::Arrange(Arrangement arrangement)
+{
+    switch (arrangement) {
+    case Arrangement::Cascade: mdiArea->cascadeSubWindows(); break;
+    case Arrangement::TileHorizontal:
+    case Arrangement::TileVertical: {
+        // Full-width bands or full-height columns over the windows that are
+        // not minimised.
+        QList<QMdiSubWindow *> windows;
+        for (QMdiSubWindow *sub : mdiArea->subWindowList(QMdiArea::StackingOrder)) {
+            if (!sub->isMinimized() && sub->isVisible())
+                windows << sub;
+        }
+        if (windows.isEmpty())
+            return;
+        const QRect area = mdiArea->viewport()->rect();
+        const int n = int(windows.size());
+        for (int i = 0; i < n; ++i) {
+            QMdiSubWindow *sub = windows[i];
+            if (sub->isMaximized())
+                sub->showNormal();
+            QRect r;
+            if (arrangement == Arrangement::TileHorizontal) {
+                const int top = area.height() * i / n, bottom = area.height() * (i + 1) / n;
+                r = QRect(0, top, area.width(), bottom - top);
+            } else {
+                const int left = area.width() * i / n, right = area.width() * (i + 1) / n;
+                r = QRect(left, 0, right - left, area.height());
+            }
+            sub->setGeometry(r);
+        }
+        break;
+    }
+    case Arrangement::ArrangeIcons: {
+        // Line the minimised windows' icons up along the bottom edge.
+        const QRect area = mdiArea->viewport()->rect();
+        int x = 0, y = area.bottom();
+        for (QMdiSubWindow *sub : mdiArea->subWindowList(QMdiArea::CreationOrder)) {
+            if (!sub->isMinimized())
+                continue;
+            const QSize size = sub->size();
+            if (x > 0 && x + size.width() > area.width()) {
+                x = 0;
+                y -= size.height();
+            }
+            sub->move(x, y - size.height() + 1);
+            x += size.width();
+        }
+        break;
+    }
+    }
+}
+
+void frmMain::mnuViewToolbar_Click()
+{
+    mnuViewToolbar->setChecked(!mnuViewToolbar->isChecked());
+    tbToolBar->setVisible(mnuViewToolbar->isChecked());
+}
+
+void frmMain::mnuViewStatusBar_Click()
+{
+    mnuViewStatusBar->setChecked(!mnuViewStatusBar->isChecked());
+    sbStatusBar->setVisible(mnuViewStatusBar->isChecked());
+}
+
+void frmMain::mnuWindowNewWindow_Click()
+{
+    CreateDocumentWindow();
+}
+void frmMain::mnuWindowCascade_Click()
+{
+    Arrange(Arrangement::Cascade);
+}
+void frmMain::mnuWindowTileHorizontal_Click()
+{
+    Arrange(Arrangement::TileHorizontal);
+}
+void frmMain::mnuWindowTileVertical_Click()
+{
+    Arrange(Arrangement::TileVertical);
+}
+void frmMain::mnuWindowArrangeIcons_Click()
+{
+    Arrange(Arrangement::ArrangeIcons);
+}
+
+void frmMain::mnuFileExit_Click()
+{
+    close();
+}
+
+void frmMain::mnuFileNew_Click()
+{
+    m_fileCommands.New();
+}
+
+void frmMain::mnuFileOpen_Click()
+{
+    m_fileCommands.Open();
+}
+
+void frmMain::mnuFileSave_Click()
+{
+    m_fileCommands.Save();
+}
+
+void frmMain::mnuFileSaveAs_Click()
+{
+    m_fileCommands.SaveAs();
+}
+
+void frmMain::mnuFilePageSetup_Click()
+{
+    m_printCommands.PageSetup();
+}
+
+void frmMain::mnuFilePrint_Click()
+{
+    m_printCommands.Print();
+}
+
+void frmMain::mnuEditUndo_Click()
+{
+    m_editCommands.Undo();
+}
+
+void frmMain::mnuEditCut_Click()
+{
+    m_editCommands.Cut();
+}
+
+void frmMain::mnuEditCopy_Click()
+{
+    m_editCommands.Copy();
+}
+
+void frmMain::mnuEditPaste_Click()
+{
+    m_editCommands.Paste();
+}
+
+void frmMain::mnuHelpAbout_Click()
+{
+    // The box is modal: the About window appears only once it is closed.
+    m_services.messages.show(QStringLiteral("Version ") + VersionText(ApplicationVersion()));
+    frmAbout::showShared(m_services);
+}
+
+} // namespace plinder

@@ -1,0 +1,195 @@
+#include "frame/frmSplash.h"
+
+#include "platform/AppInfo.h"
+#include "platform/Pictures.h"
+#include "platform/Twips.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPointer>
+#include <QScreen>
+#include <QSvgRenderer>
+#include <QPainter>
+#include <QWindow>
+
+#include <algorithm>
+#include <cmath>
+
+namespace plinder {
+namespace {
+
+QPointer<frmSplash> g_instance;
+
+// "MS Sans Serif" where it exists, otherwise a sans-serif face of similar
+// width, otherwise the system's sans-serif face. Resolved once: a family list
+// is searched anew for every size and weight that uses it.
+const QString &labelFamily()
+{
+    static const QString family = [] {
+        for (const char *name : {"MS Sans Serif", "Microsoft Sans Serif", "Arial", "Liberation Sans"}) {
+            if (QFontDatabase::hasFamily(QLatin1String(name)))
+                return QString::fromLatin1(name);
+        }
+        return QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
+    }();
+    return family;
+}
+
+QFont labelFont(double points, bool bold)
+{
+    QFont font(labelFamily());
+    font.setStyleHint(QFont::SansSerif);
+    font.setPointSizeF(points);
+    font.setBold(bold);
+    return font;
+}
+
+QLabel *label(QWidget *parent, const char *name, const QString &text, const QRect &rect)
+{
+    auto *l = new QLabel(text, parent);
+    l->setObjectName(QLatin1String(name));
+    l->setGeometry(rect);
+    return l;
+}
+
+// A label that fits its text, keeping the edge its alignment anchors.
+void fitText(QLabel *l, const QFont &font)
+{
+    l->setFont(font);
+    const QRect before = l->geometry();
+    l->adjustSize();
+    if (l->alignment() & Qt::AlignRight)
+        l->move(before.right() - l->width() + 1, before.top());
+}
+
+// A fixed label keeps its size; where this system's font is wider than the
+// one it was laid out for, the text is set a little smaller instead of cut.
+// Text width grows about in proportion to the size, so the size that fits is
+// computed at once (in quarter points), then checked; every size tried costs
+// a font of its own.
+void fitWidth(QLabel *l)
+{
+    constexpr double kSmallest = 6;
+    QFont font = l->font();
+    const double wide = QFontMetricsF(font).horizontalAdvance(l->text());
+    if (wide <= l->width())
+        return;
+    double points = std::max(kSmallest, std::floor(font.pointSizeF() * l->width() / wide * 4) / 4);
+    font.setPointSizeF(points);
+    // Hinting may leave it a little too wide still.
+    while (points > kSmallest && QFontMetricsF(font).horizontalAdvance(l->text()) > l->width()) {
+        points -= 0.25;
+        font.setPointSizeF(points);
+    }
+    l->setFont(font);
+}
+
+// The logo as the build rendered it for device pixel ratios 1 and 2; drawn
+// from its SVG for any other.
+QPixmap renderLogo(const QSize &size, qreal dpr)
+{
+    if (dpr == 1 || dpr == 2) {
+        QPixmap rendered = QPixmap::fromImage(RenderedImage(u"logo", size * dpr));
+        if (!rendered.isNull()) {
+            rendered.setDevicePixelRatio(dpr);
+            return rendered;
+        }
+    }
+    QPixmap pixmap(size * dpr);
+    pixmap.setDevicePixelRatio(dpr);
+    pixmap.fill(Qt::transparent);
+    QSvgRenderer renderer(QStringLiteral(":/images/logo.svg"));
+    QPainter painter(&pixmap);
+    renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)));
+    return pixmap;
+}
+
+} // namespace
+
+frmSplash *frmSplash::instance()
+{
+    if (!g_instance)
+        g_instance = new frmSplash;
+    return g_instance;
+}
+
+void frmSplash::unload()
+{
+    if (g_instance) {
+        g_instance->close();
+        delete g_instance;
+    }
+}
+
+bool frmSplash::isLoaded()
+{
+    return !g_instance.isNull();
+}
+
+frmSplash::frmSplash()
+    : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+{
+    setObjectName(QStringLiteral("frmSplash"));
+    setWindowTitle(QString());
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    const QRect client = TwipsRect(this, 0, 0, 7455, 4710);
+    setFixedSize(client.size());
+    setFont(labelFont(8, false)); // the window's default font
+
+    // The fixed dialog border, drawn by the window itself since it has no frame from the window manager.
+    auto *border = new QFrame(this);
+    border->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    border->setLineWidth(2);
+    border->setGeometry(rect());
+
+    fraMainFrame = new QFrame(this);
+    fraMainFrame->setObjectName(QStringLiteral("fraMainFrame"));
+    fraMainFrame->setFrameStyle(QFrame::Box | QFrame::Sunken);
+    fraMainFrame->setGeometry(TwipsRect(this, 45, -15, 7380, 4590));
+
+    QWidget *f = fraMainFrame;
+    picLogo = label(f, "picLogo", QString(), TwipsRect(this, 120, 480, 1815, 1785));
+    picLogo->setAlignment(Qt::AlignCenter);
+    picLogo->setPixmap(renderLogo(QSize(117, 119), devicePixelRatioF()));
+
+    lblCompanyProduct = label(f, "lblCompanyProduct", QStringLiteral("Brenlow"), TwipsRect(this, 2505, 765, 3435, 435));
+    fitText(lblCompanyProduct, labelFont(18, true));
+    lblProductName = label(f, "lblProductName", QStringLiteral("Plinder"), TwipsRect(this, 2670, 1200, 2325, 720));
+    fitText(lblProductName, labelFont(29.25, true));
+    lblPlatform = label(f, "lblPlatform", QStringLiteral("9x+"), TwipsRect(this, 6480, 2400, 525, 360));
+    lblPlatform->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    fitText(lblPlatform, labelFont(13.5, true));
+    lblVersion = label(f, "lblVersion", VersionText(ApplicationVersion()), TwipsRect(this, 6390, 2760, 615, 300));
+    lblVersion->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    fitText(lblVersion, labelFont(12, true));
+    lblCopyright = label(f, "lblCopyright", QStringLiteral("Copyright \u00A9 2026"), TwipsRect(this, 4710, 3120, 2415, 255));
+    lblCompany = label(f, "lblCompany", QStringLiteral("Quillmoor programming"), TwipsRect(this, 4710, 3330, 2415, 255));
+    lblWarning = label(f, "lblWarning",
+                       QStringLiteral("Warning: this program is for advanced programmers...if a file is damaged its "
+                                      "your own fault!"),
+                       TwipsRect(this, 300, 3720, 6855, 195));
+    for (QLabel *fixed : {lblCopyright, lblCompany, lblWarning})
+        fitWidth(fixed);
+
+    // Centred on the screen.
+    if (QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+void frmSplash::showAndPaint()
+{
+    show();
+    // Paint it completely now: wait (briefly) for the window system to map
+    // it, handling no user input meanwhile.
+    const QDeadlineTimer deadline(500);
+    while (windowHandle() && !windowHandle()->isExposed() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
+    repaint();
+}
+
+} // namespace plinder

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class QPrinter;
+class QWidget;
+
+namespace plinder {
+
+// Print dialog option bits, with the values the dialog's callers store.
+namespace PrintFlags {
+constexpr qint32 Selection = 0x1;
+constexpr qint32 NoPageNums = 0x8;
+constexpr qint32 ReturnDC = 0x100;
+} // namespace PrintFlags
+
+// What one modal question asks; handed to the dialog backend.
+struct DialogRequest {
+    QString title;
+    QStringList nameFilters; // in Qt's "Description (*.ext)" form
+    qint32 flags = 0;
+    QWidget *parent = nullptr;
+};
+
+// The modal dialogs behind CommonDialog. The real one shows Qt's dialogs;
+// tests install a scripted one.
+class DialogBackend {
+public:
+    virtual ~DialogBackend() = default;
+    // The chosen path, or an empty string when the user cancelled.
+    virtual QString getOpenFileName(const DialogRequest &request) = 0;
+    virtual QString getSaveFileName(const DialogRequest &request) = 0;
+    // Configures `printer` with the user's choice; false when cancelled.
+    virtual bool choosePrinter(const DialogRequest &request, QPrinter &printer) = 0;
+};
+
+// Qt's own dialogs.
+class QtDialogBackend final : public DialogBackend {
+public:
+    QString getOpenFileName(const DialogRequest &request) override;
+    QString getSaveFileName(const DialogRequest &request) override;
+    bool choosePrinter(const DialogRequest &request, QPrinter &printer) override;
+};
+
+// "Configuration (*.cfg)|*.cfg" -> {"Configuration (*.cfg)"}.
+QStringList QtNameFilters(const QString &filter);
+
+// One shared dialog object whose properties keep their values between uses:
+// each caller sets only what it needs.
+class CommonDialog {
+public:
+    CommonDialog(DialogBackend &backend, QWidget *parent = nullptr);
+    ~CommonDialog();
+    CommonDialog(const CommonDialog &) = delete;
+    CommonDialog &operator=(const CommonDialog &) = delete;
+
+    QString DialogTitle;
+    bool CancelError = false;
+    QString Filter;
+    qint32 Flags = 0;
+    QString FileName;
+    qint32 hDC = 0; // device context of the printer the last ShowPrinter chose
+
+    // Each returns when the dialog has closed. A cancel with CancelError set
+    // throws AppError(ErrorNumber::Cancel); without it, FileName is emptied.
+    void ShowOpen();
+    void ShowSave();
+    void ShowPrinter();
+
+private:
+    DialogRequest request() const;
+    void cancelled();
+
+    QWidget *m_parent;
+    DialogBackend &m_backend;
+    std::unique_ptr<QPrinter> m_printer;
+};
+
+} // namespace plinder

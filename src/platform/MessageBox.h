@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+namespace plinder {
+
+// The answer to a question about unsaved changes.
+enum class SaveAnswer { Save, Discard, Cancel };
+
+// The program's one way to tell the user something or ask about unsaved
+// changes, titled with the application title. Returns when the user has
+// closed the box.
+class MessageBoxService {
+public:
+    virtual ~MessageBoxService() = default;
+    // OK button only, no icon.
+    virtual void show(const QString &prompt) = 0;
+    // Save, Discard and Cancel; closing the box is a Cancel.
+    virtual SaveAnswer question(const QString &prompt) = 0;
+};
+
+// The real one: modal, over the active window.
+class QtMessageBox final : public MessageBoxService {
+public:
+    void show(const QString &prompt) override;
+    SaveAnswer question(const QString &prompt) override;
+};
+
+} // namespace plinder

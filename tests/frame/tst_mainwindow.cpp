@@ -1,0 +1,520 @@
+// The main window as the user meets it: start-up, menus, toolbar, status bar,
+// View and Window commands, and the shared common dialog.
+#include "AppFixture.h"
+
+#include "documents/RichTextBox.h"
+#include "documents/frmDocument.h"
+#include "platform/AppError.h"
+#include "platform/CommonDialog.h"
+#include "frame/Module1.h"
+#include "frame/StatusBar.h"
+#include "frame/frmMain.h"
+#include "tips/frmTip.h"
+#include "platform/Twips.h"
+#include "frame/frmSplash.h"
+
+#include <QLabel>
+#include <QRegularExpression>
+
+#include <QAction>
+#include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+#include <QToolBar>
+#include <QWindow>
+
+using namespace plinder;
+
+class tst_MainWindow : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void startApplication();
+    void splashWindow_data();
+    void splashWindow();
+    void menuBar_data();
+    void menuBar();
+    void menuOrderHasNoSeparators();
+    void toolbarButtons();
+    void pushButtonsDoNotStayDown();
+    void alignmentGroupIsExclusive();
+    void statusBarPanels();
+    void viewCommandsToggleBars();
+    void windowMenuListsDocuments();
+    void arrangeTiles_data();
+    void arrangeTiles();
+    void arrangeWithoutDocumentsChangesNothing();
+    void newWindowIsANewUntitledDocument();
+    void exitClosesEverythingWithoutAsking();
+    void qtFilters_data();
+    void qtFilters();
+    void commonDialogPropertiesPersist();
+    void commonDialogCancel_data();
+    void commonDialogCancel();
+};
+
+void tst_MainWindow::startApplication()
+{
+    QVERIFY(!Module1::mainWindow);
+    test::TestServices services;
+    Module1::StartApplication(services.services());
+    frmMain *main = Module1::mainWindow;
+    QVERIFY(main);
+    QVERIFY(main->isVisible());
+    QVERIFY(main->isMaximized() || main->windowState().testFlag(Qt::WindowMaximized));
+    // A maximised document adds its caption in brackets, as MDI frames do;
+    // the title the desktop shows has no mark while it is unmodified.
+    QCOMPARE(main->windowHandle()->title(), QStringLiteral("Plinder - [Document 1]"));
+    QVERIFY(!frmSplash::isLoaded());
+
+    QCOMPARE(main->documents().size(), 1);
+    frmDocument *doc = main->ActiveForm();
+    QVERIFY(doc);
+    QCOMPARE(doc->Caption(), QStringLiteral("Document 1"));
+    QVERIFY(main->mdiArea->activeSubWindow()->isMaximized());
+
+    // Exactly one main window among the top-level windows.
+    int mains = 0;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        mains += qobject_cast<frmMain *>(w) ? 1 : 0;
+    QCOMPARE(mains, 1);
+
+    main->close();
+    delete main;
+    Module1::mainWindow = nullptr;
+    if (frmTip::isLoaded())
+        delete frmTip::instance(services.services());
+}
+
+void tst_MainWindow::splashWindow_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QRect>("twips"); // left, top, width, height as laid out
+    QTest::addColumn<bool>("fitsText");
+    QTest::newRow("lblCompanyProduct") << "lblCompanyProduct" << "Brenlow" << QRect(2505, 765, 3435, 435) << true;
+    QTest::newRow("lblProductName") << "lblProductName" << "Plinder" << QRect(2670, 1200, 2325, 720) << true;
+    QTest::newRow("lblPlatform") << "lblPlatform" << "9x+" << QRect(6480, 2400, 525, 360) << true;
+    QTest::newRow("lblVersion") << "lblVersion" << "1.0.0" << QRect(6390, 2760, 615, 300) << true;
+    QTest::newRow("lblCompany") << "lblCompany" << "Quillmoor programming" << QRect(4710, 3330, 2415, 255) << false;
+    QTest::newRow("lblWarning")
+        << "lblWarning"
+        << "Warning: this program is for advanced programmers...if a file is damaged its your own fault!"
+        << QRect(300, 3720, 6855, 195) << false;
+}
+
+void tst_MainWindow::splashWindow()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, text);
+    QFETCH(QRect, twips);
+    QFETCH(bool, fitsText);
+
+    frmSplash *splash = frmSplash::instance();
+    QVERIFY(splash->windowFlags().testFlag(Qt::SplashScreen)); // no caption, no task bar button
+    QVERIFY(splash->windowTitle().isEmpty());
+    QCOMPARE(splash->size(), TwipsRect(splash, 0, 0, 7455, 4710).size());
+    auto *label = splash->findChild<QLabel *>(name);
+    QVERIFY(label);
+    QCOMPARE(label->text(), text);
+    const QRect laidOut = TwipsRect(splash, twips.x(), twips.y(), twips.width(), twips.height());
+    if (fitsText) {
+        QCOMPARE(label->size(), label->sizeHint());
+        // Right-aligned labels keep their right edge, the others their left.
+        if (label->alignment() & Qt::AlignRight)
+            QCOMPARE(label->geometry().right(), laidOut.right());
+        else
+            QCOMPARE(label->pos(), laidOut.topLeft());
+    } else {
+        QCOMPARE(label->geometry(), laidOut);
+    }
+    QVERIFY(splash->lblCopyright->text().contains(QRegularExpression("\\b(19|20)\\d\\d\\b")));
+    QVERIFY(!splash->picLogo->pixmap().isNull());
+
+    frmSplash::unload();
+    QVERIFY(!frmSplash::isLoaded());
+}
+
+void tst_MainWindow::menuBar_data()
+{
+    QTest::addColumn<QString>("menu");
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QKeySequence>("shortcut");
+
+    const QKeySequence none;
+    const struct {
+        const char *menu, *item, *caption;
+        QKeySequence shortcut;
+    } rows[] = {
+        {"mnuFile", "mnuFileNew", "&New", QKeySequence(Qt::CTRL | Qt::Key_N)},
+        {"mnuFile", "mnuFileOpen", "&Open...", QKeySequence(Qt::CTRL | Qt::Key_O)},
+        {"mnuFile", "mnuFileSave", "&Save", none},
+        {"mnuFile", "mnuFileSaveAs", "Save &As...", none},
+        {"mnuFile", "mnuFilePageSetup", "Page Set&up...", none},
+        {"mnuFile", "mnuFilePrint", "&Print...", none},
+        {"mnuFile", "mnuFileExit", "E&xit", none},
+        {"mnuEdit", "mnuEditUndo", "&Undo", none},
+        {"mnuEdit", "mnuEditCut", "Cu&t", QKeySequence(Qt::CTRL | Qt::Key_X)},
+        {"mnuEdit", "mnuEditCopy", "&Copy", QKeySequence(Qt::CTRL | Qt::Key_C)},
+        {"mnuEdit", "mnuEditPaste", "&Paste", QKeySequence(Qt::CTRL | Qt::Key_V)},
+        {"mnuView", "mnuViewToolbar", "&Toolbar", none},
+        {"mnuView", "mnuViewStatusBar", "Status &Bar", none},
+        {"mnuWindow", "mnuWindowNewWindow", "&New Window", none},
+        {"mnuWindow", "mnuWindowCascade", "&Cascade", none},
+        {"mnuWindow", "mnuWindowTileHorizontal", "Tile &Horizontal", none},
+        {"mnuWindow", "mnuWindowTileVertical", "Tile &Vertical", none},
+        {"mnuWindow", "mnuWindowArrangeIcons", "&Arrange Icons", none},
+        {"mnuHelp", "mnuHelpAbout", "&About", none},
+    };
+    for (const auto &r : rows)
+        QTest::newRow(r.item) << r.menu << r.item << r.caption << r.shortcut;
+}
+
+void tst_MainWindow::menuBar()
+{
+    QFETCH(QString, menu);
+    QFETCH(QString, item);
+    QFETCH(QString, caption);
+    QFETCH(QKeySequence, shortcut);
+
+    test::AppFixture app;
+    auto *m = app.main()->findChild<QMenu *>(menu);
+    QVERIFY(m);
+    QAction *action = nullptr;
+    for (QAction *a : m->actions()) {
+        if (a->objectName() == item)
+            action = a;
+    }
+    QVERIFY2(action, qPrintable(item + " not in " + menu));
+    QCOMPARE(action->text(), caption);
+    QCOMPARE(action->shortcut(), shortcut);
+    QVERIFY(action->isEnabled());
+    QVERIFY(action->isVisible());
+}
+
+void tst_MainWindow::menuOrderHasNoSeparators()
+{
+    test::AppFixture app;
+    QStringList titles;
+    for (QAction *a : app.main()->menuBar()->actions())
+        titles << a->text();
+    QCOMPARE(titles, (QStringList{"&File", "&Edit", "&View", "&Window", "&Help"}));
+
+    const QStringList fileItems{"mnuFileNew",       "mnuFileOpen",  "mnuFileSave", "mnuFileSaveAs",
+                                "mnuFilePageSetup", "mnuFilePrint", "mnuFileExit"};
+    QStringList seen;
+    for (QAction *a : app.main()->mnuFile->actions()) {
+        QVERIFY(!a->isSeparator());
+        seen << a->objectName();
+    }
+    QCOMPARE(seen, fileItems);
+    for (QMenu *menu : {app.main()->mnuEdit, app.main()->mnuView, app.main()->mnuHelp}) {
+        for (QAction *a : menu->actions())
+            QVERIFY(!a->isSeparator());
+    }
+    QVERIFY(app.main()->mnuViewToolbar->isChecked());
+    QVERIFY(app.main()->mnuViewStatusBar->isChecked());
+}
+
+void tst_MainWindow::toolbarButtons()
+{
+    test::AppFixture app;
+    ToolBar *tb = app.main()->tbToolBar;
+    const QStringList keys{"New",  "Open", "Save",      "Print",      "Cut",    "Copy",       "Paste",
+                           "Bold", "Italic", "Underline", "Align Left", "Center", "Align Right"};
+    QCOMPARE(tb->actions().size(), keys.size());
+    for (int i = 0; i < keys.size(); ++i) {
+        QAction *a = tb->actions().at(i);
+        QVERIFY(!a->isSeparator());
+        QCOMPARE(a->toolTip(), keys[i]);
+        QVERIFY2(!a->icon().isNull(), qPrintable(keys[i]));
+        QVERIFY(!a->icon().pixmap(16, 16).isNull());
+        QVERIFY(a->isEnabled());
+        QCOMPARE(tb->Buttons(keys[i])->Key(), keys[i]);
+        QCOMPARE(app.main()->imlToolbarIcons.ListImages(keys[i]).isNull(), false);
+    }
+    QVERIFY(!tb->Buttons("bold"));
+    QVERIFY(!tb->Buttons("Unknown"));
+}
+
+void tst_MainWindow::pushButtonsDoNotStayDown()
+{
+    ImageList images;
+    ToolBar tb(images);
+    QList<QString> clicked;
+    connect(&tb, &ToolBar::ButtonClick, &tb, [&](ToolbarButton *b) { clicked << b->Key(); });
+    // Nothing sets Value here, so a click alone must leave each button as the
+    // program last set it.
+    for (const char *key : {"Bold", "Italic", "Underline", "New"}) {
+        ToolbarButton *b = tb.Buttons(key);
+        b->setValue(0);
+        b->action()->trigger();
+        QCOMPARE(b->Value(), 0);
+        QVERIFY(!b->action()->isChecked());
+        b->setValue(1);
+        b->action()->trigger();
+        QCOMPARE(b->Value(), 1);
+        QVERIFY(b->action()->isChecked());
+    }
+    QCOMPARE(clicked, (QList<QString>{"Bold", "Bold", "Italic", "Italic", "Underline", "Underline", "New", "New"}));
+}
+
+void tst_MainWindow::alignmentGroupIsExclusive()
+{
+    ImageList images;
+    ToolBar tb(images);
+    ToolbarButton *left = tb.Buttons("Align Left"), *center = tb.Buttons("Center"), *right = tb.Buttons("Align Right");
+    left->setValue(1);
+    center->action()->trigger();
+    QCOMPARE(left->Value(), 0);
+    QCOMPARE(center->Value(), 1);
+    QCOMPARE(right->Value(), 0);
+    right->action()->trigger();
+    QCOMPARE(center->Value(), 0);
+    QCOMPARE(right->Value(), 1);
+    // Clicking the pressed one keeps it pressed.
+    right->action()->trigger();
+    QCOMPARE(right->Value(), 1);
+    // The program may release all three (a mixed selection).
+    for (ToolbarButton *b : {left, center, right})
+        b->setValue(0);
+    for (ToolbarButton *b : {left, center, right}) {
+        QCOMPARE(b->Value(), 0);
+        QVERIFY(!b->action()->isChecked());
+    }
+}
+
+void tst_MainWindow::statusBarPanels()
+{
+    test::AppFixture app;
+    StatusBar *sb = app.main()->sbStatusBar;
+    QCOMPARE(sb->panelText(1), QStringLiteral("Status"));
+    const QLocale locale = QLocale::system();
+    const QDateTime now = QDateTime::currentDateTime();
+    // Allow for a minute or day turning over between the two reads.
+    QVERIFY(sb->panelText(2) == locale.toString(now.date(), QLocale::ShortFormat) ||
+            sb->panelText(2) == locale.toString(now.addSecs(-60).date(), QLocale::ShortFormat));
+    QVERIFY(!sb->panelText(3).isEmpty());
+    QTRY_COMPARE_WITH_TIMEOUT(sb->panelText(3), locale.toString(QTime::currentTime(), QLocale::ShortFormat), 3000);
+}
+
+void tst_MainWindow::viewCommandsToggleBars()
+{
+    test::AppFixture app;
+    frmMain *m = app.main();
+    m->mnuViewToolbar->trigger();
+    QVERIFY(!m->mnuViewToolbar->isChecked());
+    QVERIFY(!m->tbToolBar->isVisible());
+    m->mnuViewStatusBar->trigger();
+    QVERIFY(!m->mnuViewStatusBar->isChecked());
+    QVERIFY(!m->sbStatusBar->isVisible());
+    // Both hidden: the workspace takes their place.
+    QTRY_COMPARE(m->mdiArea->geometry().bottom(), m->centralWidget()->parentWidget()->rect().bottom());
+
+    m->mnuViewToolbar->trigger();
+    m->mnuViewStatusBar->trigger();
+    QVERIFY(m->mnuViewToolbar->isChecked());
+    QVERIFY(m->tbToolBar->isVisible());
+    QVERIFY(m->mnuViewStatusBar->isChecked());
+    QVERIFY(m->sbStatusBar->isVisible());
+}
+
+void tst_MainWindow::windowMenuListsDocuments()
+{
+    test::AppFixture app;
+    frmMain *m = app.main();
+    m->CreateDocumentWindow();
+    m->CreateDocumentWindow();
+    m->ActiveForm()->setCaption("/tmp/settings.cfg");
+    Q_EMIT m->mnuWindow->aboutToShow();
+
+    QStringList listed;
+    QString checked;
+    const QList<QAction *> actions = m->mnuWindow->actions();
+    for (qsizetype i = 5; i < actions.size(); ++i) {
+        listed << actions[i]->text();
+        if (actions[i]->isChecked())
+            checked = actions[i]->text();
+    }
+    QCOMPARE(listed, (QStringList{"Document 1", "Document 2", "/tmp/settings.cfg"}));
+    QCOMPARE(checked, QStringLiteral("/tmp/settings.cfg"));
+
+    // Picking an entry activates that document; the list is rebuilt, not grown.
+    actions[5]->trigger();
+    QCOMPARE(m->ActiveForm()->Caption(), QStringLiteral("Document 1"));
+    Q_EMIT m->mnuWindow->aboutToShow();
+    QCOMPARE(m->mnuWindow->actions().size(), 8);
+}
+
+void tst_MainWindow::arrangeTiles_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::newRow("horizontal") << 1;
+    QTest::newRow("vertical") << 2;
+}
+
+void tst_MainWindow::arrangeTiles()
+{
+    QFETCH(int, code);
+    test::AppFixture app;
+    frmMain *m = app.main();
+    m->resize(900, 700);
+    m->CreateDocumentWindow();
+    m->CreateDocumentWindow();
+    QMdiSubWindow *first = m->mdiArea->subWindowList().first();
+    m->mdiArea->setActiveSubWindow(first);
+    first->showMinimized();
+    QVERIFY(first->isMinimized());
+    m->Arrange(Arrangement(code));
+
+    const QRect area = m->mdiArea->viewport()->rect();
+    QList<QRect> rects;
+    for (QMdiSubWindow *sub : m->mdiArea->subWindowList()) {
+        if (!sub->isMinimized())
+            rects << sub->geometry();
+    }
+    QCOMPARE(rects.size(), 2);
+    for (const QRect &r : rects) {
+        if (code == 1) {
+            QCOMPARE(r.width(), area.width());
+            QVERIFY(qAbs(r.height() - area.height() / 2) <= 1);
+        } else {
+            QCOMPARE(r.height(), area.height());
+            QVERIFY(qAbs(r.width() - area.width() / 2) <= 1);
+        }
+    }
+    QVERIFY(!rects[0].intersects(rects[1]));
+}
+
+void tst_MainWindow::arrangeWithoutDocumentsChangesNothing()
+{
+    test::AppFixture app;
+    frmMain *m = app.main();
+    m->mdiArea->closeAllSubWindows();
+    QTRY_VERIFY(m->documents().isEmpty());
+    for (int code = 0; code < 4; ++code)
+        m->Arrange(Arrangement(code));
+    QVERIFY(m->documents().isEmpty());
+    QVERIFY(!m->ActiveForm());
+}
+
+void tst_MainWindow::newWindowIsANewUntitledDocument()
+{
+    test::AppFixture app;
+    frmMain *m = app.main();
+    m->CreateDocumentWindow();
+    m->CreateDocumentWindow();
+    QCOMPARE(m->ActiveForm()->Caption(), QStringLiteral("Document 3"));
+    m->mnuWindowNewWindow->trigger();
+    frmDocument *doc = m->ActiveForm();
+    QCOMPARE(doc->Caption(), QStringLiteral("Document 4"));
+    QVERIFY(doc->rtfText->document()->isEmpty());
+    QVERIFY(m->mdiArea->activeSubWindow()->isMaximized());
+}
+
+void tst_MainWindow::exitClosesEverythingWithoutAsking()
+{
+    test::AppFixture app;
+    frmMain *m = app.main();
+    m->CreateDocumentWindow();
+    m->ActiveForm()->rtfText->setPlainText("unsaved edits");
+    m->mnuFileExit->trigger();
+    QVERIFY(!m->isVisible());
+    QTRY_VERIFY(m->documents().isEmpty());
+    QVERIFY(app.messages.shown.isEmpty());
+    QVERIFY(app.dialogs.asked.isEmpty());
+}
+
+void tst_MainWindow::qtFilters_data()
+{
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("configuration") << "Configuration (*.cfg)|*.cfg" << QStringList{"Configuration (*.cfg)"};
+    QTest::newRow("pattern added") << "Text|*.txt" << QStringList{"Text (*.txt)"};
+    QTest::newRow("two entries, several patterns")
+        << "Configuration (*.cfg)|*.cfg|Settings|*.ini;*.conf"
+        << QStringList{"Configuration (*.cfg)", "Settings (*.ini *.conf)"};
+    QTest::newRow("empty") << "" << QStringList{};
+    QTest::newRow("odd part ignored") << "All|*.*|Dangling" << QStringList{"All (*.*)"};
+}
+
+void tst_MainWindow::qtFilters()
+{
+    QFETCH(QString, filter);
+    QFETCH(QStringList, expected);
+    QCOMPARE(QtNameFilters(filter), expected);
+}
+
+void tst_MainWindow::commonDialogPropertiesPersist()
+{
+    test::ScriptedDialogs dialogs;
+    CommonDialog dlg(dialogs);
+    dlg.DialogTitle = "Print";
+    dlg.CancelError = true;
+    dlg.Flags = 265;
+    dialogs.printerAnswers = {true};
+    dlg.ShowPrinter();
+    QVERIFY(dlg.hDC != 0);
+
+    // The next user sets only its own properties; Flags stay.
+    dlg.DialogTitle = "Open";
+    dlg.CancelError = false;
+    dlg.Filter = "Configuration (*.cfg)|*.cfg";
+    dialogs.fileAnswers = {"/tmp/a.cfg"};
+    dlg.ShowOpen();
+    QCOMPARE(dlg.FileName, QStringLiteral("/tmp/a.cfg"));
+    QCOMPARE(dialogs.asked.last().request.flags, 265);
+    QCOMPARE(dialogs.asked.last().request.title, QStringLiteral("Open"));
+    QCOMPARE(dialogs.asked.last().request.nameFilters, QStringList{"Configuration (*.cfg)"});
+
+    dlg.DialogTitle = "Page Setup";
+    dlg.CancelError = true;
+    dialogs.printerAnswers = {true};
+    dlg.ShowPrinter();
+    QCOMPARE(dialogs.asked.last().request.flags, 265);
+    QCOMPARE(dlg.Filter, QStringLiteral("Configuration (*.cfg)"
+                                        "|*.cfg"));
+}
+
+void tst_MainWindow::commonDialogCancel_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<bool>("cancelError");
+    for (const char *op : {"open", "save", "printer"}) {
+        QTest::newRow(QByteArray(op) + " raises") << QString(op) << true;
+        QTest::newRow(QByteArray(op) + " returns") << QString(op) << false;
+    }
+}
+
+void tst_MainWindow::commonDialogCancel()
+{
+    QFETCH(QString, operation);
+    QFETCH(bool, cancelError);
+    test::ScriptedDialogs dialogs; // no answers: every question is cancelled
+    CommonDialog dlg(dialogs);
+    dlg.FileName = "/left/over/by/an/earlier/use.cfg";
+    dlg.CancelError = cancelError;
+
+    int number = 0;
+    try {
+        if (operation == "open")
+            dlg.ShowOpen();
+        else if (operation == "save")
+            dlg.ShowSave();
+        else
+            dlg.ShowPrinter();
+    } catch (const AppError &e) {
+        number = e.number();
+    }
+    QCOMPARE(number, cancelError ? 32755 : 0);
+    if (operation != "printer")
+        QCOMPARE(dlg.FileName, QString());
+    QCOMPARE(dialogs.asked.size(), 1);
+}
+
+QTEST_MAIN(tst_MainWindow)
+#include "tst_mainwindow.moc"
