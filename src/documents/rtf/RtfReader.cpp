@@ -302,6 +302,7 @@ private:
         const unsigned char *groupStart = nullptr; // its opening brace
         qsizetype openMark = 0;         // the text built when it opened
         qsizetype hiddenMark = 0;       // the hidden text gathered when it opened
+        std::uint64_t markCount = 0;    // the paragraph and cell marks read when it opened
         bool isField = false;
     };
     struct Font {
@@ -340,6 +341,7 @@ private:
         child.isField = false;
         child.openMark = builtText();
         child.hiddenMark = m_hidden.size();
+        child.markCount = m_marks;
         child.groupStart = m_p - 1;
         if (skipChild)
             m_stack.back().dest = Dest::Skip; // \upr: the ANSI twin of the \ud group
@@ -511,7 +513,8 @@ private:
     // went into the text yet.
     bool canKeep(const State &st) const
     {
-        return st.groupStart && m_stack.size() > 2 && m_overflow == 0 && st.openMark == builtText();
+        return st.groupStart && m_stack.size() > 2 && m_overflow == 0 && st.openMark == builtText()
+            && st.markCount == m_marks;
     }
 
     qsizetype builtText() const { return m_built + m_run.size(); }
@@ -534,7 +537,11 @@ private:
             if (c != '\\' || i + 1 >= raw.size())
                 continue;
             if (!isAlpha((unsigned char)raw[i + 1])) {
-                out.append(raw[++i]);
+                if ((unsigned char)raw[i + 1] >= 0x80)
+                    out.chop(1); // a backslash before an 8-bit byte stands for nothing
+                else
+                    out.append(raw[i + 1]);
+                ++i;
                 continue;
             }
             qsizetype j = i + 1;
@@ -1338,6 +1345,7 @@ private:
         State &st = m_stack.back();
         if (st.dest != Dest::Body)
             return;
+        ++m_marks;
         flushPending();
         if (m_rootClosed && !m_markupAfterRoot)
             return;
@@ -1417,6 +1425,7 @@ private:
 
     void endCell(const State &st)
     {
+        ++m_marks;
         flushPending();
         if (!m_hidden.isEmpty())
             flushHidden();
@@ -1434,6 +1443,7 @@ private:
 
     void endRow()
     {
+        ++m_marks;
         TableBuild &t = *m_table;
         if (t.column == 0)
             return; // no cell since the last row
@@ -1777,6 +1787,7 @@ private:
     bool m_blockHasText = false;
     bool m_needBlock = false;
     std::unique_ptr<TableBuild> m_table; // the table being read, if any
+    std::uint64_t m_marks = 0;           // paragraph, cell and row marks read so far
     std::map<std::int64_t, std::vector<std::int16_t>> m_listKinds; // \levelnfc of each level, by \listid
     std::map<std::int64_t, std::int64_t> m_listOverrides;           // \listid by \ls
     std::map<std::pair<int, int>, QTextList *> m_lists;             // by \ls and \ilvl
