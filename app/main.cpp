@@ -1,18 +1,38 @@
 #include "ReadyReport.h"
 #include "platform/StartupTrace.h"
 #include "frame/Application.h"
+#include "frame/ProgramArguments.h"
 #include "frame/Module1.h"
+#include "frame/Translations.h"
 #include "frame/frmMain.h"
 #include "platform/SystemServices.h"
 
+namespace {
+
+// The arguments are read before a window system is asked for, so --help,
+// --version and a mistyped option are answered without a display.
+plinder::ProgramArguments ReadProgramArguments(int &argc, char **argv)
+{
+    const QCoreApplication probe(argc, argv);
+    plinder::InstallTranslations(*QCoreApplication::instance());
+    return plinder::ParseProgramArguments(QCoreApplication::arguments());
+}
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
+    const plinder::ProgramArguments arguments = ReadProgramArguments(argc, argv);
+    if (arguments.action != plinder::ProgramArguments::Action::Run)
+        return plinder::FinishWithoutWindow(arguments);
+
     plinder::Application app(argc, argv);
+    plinder::InstallTranslations(app);
     plinder::TraceStartupPhase("application");
     // The composition root: the real platform seams, built once here and
     // handed down to every window that needs one.
     const plinder::SystemServices system;
-    plinder::Module1::StartApplication(system.services());
+    plinder::Module1::StartApplication(system.services(), arguments.files);
     plinder::ReportReadyWhenShown(plinder::Module1::mainWindow);
     return app.exec();
 }

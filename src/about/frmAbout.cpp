@@ -15,6 +15,9 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace plinder {
 namespace {
@@ -22,23 +25,24 @@ namespace {
 QPointer<frmAbout> g_instance;
 
 constexpr quint32 HKEY_LOCAL_MACHINE_ROOT = registry::HKeyLocalMachine;
-const char *const kSysInfoUnavailable = "System Information Is Unavailable At This Time";
+const char *const kSysInfoUnavailable = QT_TRANSLATE_NOOP("plinder::frmAbout", "System Information Is Unavailable At This Time");
 // The number of the failure a value of no bytes raises.
 constexpr int kInvalidProcedureCall = 5;
 
-const char *const kDescription =
+const char *const kDescription = QT_TRANSLATE_NOOP(
+    "plinder::frmAbout",
     "Tired of programs that require you to edit cfg files? Promted to input information at program start-up you "
     "dont want to complete? Plinder edits all cfg files! Plus for programmers that want to make their own cfg "
-    "files, or edit ones that your utility made and you dont like, this ones for you!";
-const char *const kDisclaimer =
+    "files, or edit ones that your utility made and you dont like, this ones for you!");
+const char *const kDisclaimer = QT_TRANSLATE_NOOP(
+    "plinder::frmAbout",
     "Warning: Plinder saves documents in rich text format. Keep a copy of any configuration file before you save "
-    "over it, so that the program that reads it can still do so.";
+    "over it, so that the program that reads it can still do so.");
 
-QLabel *label(QWidget *parent, const char *name, const QRect &rect, bool blackText)
+QLabel *label(QWidget *parent, const char *name, bool blackText)
 {
     auto *l = new QLabel(parent);
     l->setObjectName(QLatin1String(name));
-    l->setGeometry(rect);
     l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     if (blackText) {
         QPalette p = l->palette();
@@ -48,13 +52,41 @@ QLabel *label(QWidget *parent, const char *name, const QRect &rect, bool blackTe
     return l;
 }
 
-QPushButton *button(QWidget *parent, const char *name, const QString &text, const QRect &rect)
+// A wrapped text's column: the design width, or wider when the font is.
+void setTextWidth(QLabel *label, double designTwips)
+{
+    const int design = TwipsRect(label, 0, 0, designTwips, 0).width();
+    label->setWordWrap(true);
+    label->setFixedWidth(std::max(design, label->fontMetrics().averageCharWidth() * 42));
+}
+
+QPushButton *button(QWidget *parent, const char *name, const QString &text, double widthTwips, double heightTwips)
 {
     auto *b = new QPushButton(text, parent);
     b->setObjectName(QLatin1String(name));
-    b->setGeometry(rect);
+    b->setMinimumSize(TwipsRect(b, 0, 0, widthTwips, heightTwips).size());
     return b;
 }
+
+// The etched line between the description and the disclaimer: a grey line 1
+// pixel high with a white one 2 pixels high 1 pixel right of and below it.
+class EtchedLine : public QWidget {
+public:
+    explicit EtchedLine(QWidget *parent) : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("linSeparator"));
+        setFixedHeight(3);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.fillRect(QRect(0, 0, width() - 1, 1), QColor(0x80, 0x80, 0x80));
+        painter.fillRect(QRect(1, 1, width() - 1, 2), Qt::white);
+    }
+};
 
 } // namespace
 
@@ -101,26 +133,48 @@ frmAbout::frmAbout(const Services &services)
     setModal(false);
     setSizeGripEnabled(false);
 
-    // The client area, placed at its position on the screen, not centred.
-    setGeometry(TwipsRect(this, 2340, 1935, 5730, 3555));
-    setFixedSize(size());
+    // Placed at its position on the screen, not centred; its size follows
+    // the texts, so none is cut at any font size.
+    move(TwipsRect(this, 2340, 1935, 0, 0).topLeft());
 
-    picIcon = label(this, "picIcon", TwipsRect(this, 240, 240, 540, 540), false);
+    picIcon = label(this, "picIcon", false);
     picIcon->setPixmap(RenderedIcon(u"plinder", {32, 64}).pixmap(QSize(32, 32)));
-    picIcon->resize(32, 32); // sizes itself to its picture
+    picIcon->setFixedSize(32, 32); // sizes itself to its picture
 
-    lblTitle = label(this, "lblTitle", TwipsRect(this, 1050, 240, 3885, 480), true);
-    lblVersion = label(this, "lblVersion", TwipsRect(this, 1050, 780, 3885, 225), false);
-    lblDescription = label(this, "lblDescription", TwipsRect(this, 1050, 1125, 3885, 1170), true);
-    lblDescription->setWordWrap(true);
-    lblDescription->setText(QString::fromLatin1(kDescription));
-    lblDisclaimer = label(this, "lblDisclaimer", TwipsRect(this, 255, 2625, 3870, 825), true);
-    lblDisclaimer->setWordWrap(true);
-    lblDisclaimer->setText(QString::fromLatin1(kDisclaimer));
+    lblTitle = label(this, "lblTitle", true);
+    lblVersion = label(this, "lblVersion", false);
+    lblDescription = label(this, "lblDescription", true);
+    setTextWidth(lblDescription, 3885);
+    lblDescription->setText(tr(kDescription));
+    lblDisclaimer = label(this, "lblDisclaimer", true);
+    setTextWidth(lblDisclaimer, 3870);
+    lblDisclaimer->setText(tr(kDisclaimer));
 
-    cmdOK = button(this, "cmdOK", QStringLiteral("OK"), TwipsRect(this, 4245, 2625, 1260, 345));
+    cmdOK = button(this, "cmdOK", tr("OK"), 1260, 345);
     cmdOK->setDefault(true);
-    cmdSysInfo = button(this, "cmdSysInfo", QStringLiteral("&System Info..."), TwipsRect(this, 4260, 3075, 1245, 345));
+    cmdSysInfo = button(this, "cmdSysInfo", tr("&System Info..."), 1245, 345);
+
+    auto *texts = new QVBoxLayout;
+    texts->addWidget(lblTitle);
+    texts->addWidget(lblVersion);
+    texts->addWidget(lblDescription);
+    auto *top = new QHBoxLayout;
+    top->addWidget(picIcon, 0, Qt::AlignTop);
+    top->addSpacing(TwipsRect(this, 0, 0, 270, 0).width());
+    top->addLayout(texts, 1);
+    auto *buttons = new QVBoxLayout;
+    buttons->addWidget(cmdOK);
+    buttons->addWidget(cmdSysInfo);
+    buttons->addStretch();
+    auto *bottom = new QHBoxLayout;
+    bottom->addWidget(lblDisclaimer, 1, Qt::AlignTop);
+    bottom->addLayout(buttons);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(new EtchedLine(this));
+    layout->addLayout(bottom);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
     connect(cmdOK, &QPushButton::clicked, this, &frmAbout::cmdOK_Click);
     connect(cmdSysInfo, &QPushButton::clicked, this, &frmAbout::cmdSysInfo_Click);
     cmdOK->setFocus();
@@ -128,22 +182,9 @@ frmAbout::frmAbout(const Services &services)
 
 void frmAbout::Form_Load()
 {
-    setWindowTitle(QStringLiteral("About ") + ApplicationTitle());
-    lblVersion->setText(QStringLiteral("Version ") + VersionText(ApplicationVersion()));
+    setWindowTitle(tr("About %1").arg(ApplicationTitle()));
+    lblVersion->setText(tr("Version %1").arg(VersionText(ApplicationVersion())));
     lblTitle->setText(ApplicationTitle());
-}
-
-void frmAbout::paintEvent(QPaintEvent *event)
-{
-    QDialog::paintEvent(event);
-    // The etched separator: a grey line 1 pixel high with a white one 2
-    // pixels high 15 twips right of and below it. A line covers the rows
-    // from its y downwards.
-    QPainter painter(this);
-    const QRect grey = TwipsRect(this, 90, 2445, 5654 - 90, 0);
-    const QRect white = TwipsRect(this, 105, 2460, 5654 - 105, 0);
-    painter.fillRect(QRect(grey.left(), grey.top(), grey.width(), 1), QColor(0x80, 0x80, 0x80));
-    painter.fillRect(QRect(white.left(), white.top(), white.width(), 2), Qt::white);
 }
 
 void frmAbout::closeEvent(QCloseEvent *event)
@@ -176,7 +217,7 @@ bool frmAbout::GetKeyValue(quint32 &KeyRoot, QString &KeyName, QString &SubKeyRe
     const auto result =
         registry::ReadKeyValue(api, KeyRoot, KeyName.toLocal8Bit().toStdString(), SubKeyRef.toLocal8Bit().toStdString(), value);
     if (result == registry::KeyValueResult::NoData)
-        throw AppError(kInvalidProcedureCall, QStringLiteral("The registry value %1 holds no data").arg(SubKeyRef));
+        throw AppError(kInvalidProcedureCall, tr("The registry value %1 holds no data").arg(SubKeyRef));
     KeyVal = QString::fromLocal8Bit(value.data(), qsizetype(value.size()));
     return result == registry::KeyValueResult::Read;
 }
@@ -193,7 +234,7 @@ void frmAbout::StartSysInfo()
         if (GetKeyValue(root, pathKey, pathValue, SysInfoPath)) {
             // Found: this value alone decides, even when it cannot be started.
             if (!launcher.Start(SysInfoPath))
-                throw AppError(ErrorNumber::FileNotFound, QStringLiteral("Cannot start %1").arg(SysInfoPath));
+                throw AppError(ErrorNumber::FileNotFound, tr("Cannot start %1").arg(SysInfoPath));
             return;
         }
 
@@ -203,13 +244,13 @@ void frmAbout::StartSysInfo()
             const QString program = SysInfoPath + QDir::separator() + QStringLiteral("MSINFO32.EXE");
             if (IsOrdinaryFile(program)) {
                 if (!launcher.Start(QuotedCommandLine(program)))
-                    throw AppError(ErrorNumber::FileNotFound, QStringLiteral("Cannot start %1").arg(program));
+                    throw AppError(ErrorNumber::FileNotFound, tr("Cannot start %1").arg(program));
                 return;
             }
         }
-        m_services.messages.show(QString::fromLatin1(kSysInfoUnavailable));
+        m_services.messages.show(tr(kSysInfoUnavailable));
     } catch (...) {
-        m_services.messages.show(QString::fromLatin1(kSysInfoUnavailable));
+        m_services.messages.show(tr(kSysInfoUnavailable));
     }
 }
 

@@ -49,7 +49,6 @@ public Q_SLOTS:
     void reject() override;
 
 protected:
-    void paintEvent(QPaintEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:

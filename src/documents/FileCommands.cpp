@@ -15,8 +15,6 @@
 namespace plinder {
 namespace {
 
-const QString kConfigurationFilter = QStringLiteral("Configuration (*.cfg)|*.cfg");
-
 enum class FileDialog { Open, Save };
 
 // The chosen path, or an empty string when the user cancelled.
@@ -24,7 +22,7 @@ QString AskForFile(CommonDialog &dialog, FileDialog kind, const QString &title)
 {
     dialog.DialogTitle = title;
     dialog.CancelError = false;
-    dialog.Filter = kConfigurationFilter;
+    dialog.Filter = FileCommands::tr("Configuration (*.cfg)") + QStringLiteral("|*.cfg");
     kind == FileDialog::Open ? dialog.ShowOpen() : dialog.ShowSave();
     return dialog.FileName;
 }
@@ -43,12 +41,12 @@ bool FileCommands::reportingFailure(const char *verb, const QString &path, F &&f
     } catch (const AppError &e) {
         reason = e.description();
     } catch (const std::bad_alloc &) {
-        reason = QStringLiteral("not enough memory");
+        reason = tr("not enough memory");
     }
     if (!reason.contains(path))
         reason = path + QStringLiteral(": ") + reason;
     // "Cannot save /home/me/app.cfg: access denied"
-    m_messages.show(QStringLiteral("Cannot %1 %2").arg(QLatin1String(verb), reason));
+    m_messages.show((qstrcmp(verb, "open") == 0 ? tr("Cannot open %1") : tr("Cannot save %1")).arg(reason));
     return false;
 }
 
@@ -61,9 +59,17 @@ void FileCommands::Open()
 {
     if (!m_workspace.ActiveForm())
         m_workspace.CreateDocumentWindow();
-    const QString path = AskForFile(m_dialog, FileDialog::Open, QStringLiteral("Open"));
+    const QString path = AskForFile(m_dialog, FileDialog::Open, tr("Open"));
+    if (!path.isEmpty())
+        OpenFile(path);
+}
+
+void FileCommands::OpenFile(const QString &path)
+{
+    if (!m_workspace.ActiveForm())
+        m_workspace.CreateDocumentWindow();
     QPointer<frmDocument> document = m_workspace.ActiveForm();
-    if (path.isEmpty() || !document || !MayClose({document}) || !document)
+    if (!document || !MayClose({document}) || !document)
         return;
     // The caption names the file only once its content is in the document.
     if (reportingFailure("open", path, [&] { document->rtfText->LoadFile(path); }))
@@ -82,7 +88,7 @@ bool FileCommands::Save(frmDocument &target)
     QString path;
     if (IsUntitledCaption(document->Caption())) {
         // The document stays untitled: the next Save asks again.
-        path = AskForFile(m_dialog, FileDialog::Save, QStringLiteral("Save"));
+        path = AskForFile(m_dialog, FileDialog::Save, tr("Save"));
         if (path.isEmpty() || !document)
             return false;
     } else {
@@ -110,7 +116,7 @@ void FileCommands::SaveAs()
 {
     if (!m_workspace.ActiveForm())
         return;
-    const QString path = AskForFile(m_dialog, FileDialog::Save, QStringLiteral("Save As"));
+    const QString path = AskForFile(m_dialog, FileDialog::Save, tr("Save As"));
     frmDocument *document = m_workspace.ActiveForm();
     if (path.isEmpty() || !document)
         return;

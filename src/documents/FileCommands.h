@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QList>
 #include <QString>
 
@@ -14,6 +15,7 @@ class frmDocument;
 // fails is reported, naming the file and the reason. Open asks before it
 // replaces unsaved changes.
 class FileCommands {
+    Q_DECLARE_TR_FUNCTIONS(plinder::FileCommands)
 public:
     FileCommands(Workspace &workspace, CommonDialog &dialog, MessageBoxService &messages)
         : m_workspace(workspace), m_dialog(dialog), m_messages(messages)
@@ -22,6 +24,9 @@ public:
 
     void New();
     void Open();
+    // Opens a file chosen elsewhere (the command line) as Open does, without
+    // asking for it: into the active document, or a new one when none is open.
+    void OpenFile(const QString &path);
     void Save();
     void SaveAs();
 

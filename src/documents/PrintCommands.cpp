@@ -28,10 +28,10 @@ void Step(int &lastError, F &&step) noexcept
 
 void PrintCommands::PageSetup()
 {
-    m_dialog.DialogTitle = QStringLiteral("Page Setup");
+    m_dialog.DialogTitle = tr("Page Setup");
     m_dialog.CancelError = true;
-    // Nothing is read back, whatever the user did.
-    RunGuarded([this] { m_dialog.ShowPrinter(); });
+    // A cancel keeps the page the next Print starts from.
+    RunGuarded([this] { m_dialog.ShowPageSetup(); });
 }
 
 void PrintCommands::Print()
@@ -39,9 +39,9 @@ void PrintCommands::Print()
     if (!m_workspace.ActiveForm())
         return;
     int lastError = 0;
-    m_dialog.DialogTitle = QStringLiteral("Print");
+    m_dialog.DialogTitle = tr("Print");
     m_dialog.CancelError = true;
-    m_dialog.Flags = PrintFlags::ReturnDC | PrintFlags::NoPageNums;
+    m_dialog.Flags = PrintFlags::ReturnDC;
     Step(lastError, [&] {
         if (m_workspace.ActiveForm()->rtfText->SelLength() != 0)
             m_dialog.Flags += PrintFlags::Selection;
@@ -49,10 +49,10 @@ void PrintCommands::Print()
     Step(lastError, [&] { m_dialog.ShowPrinter(); });
     if (lastError == ErrorNumber::Cancel)
         return;
-    // What is printed follows the editor's selection, not the dialog's choice.
+    // What is printed follows the dialog: all, the selection or some pages.
     Step(lastError, [&] {
         if (frmDocument *document = m_workspace.ActiveForm())
-            document->rtfText->SelPrint(m_dialog.hDC);
+            document->rtfText->PrintTo(m_dialog.hDC);
     });
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QCoreApplication>
+
 namespace plinder {
 
 class CommonDialog;
@@ -7,6 +9,7 @@ class Workspace;
 
 // Page Setup and Print through the shared common dialog.
 class PrintCommands {
+    Q_DECLARE_TR_FUNCTIONS(plinder::PrintCommands)
 public:
     PrintCommands(Workspace &workspace, CommonDialog &dialog) : m_workspace(workspace), m_dialog(dialog) {}
 

@@ -1,6 +1,7 @@
 #include "documents/RichTextBox.h"
 
 #include "documents/CharAttributes.h"
+#include "documents/PagePrinter.h"
 
 #include "documents/rtf/RtfDocument.h"
 #include "platform/AppError.h"
@@ -295,18 +296,14 @@ void RichTextBox::SaveFile(const QString &path)
     document()->setModified(false);
 }
 
-void RichTextBox::SelPrint(qint32 hDC)
+void RichTextBox::PrintTo(qint32 hDC)
 {
     QPrinter *printer = DeviceContext::find(hDC);
     if (!printer)
         throw AppError(ErrorNumber::InvalidPropertyValue, QStringLiteral("No printer for this device context"));
-    // Whatever range the user picked in the dialog, the selection alone
-    // decides what is printed; QTextDocument::print honours page ranges only.
-    printer->setPrintRange(QPrinter::AllPages);
-    printer->setPageRanges(QPageRanges());
     const QTextCursor cursor = textCursor();
-    if (!cursor.hasSelection()) {
-        document()->print(printer);
+    if (printer->printRange() != QPrinter::Selection || !cursor.hasSelection()) {
+        PrintPages(*document(), *printer);
         return;
     }
     // Print a copy trimmed to the selection: it keeps the document's fonts,
@@ -319,7 +316,7 @@ void RichTextBox::SelPrint(qint32 hDC)
     trim.setPosition(cursor.selectionStart());
     trim.movePosition(QTextCursor::Start, QTextCursor::KeepAnchor);
     trim.removeSelectedText();
-    copy->print(printer);
+    PrintPages(*copy, *printer);
 }
 
 void RichTextBox::Move(double left, double top, double width, double height)

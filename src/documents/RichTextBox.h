@@ -72,7 +72,9 @@ public:
     // Changed since made, loaded or last saved; undoing back to that state
     // makes it unmodified again.
     bool IsModified() const;
-    void SelPrint(qint32 hDC);
+    // Prints on the printer behind `hDC` what its print range asks for: the
+    // selection, the chosen pages or the whole document.
+    void PrintTo(qint32 hDC);
 
     void Move(double left, double top, double width, double height);
     double Width() const;

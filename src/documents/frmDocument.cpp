@@ -6,17 +6,27 @@
 #include "platform/Twips.h"
 
 #include <QCloseEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 
 namespace plinder {
 
+namespace {
+// "Document" in the user's language.
+QString UntitledWord()
+{
+    return frmDocument::tr("Document");
+}
+} // namespace
+
 QString UntitledCaption(qint32 number)
 {
-    return QStringLiteral("Document ") + QString::number(number);
+    return UntitledWord() + QLatin1Char(' ') + QString::number(number);
 }
 
 bool IsUntitledCaption(const QString &caption)
 {
-    return caption.size() >= 8 && QStringView(caption).left(8) == QLatin1String("Document");
+    return caption.startsWith(UntitledWord());
 }
 
 frmDocument::frmDocument(FormatButtons *buttons, QWidget *parent)
@@ -59,6 +69,15 @@ double frmDocument::ScaleWidth() const
 double frmDocument::ScaleHeight() const
 {
     return height() * TwipsPerPixelY(this);
+}
+
+QSize frmDocument::sizeHint() const
+{
+    if (const auto *sub = qobject_cast<const QMdiSubWindow *>(parentWidget())) {
+        if (const QMdiArea *area = sub->mdiArea())
+            return area->viewport()->size() * 2 / 3;
+    }
+    return TwipsRect(this, 0, 0, 4680, 3195).size();
 }
 
 void frmDocument::Form_Load()

@@ -29,6 +29,10 @@ public:
     double ScaleWidth() const;
     double ScaleHeight() const;
 
+    // Two thirds of the workspace the window sits in, so a cascaded or
+    // restored document shows several lines; the design size elsewhere.
+    QSize sizeHint() const override;
+
     RichTextBox *rtfText;
 
     // Keeps the editor filling the window; public so tests can run it.
@@ -47,10 +51,11 @@ private:
     std::function<bool()> m_closeQuery;
 };
 
-// "Document 1", "Document 2", ...
+// "Document 1", "Document 2", ... (the word in the user's language)
 QString UntitledCaption(qint32 number);
 
-// A caption names a file unless its first 8 characters are "Document".
+// A caption names a file unless it starts with that word: "Document" in
+// English, its first 8 characters.
 bool IsUntitledCaption(const QString &caption);
 
 } // namespace plinder

@@ -13,7 +13,7 @@ namespace plinder::Module1 {
 
 frmMain *mainWindow = nullptr;
 
-void StartApplication(const Services &services)
+void StartApplication(const Services &services, const QStringList &files)
 {
     // Steps 1 and 2: the splash window, painted completely before the
     // (slower) main window is built.
@@ -42,6 +42,8 @@ void StartApplication(const Services &services)
     // switched off it closes itself while loading and never shows.
     RunGuarded([&] { frmTip::ShowModeless(services); });
     TraceStartupPhase("tip shown");
+
+    RunGuarded([&] { mainWindow->OpenFiles(files); });
 }
 
 } // namespace plinder::Module1

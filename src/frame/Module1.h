@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QStringList>
+
 namespace plinder {
 class frmMain;
 struct Services;
@@ -10,8 +12,9 @@ namespace Module1 {
 extern frmMain *mainWindow;
 
 // Splash, main window, then the Tip of the Day: the program's start-up, with
-// the platform seams the composition root built.
-void StartApplication(const Services &services);
+// the platform seams the composition root built. The files named on the
+// command line open after that, the first into "Document 1".
+void StartApplication(const Services &services, const QStringList &files = {});
 
 } // namespace Module1
 } // namespace plinder

@@ -69,7 +69,9 @@ QList<QRect> availableAreas()
 // restored frame, or for a second at most: then the user has the window.
 class RestoreFixup : public QObject {
 public:
-    RestoreFixup(QWidget *window, const QRect &outer) : QObject(window), m_window(window), m_outer(outer)
+    // `normalFrame` receives the frame the restored window has.
+    RestoreFixup(QWidget *window, const QRect &outer, QMargins &normalFrame)
+        : QObject(window), m_window(window), m_outer(outer), m_normalFrame(normalFrame)
     {
         window->installEventFilter(this);
     }
@@ -81,6 +83,7 @@ protected:
             return false;
         if (m_armed) {
             if (apply() || m_since.hasExpired(1000)) {
+                m_normalFrame = frame();
                 m_window->removeEventFilter(this);
                 deleteLater();
             }
@@ -118,6 +121,7 @@ private:
 
     QWidget *m_window;
     QRect m_outer;
+    QMargins &m_normalFrame;
     QMargins m_maximisedFrame;
     QElapsedTimer m_since;
     bool m_armed = false;
@@ -203,7 +207,9 @@ void frmMain::RestorePlacement()
     resize(outer.width() - (frameGeometry().width() - geometry().width()),
            outer.height() - (frameGeometry().height() - geometry().height()));
 
-    new RestoreFixup(this, outer);
+    m_placedOuter = outer;
+    m_placedClient = geometry();
+    new RestoreFixup(this, outer, m_normalFrame);
 }
 
 void frmMain::SavePlacement()
@@ -211,8 +217,21 @@ void frmMain::SavePlacement()
     // A minimised window keeps what an earlier run stored.
     if (isMinimized())
         return;
-    // The outer rectangle in whatever state: maximised saves the maximised one.
-    const QRect outer = frameGeometry();
+    // The outer rectangle of the normal window: maximised or full screen, the
+    // one it goes back to, with the frame it had when restored (a maximised
+    // window's frame is thinner), or failing that the frame it has. Never
+    // restored in this run, that is still the placed one, whose frame was not
+    // known when it was applied.
+    QRect outer = frameGeometry();
+    const QRect normal = normalGeometry();
+    if ((isMaximized() || isFullScreen()) && normal.isValid()) {
+        const QRect client = geometry();
+        const QMargins frame = !m_normalFrame.isNull()
+                                   ? m_normalFrame
+                                   : QMargins(client.left() - outer.left(), client.top() - outer.top(),
+                                              outer.right() - client.right(), outer.bottom() - client.bottom());
+        outer = normal == m_placedClient ? m_placedOuter : normal.marginsAdded(frame);
+    }
     writePlacement(m_services.settings, kMainLeft, TwipsFromPixelsX(outer.x(), this));
     writePlacement(m_services.settings, kMainTop, TwipsFromPixelsY(outer.y(), this));
     writePlacement(m_services.settings, kMainWidth, TwipsFromPixelsX(outer.width(), this));

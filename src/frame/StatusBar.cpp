@@ -21,7 +21,7 @@ QLabel *panel(const QString &text, QWidget *parent)
 
 StatusBar::StatusBar(QWidget *parent)
     : QStatusBar(parent),
-      m_status(panel(QStringLiteral("Status"), this)),
+      m_status(panel(tr("Status"), this)),
       m_date(panel(QString(), this)),
       m_time(panel(QString(), this)),
       m_timer(new QTimer(this))

@@ -5,6 +5,16 @@
 
 namespace plinder {
 namespace {
+// The buttons' names as the user reads them; the keys stay English.
+[[maybe_unused]] const char *const kCaptions[] = {
+    QT_TRANSLATE_NOOP("plinder::ToolBar", "New"),       QT_TRANSLATE_NOOP("plinder::ToolBar", "Open"),
+    QT_TRANSLATE_NOOP("plinder::ToolBar", "Save"),      QT_TRANSLATE_NOOP("plinder::ToolBar", "Print"),
+    QT_TRANSLATE_NOOP("plinder::ToolBar", "Cut"),       QT_TRANSLATE_NOOP("plinder::ToolBar", "Copy"),
+    QT_TRANSLATE_NOOP("plinder::ToolBar", "Paste"),     QT_TRANSLATE_NOOP("plinder::ToolBar", "Bold"),
+    QT_TRANSLATE_NOOP("plinder::ToolBar", "Italic"),    QT_TRANSLATE_NOOP("plinder::ToolBar", "Underline"),
+    QT_TRANSLATE_NOOP("plinder::ToolBar", "Align Left"), QT_TRANSLATE_NOOP("plinder::ToolBar", "Center"),
+    QT_TRANSLATE_NOOP("plinder::ToolBar", "Align Right")};
+
 bool isAlignmentKey(const QString &key)
 {
     return key == QLatin1String("Align Left") || key == QLatin1String("Center") || key == QLatin1String("Align Right");
@@ -46,8 +56,9 @@ ToolBar::ToolBar(const ImageList &images, QWidget *parent)
     m_alignGroup->setExclusionPolicy(QActionGroup::ExclusionPolicy::Exclusive);
 
     for (const QString &key : Keys()) {
-        QAction *action = addAction(images.ListImages(key), key);
-        action->setToolTip(key);
+        const QString caption = tr(key.toLatin1().constData());
+        QAction *action = addAction(images.ListImages(key), caption);
+        action->setToolTip(caption);
         action->setObjectName(key);
         auto *button = new ToolbarButton(key, action, this);
         // Every button can show a pressed Value; only the group presses itself.

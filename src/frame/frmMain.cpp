@@ -18,6 +18,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 
+#include <algorithm>
 #include <limits>
 
 namespace plinder {
@@ -25,6 +26,29 @@ namespace {
 const char *const kIconFiles[] = {"new",    "open",      "save",       "print",  "cut",
                                   "copy",   "paste",     "bold",       "italic", "underline",
                                   "align-left", "center", "align-right"};
+// A document first shown maximised or minimised has no normal size of its own
+// yet: back in its normal state, a window smaller than its usable size grows
+// to it, moved as far as needed to stay in the workspace.
+void keepUsableNormalSize(QMdiSubWindow *sub, Qt::WindowStates before, Qt::WindowStates now)
+{
+    constexpr Qt::WindowStates away = Qt::WindowMinimized | Qt::WindowMaximized;
+    if (!(before & away) || (now & away))
+        return;
+    // The sub-window applies its old geometry after announcing the change.
+    QMetaObject::invokeMethod(sub, [sub] {
+        if (sub->windowState() & away || !sub->mdiArea())
+            return;
+        const QSize usable = sub->size().expandedTo(sub->sizeHint());
+        if (usable == sub->size())
+            return;
+        const QSize area = sub->mdiArea()->viewport()->size();
+        QRect r(sub->pos(), usable);
+        r.moveLeft(std::max(0, std::min(r.left(), area.width() - r.width())));
+        r.moveTop(std::max(0, std::min(r.top(), area.height() - r.height())));
+        sub->setGeometry(r);
+    }, Qt::QueuedConnection);
+}
+
 } // namespace
 
 frmMain::frmMain(const Services &services, QWidget *parent)
@@ -99,11 +123,11 @@ QAction *frmMain::menuAction(QMenu *menu, const char *name, const QString &capti
 
 void frmMain::createMenus()
 {
-    mnuFile = menuBar()->addMenu(QStringLiteral("&File"));
-    mnuEdit = menuBar()->addMenu(QStringLiteral("&Edit"));
-    mnuView = menuBar()->addMenu(QStringLiteral("&View"));
-    mnuWindow = menuBar()->addMenu(QStringLiteral("&Window"));
-    mnuHelp = menuBar()->addMenu(QStringLiteral("&Help"));
+    mnuFile = menuBar()->addMenu(tr("&File"));
+    mnuEdit = menuBar()->addMenu(tr("&Edit"));
+    mnuView = menuBar()->addMenu(tr("&View"));
+    mnuWindow = menuBar()->addMenu(tr("&Window"));
+    mnuHelp = menuBar()->addMenu(tr("&Help"));
     mnuFile->setObjectName(QStringLiteral("mnuFile"));
     mnuEdit->setObjectName(QStringLiteral("mnuEdit"));
     mnuView->setObjectName(QStringLiteral("mnuView"));
@@ -115,21 +139,21 @@ void frmMain::createActions()
 {
     const auto ctrl = [](Qt::Key key) { return QKeySequence(Qt::CTRL | key); };
 
-    mnuFileNew = menuAction(mnuFile, "mnuFileNew", QStringLiteral("&New"), &frmMain::mnuFileNew_Click, ctrl(Qt::Key_N));
-    mnuFileOpen = menuAction(mnuFile, "mnuFileOpen", QStringLiteral("&Open..."), &frmMain::mnuFileOpen_Click,
+    mnuFileNew = menuAction(mnuFile, "mnuFileNew", tr("&New"), &frmMain::mnuFileNew_Click, ctrl(Qt::Key_N));
+    mnuFileOpen = menuAction(mnuFile, "mnuFileOpen", tr("&Open..."), &frmMain::mnuFileOpen_Click,
                              ctrl(Qt::Key_O));
-    mnuFileSave = menuAction(mnuFile, "mnuFileSave", QStringLiteral("&Save"), &frmMain::mnuFileSave_Click);
-    mnuFileSaveAs = menuAction(mnuFile, "mnuFileSaveAs", QStringLiteral("Save &As..."), &frmMain::mnuFileSaveAs_Click);
-    mnuFilePageSetup = menuAction(mnuFile, "mnuFilePageSetup", QStringLiteral("Page Set&up..."),
+    mnuFileSave = menuAction(mnuFile, "mnuFileSave", tr("&Save"), &frmMain::mnuFileSave_Click);
+    mnuFileSaveAs = menuAction(mnuFile, "mnuFileSaveAs", tr("Save &As..."), &frmMain::mnuFileSaveAs_Click);
+    mnuFilePageSetup = menuAction(mnuFile, "mnuFilePageSetup", tr("Page Set&up..."),
                                   &frmMain::mnuFilePageSetup_Click);
-    mnuFilePrint = menuAction(mnuFile, "mnuFilePrint", QStringLiteral("&Print..."), &frmMain::mnuFilePrint_Click);
-    mnuFileExit = menuAction(mnuFile, "mnuFileExit", QStringLiteral("E&xit"), &frmMain::mnuFileExit_Click);
+    mnuFilePrint = menuAction(mnuFile, "mnuFilePrint", tr("&Print..."), &frmMain::mnuFilePrint_Click);
+    mnuFileExit = menuAction(mnuFile, "mnuFileExit", tr("E&xit"), &frmMain::mnuFileExit_Click);
 
-    mnuEditUndo = menuAction(mnuEdit, "mnuEditUndo", QStringLiteral("&Undo"), &frmMain::mnuEditUndo_Click);
-    mnuEditCut = menuAction(mnuEdit, "mnuEditCut", QStringLiteral("Cu&t"), &frmMain::mnuEditCut_Click, ctrl(Qt::Key_X));
-    mnuEditCopy = menuAction(mnuEdit, "mnuEditCopy", QStringLiteral("&Copy"), &frmMain::mnuEditCopy_Click,
+    mnuEditUndo = menuAction(mnuEdit, "mnuEditUndo", tr("&Undo"), &frmMain::mnuEditUndo_Click);
+    mnuEditCut = menuAction(mnuEdit, "mnuEditCut", tr("Cu&t"), &frmMain::mnuEditCut_Click, ctrl(Qt::Key_X));
+    mnuEditCopy = menuAction(mnuEdit, "mnuEditCopy", tr("&Copy"), &frmMain::mnuEditCopy_Click,
                              ctrl(Qt::Key_C));
-    mnuEditPaste = menuAction(mnuEdit, "mnuEditPaste", QStringLiteral("&Paste"), &frmMain::mnuEditPaste_Click,
+    mnuEditPaste = menuAction(mnuEdit, "mnuEditPaste", tr("&Paste"), &frmMain::mnuEditPaste_Click,
                               ctrl(Qt::Key_V));
     // The platform's other clipboard keys (Shift+Delete, Ctrl+Insert,
     // Shift+Insert on this desktop) run the same commands; the editor leaves
@@ -146,28 +170,41 @@ void frmMain::createActions()
     addPlatformKeys(mnuEditCopy, QKeySequence::Copy);
     addPlatformKeys(mnuEditPaste, QKeySequence::Paste);
 
-    mnuViewToolbar = menuAction(mnuView, "mnuViewToolbar", QStringLiteral("&Toolbar"), &frmMain::mnuViewToolbar_Click);
-    mnuViewStatusBar = menuAction(mnuView, "mnuViewStatusBar", QStringLiteral("Status &Bar"),
+    mnuViewToolbar = menuAction(mnuView, "mnuViewToolbar", tr("&Toolbar"), &frmMain::mnuViewToolbar_Click);
+    mnuViewStatusBar = menuAction(mnuView, "mnuViewStatusBar", tr("Status &Bar"),
                                   &frmMain::mnuViewStatusBar_Click);
     for (QAction *a : {mnuViewToolbar, mnuViewStatusBar}) {
         a->setCheckable(true);
         a->setChecked(true);
     }
 
-    mnuWindowNewWindow = menuAction(mnuWindow, "mnuWindowNewWindow", QStringLiteral("&New Window"),
+    mnuWindowNewWindow = menuAction(mnuWindow, "mnuWindowNewWindow", tr("&New Window"),
                                     &frmMain::mnuWindowNewWindow_Click);
-    mnuWindowCascade = menuAction(mnuWindow, "mnuWindowCascade", QStringLiteral("&Cascade"),
+    mnuWindowCascade = menuAction(mnuWindow, "mnuWindowCascade", tr("&Cascade"),
                                   &frmMain::mnuWindowCascade_Click);
-    mnuWindowTileHorizontal = menuAction(mnuWindow, "mnuWindowTileHorizontal", QStringLiteral("Tile &Horizontal"),
+    mnuWindowTileHorizontal = menuAction(mnuWindow, "mnuWindowTileHorizontal", tr("Tile &Horizontal"),
                                          &frmMain::mnuWindowTileHorizontal_Click);
-    mnuWindowTileVertical = menuAction(mnuWindow, "mnuWindowTileVertical", QStringLiteral("Tile &Vertical"),
+    mnuWindowTileVertical = menuAction(mnuWindow, "mnuWindowTileVertical", tr("Tile &Vertical"),
                                        &frmMain::mnuWindowTileVertical_Click);
-    mnuWindowArrangeIcons = menuAction(mnuWindow, "mnuWindowArrangeIcons", QStringLiteral("&Arrange Icons"),
+    mnuWindowArrangeIcons = menuAction(mnuWindow, "mnuWindowArrangeIcons", tr("&Arrange Icons"),
                                        &frmMain::mnuWindowArrangeIcons_Click);
     m_windowListGroup = new QActionGroup(mnuWindow);
     connect(mnuWindow, &QMenu::aboutToShow, this, &frmMain::rebuildWindowList);
 
-    mnuHelpAbout = menuAction(mnuHelp, "mnuHelpAbout", QStringLiteral("&About"), &frmMain::mnuHelpAbout_Click);
+    mnuHelpAbout = menuAction(mnuHelp, "mnuHelpAbout", tr("&About"), &frmMain::mnuHelpAbout_Click);
+
+    // The formatting keys click the toolbar's buttons, shown or hidden.
+    const std::pair<const char *, Qt::Key> formatKeys[] = {
+        {"Bold", Qt::Key_B}, {"Italic", Qt::Key_I}, {"Underline", Qt::Key_U}};
+    for (const auto &[key, letter] : formatKeys) {
+        auto *action = new QAction(this);
+        action->setObjectName(QStringLiteral("key") + QLatin1String(key));
+        action->setShortcut(ctrl(letter));
+        addAction(action);
+        connect(action, &QAction::triggered, this, [this, key = QString::fromLatin1(key)] {
+            RunGuarded([&] { tbToolBar_ButtonClick(tbToolBar->Buttons(key)); });
+        });
+    }
 }
 
 void frmMain::rebuildWindowList()
@@ -177,8 +214,10 @@ void frmMain::rebuildWindowList()
     m_windowListActions.clear();
     const QMdiSubWindow *active = mdiArea->activeSubWindow();
     for (QMdiSubWindow *sub : mdiArea->subWindowList()) {
+        // The caption as it is: an "&" in a path is no mnemonic.
         const auto *document = qobject_cast<frmDocument *>(sub->widget());
-    QAction *action = mnuWindow->addAction(document ? document->Caption() : sub->windowTitle());
+        const QString caption = document ? document->Caption() : sub->windowTitle();
+        QAction *action = mnuWindow->addAction(QString(caption).replace(QLatin1Char('&'), QLatin1String("&&")));
         action->setCheckable(true);
         action->setChecked(sub == active);
         m_windowListGroup->addAction(action);
@@ -273,6 +312,8 @@ void frmMain::CreateDocumentWindow()
     });
     QMdiSubWindow *sub = mdiArea->addSubWindow(document);
     sub->setWindowIcon(windowIcon());
+    connect(sub, &QMdiSubWindow::windowStateChanged, sub,
+            [sub](Qt::WindowStates before, Qt::WindowStates now) { keepUsableNormalSize(sub, before, now); });
     sub->showMaximized();
     mdiArea->setActiveSubWindow(sub);
     document->rtfText->setFocus();
@@ -283,6 +324,17 @@ void frmMain::CreateDocumentWindow()
         case EditCommand::Paste: RunGuarded([this] { mnuEditPaste_Click(); }); break;
         }
     });
+}
+
+void frmMain::OpenFiles(const QStringList &paths)
+{
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        RunGuarded([&] {
+            if (i > 0)
+                CreateDocumentWindow();
+            m_fileCommands.OpenFile(paths[i]);
+        });
+    }
 }
 
 void frmMain::Activate(frmDocument *document)
@@ -437,7 +489,7 @@ void frmMain::mnuEditPaste_Click()
 void frmMain::mnuHelpAbout_Click()
 {
     // The box is modal: the About window appears only once it is closed.
-    m_services.messages.show(QStringLiteral("Version ") + VersionText(ApplicationVersion()));
+    m_services.messages.show(tr("Version %1").arg(VersionText(ApplicationVersion())));
     frmAbout::showShared(m_services);
 }
 

@@ -49,6 +49,11 @@ public:
     // question is answered the main window closes without asking again.
     bool QueryEndSession();
 
+    // Opens files named at start-up, in order: the first into the active
+    // document, each next one into a new document window. A file that fails
+    // is reported and the others still open.
+    void OpenFiles(const QStringList &paths);
+
     void Arrange(Arrangement arrangement);
 
     ToolBar *tbToolBar;
@@ -114,6 +119,10 @@ private:
     bool m_loaded = false;
     bool m_unloaded = false;
     bool m_changesSettled = false; // every unsaved document has been asked about
+    // The outer rectangle RestorePlacement applied and the client rectangle
+    // that then stood for it, before the frame was known.
+    QRect m_placedOuter, m_placedClient;
+    QMargins m_normalFrame; // the window system's frame round the restored window
     QList<QAction *> m_windowListActions;
     QActionGroup *m_windowListGroup = nullptr;
 };

@@ -170,8 +170,8 @@ frmSplash::frmSplash()
     lblCopyright = label(f, "lblCopyright", QStringLiteral("Copyright \u00A9 2026"), TwipsRect(this, 4710, 3120, 2415, 255));
     lblCompany = label(f, "lblCompany", QStringLiteral("Quillmoor programming"), TwipsRect(this, 4710, 3330, 2415, 255));
     lblWarning = label(f, "lblWarning",
-                       QStringLiteral("Warning: this program is for advanced programmers...if a file is damaged its "
-                                      "your own fault!"),
+                       tr("Warning: this program is for advanced programmers...if a file is damaged its "
+                          "your own fault!"),
                        TwipsRect(this, 300, 3720, 6855, 195));
     for (QLabel *fixed : {lblCopyright, lblCompany, lblWarning})
         fitWidth(fixed);

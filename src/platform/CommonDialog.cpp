@@ -5,6 +5,7 @@
 
 #include <QAbstractPrintDialog>
 #include <QFileDialog>
+#include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
 
@@ -28,7 +29,13 @@ bool QtDialogBackend::choosePrinter(const DialogRequest &r, QPrinter &printer)
     options.setFlag(QAbstractPrintDialog::PrintPageRange, !(r.flags & PrintFlags::NoPageNums));
     options.setFlag(QAbstractPrintDialog::PrintSelection, true);
     dialog.setOptions(options);
-    printer.setPrintRange((r.flags & PrintFlags::Selection) ? QPrinter::Selection : QPrinter::AllPages);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+bool QtDialogBackend::setUpPage(const DialogRequest &r, QPrinter &printer)
+{
+    QPageSetupDialog dialog(&printer, r.parent);
+    dialog.setWindowTitle(r.title);
     return dialog.exec() == QDialog::Accepted;
 }
 
@@ -83,6 +90,10 @@ void CommonDialog::ShowSave()
 void CommonDialog::ShowPrinter()
 {
     auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    if (m_pageLayout)
+        printer->setPageLayout(*m_pageLayout);
+    // The range the dialog offers first.
+    printer->setPrintRange((Flags & PrintFlags::Selection) ? QPrinter::Selection : QPrinter::AllPages);
     if (!m_backend.choosePrinter(request(), *printer)) {
         cancelled();
         return;
@@ -90,6 +101,18 @@ void CommonDialog::ShowPrinter()
     DeviceContext::release(hDC);
     m_printer = std::move(printer);
     hDC = DeviceContext::attach(m_printer.get());
+}
+
+void CommonDialog::ShowPageSetup()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    if (m_pageLayout)
+        printer.setPageLayout(*m_pageLayout);
+    if (!m_backend.setUpPage(request(), printer)) {
+        cancelled();
+        return;
+    }
+    m_pageLayout = printer.pageLayout();
 }
 
 } // namespace plinder

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QPageLayout>
 #include <QString>
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 class QPrinter;
 class QWidget;
@@ -35,6 +37,8 @@ public:
     virtual QString getSaveFileName(const DialogRequest &request) = 0;
     // Configures `printer` with the user's choice; false when cancelled.
     virtual bool choosePrinter(const DialogRequest &request, QPrinter &printer) = 0;
+    // Sets `printer`'s paper, orientation and margins; false when cancelled.
+    virtual bool setUpPage(const DialogRequest &request, QPrinter &printer) = 0;
 };
 
 // Qt's own dialogs.
@@ -43,6 +47,7 @@ public:
     QString getOpenFileName(const DialogRequest &request) override;
     QString getSaveFileName(const DialogRequest &request) override;
     bool choosePrinter(const DialogRequest &request, QPrinter &printer) override;
+    bool setUpPage(const DialogRequest &request, QPrinter &printer) override;
 };
 
 // "Configuration (*.cfg)|*.cfg" -> {"Configuration (*.cfg)"}.
@@ -69,6 +74,9 @@ public:
     void ShowOpen();
     void ShowSave();
     void ShowPrinter();
+    // The page set-up dialog; the page it confirms is the one every later
+    // ShowPrinter starts from.
+    void ShowPageSetup();
 
 private:
     DialogRequest request() const;
@@ -77,6 +85,7 @@ private:
     QWidget *m_parent;
     DialogBackend &m_backend;
     std::unique_ptr<QPrinter> m_printer;
+    std::optional<QPageLayout> m_pageLayout; // set by a confirmed page set-up
 };
 
 } // namespace plinder

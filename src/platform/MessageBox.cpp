@@ -4,14 +4,40 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStyle>
+
+#include <algorithm>
 
 namespace plinder {
+
+int TitleBarWidth(const QWidget &window, const QString &title)
+{
+    const QFontMetrics metrics(QApplication::font("QMdiSubWindowTitleBar"));
+    const int button = window.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &window);
+    return metrics.horizontalAdvance(title) + 4 * std::max(button, metrics.height());
+}
+
+namespace {
+
+// Wide enough that the title bar shows the whole title beside its icon and
+// buttons, however short the prompt.
+void makeRoomForTitle(QMessageBox &box)
+{
+    if (auto *grid = qobject_cast<QGridLayout *>(box.layout())) {
+        const int width = TitleBarWidth(box, box.windowTitle());
+        grid->addItem(new QSpacerItem(width, 0), grid->rowCount(), 0, 1, grid->columnCount());
+    }
+}
+
+} // namespace
 
 void QtMessageBox::show(const QString &prompt)
 {
     QMessageBox box(QMessageBox::NoIcon, ApplicationTitle(), prompt, QMessageBox::Ok, QApplication::activeWindow());
+    makeRoomForTitle(box);
     box.exec();
 }
 
@@ -25,6 +51,7 @@ SaveAnswer QtMessageBox::question(const QString &prompt)
     box.button(QMessageBox::Cancel)->setText(QCoreApplication::translate("MessageBox", "Cancel"));
     box.setDefaultButton(QMessageBox::Save);
     box.setEscapeButton(QMessageBox::Cancel);
+    makeRoomForTitle(box);
     switch (box.exec()) {
     case QMessageBox::Save: return SaveAnswer::Save;
     case QMessageBox::Discard: return SaveAnswer::Discard;

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class QWidget;
+
 namespace plinder {
 
 // The answer to a question about unsaved changes.
@@ -25,5 +27,9 @@ public:
     void show(const QString &prompt) override;
     SaveAnswer question(const QString &prompt) override;
 };
+
+// The width a window needs for its title bar to show `title` whole: the
+// title beside the bar's icon and buttons.
+int TitleBarWidth(const QWidget &window, const QString &title);
 
 } // namespace plinder

@@ -65,10 +65,10 @@ int ShowTipsOption(const QString &text)
 
 QString frmTip::NotFoundText()
 {
-    return QStringLiteral("That the ") + kTipsFileName + QStringLiteral(" file was not found? ")
-           + QStringLiteral("\r\n") + QStringLiteral("\r\n") + QStringLiteral("Create a text file named ")
-           + kTipsFileName + QStringLiteral(" using NotePad with 1 tip per line. ")
-           + QStringLiteral("Then place it in the same directory as the application. ");
+    // The file's name is the same in every language.
+    return tr("That the %1 file was not found? ").arg(kTipsFileName) + QStringLiteral("\r\n\r\n")
+           + tr("Create a text file named %1 using NotePad with 1 tip per line. ").arg(kTipsFileName)
+           + tr("Then place it in the same directory as the application. ");
 }
 
 frmTip *frmTip::instance(const Services &services)
@@ -100,18 +100,18 @@ frmTip::frmTip(const Services &services)
 {
     setObjectName(QStringLiteral("frmTip"));
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QStringLiteral("Tip of the Day"));
+    setWindowTitle(tr("Tip of the Day"));
     setWindowIcon(RenderedIcon(u"lightbulb", {16, 32, 64}));
     // The client area at its stated place on the screen, not centred.
     setGeometry(TwipsRect(this, 2370, 2400, 5415, 3285));
 
-    cmdOK = new QPushButton(QStringLiteral("OK"), this);
+    cmdOK = new QPushButton(tr("OK"), this);
     cmdOK->setObjectName(QStringLiteral("cmdOK"));
     cmdOK->setGeometry(TwipsRect(this, 4080, 120, 1215, 375));
     cmdOK->setDefault(true);
     cmdOK->setAutoDefault(true);
 
-    cmdNextTip = new QPushButton(QStringLiteral("&Next Tip"), this);
+    cmdNextTip = new QPushButton(tr("&Next Tip"), this);
     cmdNextTip->setObjectName(QStringLiteral("cmdNextTip"));
     cmdNextTip->setGeometry(TwipsRect(this, 4080, 600, 1215, 375));
     cmdNextTip->setAutoDefault(true);
@@ -133,7 +133,7 @@ frmTip::frmTip(const Services &services)
 
     const QPoint inside(Picture1->frameWidth(), Picture1->frameWidth());
 
-    Label1 = new QLabel(QStringLiteral("Did you know..."), Picture1);
+    Label1 = new QLabel(tr("Did you know..."), Picture1);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setGeometry(TwipsRect(this, 540, 180, 2655, 255).translated(inside));
 
@@ -149,7 +149,7 @@ frmTip::frmTip(const Services &services)
         l->setAutoFillBackground(true);
     }
 
-    chkLoadTipsAtStartup = new QCheckBox(QStringLiteral("&Show Tips at Startup"), this);
+    chkLoadTipsAtStartup = new QCheckBox(tr("&Show Tips at Startup"), this);
     chkLoadTipsAtStartup->setObjectName(QStringLiteral("chkLoadTipsAtStartup"));
     chkLoadTipsAtStartup->setGeometry(TwipsRect(this, 120, 2940, 2055, 315));
     // Wide enough for its text in the system's font, which may be wider than

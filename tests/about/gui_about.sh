@@ -40,12 +40,15 @@ transient=$(xprop -id "$about" WM_TRANSIENT_FOR)
 case "$transient" in
   *"$(printf '0x%x' "$main")"*) gui_fail "About window is owned by the main window: $transient" ;;
 esac
-# Placed at 2340,1935 twips (156,129 pixels at 96 dpi), 5730 x 3555 twips.
+# Placed at 2340,1935 twips (156,129 pixels at 96 dpi); its size follows its
+# texts (tst_about measures them), and the window manager may not change it.
 geometry=$(xwininfo -id "$about")
 echo "$geometry" | grep -q 'Absolute upper-left X:  156$' || gui_fail "About window position: $geometry"
 echo "$geometry" | grep -q 'Absolute upper-left Y:  129$' || gui_fail "About window position: $geometry"
-echo "$geometry" | grep -q 'Width: 382$' || gui_fail "About window size: $geometry"
-echo "$geometry" | grep -q 'Height: 237$' || gui_fail "About window size: $geometry"
+hints=$(xprop -id "$about" WM_NORMAL_HINTS)
+min=$(echo "$hints" | sed -n 's/.*minimum size: \([0-9]* by [0-9]*\).*/\1/p')
+max=$(echo "$hints" | sed -n 's/.*maximum size: \([0-9]* by [0-9]*\).*/\1/p')
+[ -n "$min" ] && [ "$min" = "$max" ] || gui_fail "About window is resizable: $hints"
 
 # Help > About again, with the main window in front: the same window comes
 # forward, and no second one opens.

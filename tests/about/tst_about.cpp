@@ -2,6 +2,7 @@
 #include "SysInfoDoubles.h"
 
 #include "about/frmAbout.h"
+#include "platform/MessageBox.h"
 #include "platform/Twips.h"
 #include "frame/frmMain.h"
 
@@ -9,6 +10,8 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QMessageBox>
+#include <QStyle>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -24,6 +27,38 @@ const QString kDescription = QStringLiteral(
 const QString kDisclaimer = QStringLiteral(
     "Warning: Plinder saves documents in rich text format. Keep a copy of any configuration file before you save over "
     "it, so that the program that reads it can still do so.");
+
+// Empty when `label` shows its whole text; otherwise what is missing.
+QString cutOff(const QLabel *label)
+{
+    const QRect room = label->contentsRect();
+    // Measured from the top: a vertical centring in the tall rectangle below
+    // would only add rounding.
+    const int flags = int(label->alignment() & Qt::AlignHorizontal_Mask) | Qt::AlignTop
+                      | (label->wordWrap() ? Qt::TextWordWrap : 0);
+    const QRect needed = label->fontMetrics().boundingRect(QRect(room.topLeft(), QSize(room.width(), 1 << 20)), flags,
+                                                           label->text());
+    if (needed.width() <= room.width() && needed.height() <= room.height())
+        return QString();
+    return QStringLiteral("%1 needs %2x%3, has %4x%5")
+        .arg(label->objectName().isEmpty() ? label->text() : label->objectName())
+        .arg(needed.width()).arg(needed.height()).arg(room.width()).arg(room.height());
+}
+
+// The application font made `scale` times larger until the end of the scope.
+class ScaledFont {
+public:
+    explicit ScaledFont(double scale) : m_saved(QApplication::font())
+    {
+        QFont font = m_saved;
+        font.setPointSizeF(m_saved.pointSizeF() * scale);
+        QApplication::setFont(font);
+    }
+    ~ScaledFont() { QApplication::setFont(m_saved); }
+
+private:
+    QFont m_saved;
+};
 
 int aboutWindowCount()
 {
@@ -41,8 +76,10 @@ private Q_SLOTS:
     void cleanup();
     void messageComesFirst();
     void texts();
-    void layout_data();
-    void layout();
+    void textsAreWhole_data();
+    void textsAreWhole();
+    void versionMessageIsWhole_data();
+    void versionMessageIsWhole();
     void etchedSeparator();
     void window();
     void secondHelpAboutBringsBackTheSameWindow();
@@ -98,27 +135,75 @@ void tst_about::texts()
         QCOMPARE(l->palette().color(QPalette::WindowText), QColor(Qt::black));
 }
 
-void tst_about::layout_data()
+void tst_about::textsAreWhole_data()
 {
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QRectF>("twips");
-    QTest::newRow("lblTitle") << "lblTitle" << QRectF(1050, 240, 3885, 480);
-    QTest::newRow("lblVersion") << "lblVersion" << QRectF(1050, 780, 3885, 225);
-    QTest::newRow("lblDescription") << "lblDescription" << QRectF(1050, 1125, 3885, 1170);
-    QTest::newRow("lblDisclaimer") << "lblDisclaimer" << QRectF(255, 2625, 3870, 825);
-    QTest::newRow("cmdOK") << "cmdOK" << QRectF(4245, 2625, 1260, 345);
-    QTest::newRow("cmdSysInfo") << "cmdSysInfo" << QRectF(4260, 3075, 1245, 345);
+    QTest::addColumn<double>("scale");
+    QTest::newRow("default font") << 1.0;
+    QTest::newRow("font 1.5 times larger") << 1.5;
+    QTest::newRow("font twice as large") << 2.0;
 }
 
-void tst_about::layout()
+// Each label holds its whole text, measured with its own font and wrapping;
+// each button its caption; nothing reaches past the window's edge.
+void tst_about::textsAreWhole()
 {
+    QFETCH(double, scale);
+    ScaledFont font(scale);
     test::TestServices services;
-    QFETCH(QString, name);
-    QFETCH(QRectF, twips);
-    frmAbout *about = frmAbout::instance(services.services());
-    auto *w = about->findChild<QWidget *>(name);
-    QVERIFY(w);
-    QCOMPARE(w->geometry(), TwipsRect(about, twips.x(), twips.y(), twips.width(), twips.height()));
+    frmAbout *about = frmAbout::showShared(services.services());
+    QVERIFY(QTest::qWaitForWindowExposed(about));
+    for (QLabel *label : {about->lblTitle, about->lblVersion, about->lblDescription, about->lblDisclaimer}) {
+        QVERIFY(!label->text().isEmpty());
+        const QString missing = cutOff(label);
+        QVERIFY2(missing.isEmpty(), qPrintable(missing));
+    }
+    for (QPushButton *button : {about->cmdOK, about->cmdSysInfo}) {
+        const QString caption = QString(button->text()).remove(QLatin1Char('&'));
+        QVERIFY2(button->fontMetrics().horizontalAdvance(caption) < button->width(), qPrintable(caption));
+    }
+    for (QWidget *w : about->findChildren<QWidget *>())
+        QVERIFY2(about->rect().contains(w->geometry()), qPrintable(w->objectName()));
+    // The window still keeps its size: the user cannot resize it.
+    QCOMPARE(about->minimumSize(), about->maximumSize());
+}
+
+void tst_about::versionMessageIsWhole_data()
+{
+    textsAreWhole_data();
+}
+
+// The real message box of Help > About: its text whole, and wide enough for
+// its title bar to show the whole title beside the bar's buttons.
+void tst_about::versionMessageIsWhole()
+{
+    QFETCH(double, scale);
+    ScaledFont font(scale);
+    QtMessageBox messages;
+    bool inspected = false;
+    QStringList cut;
+    QString title;
+    int width = 0, titleRoom = 0;
+    QTimer::singleShot(0, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        inspected = true;
+        for (QLabel *label : box->findChildren<QLabel *>()) {
+            if (label->isVisible() && !label->text().isEmpty() && !cutOff(label).isEmpty())
+                cut << cutOff(label);
+        }
+        title = box->windowTitle();
+        width = box->width();
+        // An icon and three buttons beside the title.
+        const QFontMetrics metrics(QApplication::font("QMdiSubWindowTitleBar"));
+        titleRoom = metrics.horizontalAdvance(title) + 4 * box->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, box);
+        box->accept();
+    });
+    messages.show(QStringLiteral("Version 1.0.0"));
+    QVERIFY(inspected);
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1String("; "))));
+    QCOMPARE(title, QStringLiteral("Plinder"));
+    QVERIFY2(width >= titleRoom, qPrintable(QStringLiteral("%1 < %2").arg(width).arg(titleRoom)));
 }
 
 void tst_about::etchedSeparator()
@@ -126,16 +211,20 @@ void tst_about::etchedSeparator()
     test::TestServices services;
     frmAbout *about = frmAbout::instance(services.services());
     about->show();
-    const QImage image = about->grab().toImage();
-    const QRect grey = TwipsRect(about, 90, 2445, 5654 - 90, 0);
-    const QRect white = TwipsRect(about, 105, 2460, 5654 - 105, 0);
-    QVERIFY(white.top() > grey.top());
-    for (int x : {white.left(), (white.left() + grey.right()) / 2, grey.left() + grey.width() - 1}) {
-        QCOMPARE(image.pixelColor(x, grey.top()), QColor(0x80, 0x80, 0x80));
-        QCOMPARE(image.pixelColor(x, white.top()), QColor(Qt::white));
-        QCOMPARE(image.pixelColor(x, white.top() + 1), QColor(Qt::white));
+    auto *line = about->findChild<QWidget *>(QStringLiteral("linSeparator"));
+    QVERIFY(line);
+    // Between the description and the disclaimer, across the window.
+    QVERIFY(line->geometry().top() > about->lblDescription->geometry().bottom());
+    QVERIFY(line->geometry().bottom() < about->lblDisclaimer->geometry().top());
+    QVERIFY(line->width() > about->width() * 0.9);
+    const QImage image = line->grab().toImage();
+    // A grey line 1 pixel high with a white one 2 pixels high, 1 pixel right
+    // of and below it.
+    for (int x : {1, line->width() / 2, line->width() - 2}) {
+        QCOMPARE(image.pixelColor(x, 0), QColor(0x80, 0x80, 0x80));
+        QCOMPARE(image.pixelColor(x, 1), QColor(Qt::white));
+        QCOMPARE(image.pixelColor(x, 2), QColor(Qt::white));
     }
-    QVERIFY(image.pixelColor(grey.left() + 10, white.top() + 2) != QColor(Qt::white));
 }
 
 void tst_about::window()
@@ -143,10 +232,8 @@ void tst_about::window()
     test::TestServices services;
     frmAbout *about = frmAbout::instance(services.services());
     about->show();
-    const QRect client = TwipsRect(about, 2340, 1935, 5730, 3555);
-    QCOMPARE(about->geometry(), client);
-    QCOMPARE(about->minimumSize(), client.size());
-    QCOMPARE(about->maximumSize(), client.size());
+    QCOMPARE(about->pos(), TwipsRect(about, 2340, 1935, 0, 0).topLeft());
+    QCOMPARE(about->minimumSize(), about->maximumSize());
     // A tool window: no task bar button. A close box, nothing to minimise or maximise.
     QCOMPARE(about->windowType(), Qt::Tool);
     QVERIFY(about->windowFlags() & Qt::WindowCloseButtonHint);
@@ -155,7 +242,7 @@ void tst_about::window()
     QVERIFY(!about->isModal());
     QVERIFY(about->cmdOK->isDefault());
 
-    QCOMPARE(about->picIcon->geometry(), QRect(TwipsRect(about, 240, 240, 540, 540).topLeft(), QSize(32, 32)));
+    QCOMPARE(about->picIcon->size(), QSize(32, 32));
     const QPixmap icon = about->picIcon->pixmap();
     QVERIFY(!icon.isNull());
     QCOMPARE(icon.deviceIndependentSize().toSize(), QSize(32, 32));

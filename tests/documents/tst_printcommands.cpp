@@ -40,6 +40,36 @@ QString pdfText(const QString &pdf)
     return run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
 }
 
+// The words on page `page` (from 1) of a printout, without its page number.
+QString pageText(const QString &pdf, int page)
+{
+    const QString number = QString::number(page);
+    return run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-f"), number,
+                                             QStringLiteral("-l"), number, pdf, QStringLiteral("-")})
+        .simplified()
+        .remove(QRegularExpression(QStringLiteral(" \\d+$")));
+}
+
+// One line of pdfinfo's report, such as "Pages" or "Page size".
+QString pdfInfo(const QString &pdf, const QString &field)
+{
+    const QRegularExpression line(QStringLiteral("^%1:\\s*(.*)$").arg(field), QRegularExpression::MultilineOption);
+    return line.match(run(QStringLiteral("pdfinfo"), {pdf})).captured(1).trimmed();
+}
+
+int pageCount(const QString &pdf)
+{
+    return pdfInfo(pdf, QStringLiteral("Pages")).toInt();
+}
+
+// "595.276 x 841.89 pts (A4)" -> the width and height in points.
+QSizeF pageSizePoints(const QString &pdf)
+{
+    const QRegularExpression size(QStringLiteral("^([0-9.]+) x ([0-9.]+) pts"));
+    const auto m = size.match(pdfInfo(pdf, QStringLiteral("Page size")));
+    return m.hasMatch() ? QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble()) : QSizeF();
+}
+
 // The printed words of a one-page printout, without its page number.
 QString onePageText(const QString &pdf)
 {
@@ -76,7 +106,11 @@ private Q_SLOTS:
     void initTestCase();
     void printsSelectionOrAll_data();
     void printsSelectionOrAll();
-    void printIgnoresTheDialogsRange();
+    void printFollowsTheDialog_data();
+    void printFollowsTheDialog();
+    void pageSetupShapesTheNextPrint_data();
+    void pageSetupShapesTheNextPrint();
+    void qtPageSetupDialog();
     void cancelPrintsNothing();
     void noDocument();
     void flagsPersist_data();
@@ -118,7 +152,7 @@ void TestPrintCommands::printsSelectionOrAll()
     QCOMPARE(app.dialogs.asked.size(), 1);
     QCOMPARE(app.dialogs.asked[0].kind, QStringLiteral("printer"));
     QCOMPARE(app.dialogs.asked[0].request.title, QStringLiteral("Print"));
-    QCOMPARE(app.dialogs.asked[0].request.flags, selection ? 265 : 264);
+    QCOMPARE(app.dialogs.asked[0].request.flags, selection ? 257 : 256);
     QCOMPARE(app.main()->dlgCommonDialog.CancelError, true);
     QVERIFY2(QFile::exists(pdf), "nothing was printed");
 
@@ -146,25 +180,155 @@ void TestPrintCommands::printsSelectionOrAll()
              "the centred paragraph is printed flush left");
 }
 
-void TestPrintCommands::printIgnoresTheDialogsRange()
+void TestPrintCommands::printFollowsTheDialog_data()
 {
+    QTest::addColumn<bool>("selection");
+    QTest::addColumn<int>("range"); // QPrinter::PrintRange
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    QTest::addColumn<int>("copies");
+    QTest::addColumn<bool>("collate");
+    // The pages of the whole document that come out, in order; 0 stands for
+    // the selection alone.
+    QTest::addColumn<QList<int>>("pages");
+    const int all = QPrinter::AllPages, sel = QPrinter::Selection, range = QPrinter::PageRange;
+    QTest::newRow("All, text selected: the whole document") << true << all << 0 << 0 << 1 << true << QList<int>{1, 2, 3};
+    QTest::newRow("Selection") << true << sel << 0 << 0 << 1 << true << QList<int>{0};
+    QTest::newRow("pages 2 to 3") << false << range << 2 << 3 << 1 << true << QList<int>{2, 3};
+    QTest::newRow("page 2, text selected") << true << range << 2 << 2 << 1 << true << QList<int>{2};
+    QTest::newRow("pages 3 to 9: as far as there are") << false << range << 3 << 9 << 1 << true << QList<int>{3};
+    QTest::newRow("All, 2 copies collated") << false << all << 0 << 0 << 2 << true << QList<int>{1, 2, 3, 1, 2, 3};
+    QTest::newRow("pages 1 to 2, 2 copies uncollated")
+        << false << range << 1 << 2 << 2 << false << QList<int>{1, 1, 2, 2};
+    QTest::newRow("Selection, 3 copies") << true << sel << 0 << 0 << 3 << true << QList<int>{0, 0, 0};
+}
+
+// The user's choices in the print dialog, printed to PDF: the pages that come
+// out are those of the whole document that the choice names.
+void TestPrintCommands::printFollowsTheDialog()
+{
+    QFETCH(bool, selection);
+    QFETCH(int, range);
+    QFETCH(int, from);
+    QFETCH(int, to);
+    QFETCH(int, copies);
+    QFETCH(bool, collate);
+    QFETCH(QList<int>, pages);
     AppFixture app;
-    ScriptedDialogs &dialogs = app.dialogs;
-    // The user also turns the printer to page 2 in the dialog.
-    dialogs.onPrinterAccepted = [](QPrinter &printer) {
-        printer.setPrintRange(QPrinter::PageRange);
-        QPageRanges ranges;
-        ranges.addPage(2);
-        printer.setPageRanges(ranges);
-    };
     RichTextBox *editor = app.active()->rtfText;
     fillDocument(editor);
-    SelectRange(editor, 0, 5);
-    dialogs.printToPdf = app.dir.filePath(QStringLiteral("range.pdf"));
-    dialogs.printerAnswers << true;
+    for (int i = 121; i <= 150; ++i)
+        editor->append(QStringLiteral("Line number %1").arg(i));
+
+    // The whole document, as the reference.
+    const QString whole = app.dir.filePath(QStringLiteral("whole.pdf"));
+    app.dialogs.printToPdf = whole;
+    app.dialogs.printerAnswers << true;
     app.main()->mnuFilePrint->trigger();
-    // The selection alone decides: not page 2 of the document.
-    QCOMPARE(onePageText(dialogs.printToPdf), QStringLiteral("Intro"));
+    QCOMPARE(pageCount(whole), 3);
+
+    const int middle = editor->document()->findBlockByNumber(1).position();
+    if (selection)
+        SelectRange(editor, middle + 3, middle + 13); // "dle Strong"
+    app.dialogs.onPrinterAccepted = [&](QPrinter &printer) {
+        printer.setPrintRange(QPrinter::PrintRange(range));
+        if (range == QPrinter::PageRange)
+            printer.setFromTo(from, to);
+        printer.setCopyCount(copies);
+        printer.setCollateCopies(collate);
+    };
+    const QString pdf = app.dir.filePath(QStringLiteral("chosen.pdf"));
+    app.dialogs.printToPdf = pdf;
+    app.dialogs.printerAnswers << true;
+    app.main()->mnuFilePrint->trigger();
+
+    QVERIFY(app.messages.shown.isEmpty());
+    QCOMPARE(pageCount(pdf), int(pages.size()));
+    for (int i = 0; i < pages.size(); ++i) {
+        const QString expected = pages[i] == 0 ? QStringLiteral("dle Strong") : pageText(whole, pages[i]);
+        QCOMPARE(pageText(pdf, i + 1), expected);
+    }
+}
+
+void TestPrintCommands::pageSetupShapesTheNextPrint_data()
+{
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("confirmed: A5 landscape, 40 mm left margin") << true;
+    QTest::newRow("cancelled: nothing changes") << false;
+}
+
+void TestPrintCommands::pageSetupShapesTheNextPrint()
+{
+    QFETCH(bool, accepted);
+    AppFixture app;
+    fillDocument(app.active()->rtfText);
+    const QString before = app.dir.filePath(QStringLiteral("before.pdf"));
+    app.dialogs.printToPdf = before;
+    app.dialogs.printerAnswers << true;
+    app.main()->mnuFilePrint->trigger();
+
+    app.dialogs.onPageSetup = [](QPrinter &printer) {
+        printer.setPageSize(QPageSize(QPageSize::A5));
+        printer.setPageOrientation(QPageLayout::Landscape);
+        printer.setPageMargins(QMarginsF(40, 10, 10, 10), QPageLayout::Millimeter);
+    };
+    app.dialogs.pageSetupAnswers << accepted;
+    app.main()->mnuFilePageSetup->trigger();
+    QCOMPARE(app.dialogs.asked.last().kind, QStringLiteral("page setup"));
+    QCOMPARE(app.dialogs.asked.last().request.title, QStringLiteral("Page Setup"));
+
+    // The next Print starts from that page, and so does the one after it.
+    for (const char *name : {"after.pdf", "again.pdf"}) {
+        const QString pdf = app.dir.filePath(QLatin1String(name));
+        app.dialogs.printToPdf = pdf;
+        app.dialogs.printerAnswers << true;
+        app.main()->mnuFilePrint->trigger();
+        const QSizeF size = pageSizePoints(pdf);
+        if (!accepted) {
+            QCOMPARE(size, pageSizePoints(before));
+            QCOMPARE(pageText(pdf, 1), pageText(before, 1));
+            continue;
+        }
+        // A5 is 148 x 210 mm: 419.5 x 595.3 points, turned on its side.
+        QVERIFY2(qAbs(size.width() - 595.3) < 1 && qAbs(size.height() - 419.5) < 1,
+                 qPrintable(pdfInfo(pdf, QStringLiteral("Page size"))));
+        // Less room on a smaller page: more pages, and the text starts
+        // further right, past the 40 mm margin (113 points).
+        QVERIFY(pageCount(pdf) > pageCount(before));
+        const QString bbox = run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-f"),
+                                                               QStringLiteral("1"), QStringLiteral("-l"),
+                                                               QStringLiteral("1"), pdf, QStringLiteral("-")});
+        const auto intro = QRegularExpression(QStringLiteral("<word xMin=\"([0-9.]+)\"[^>]*>Intro</word>")).match(bbox);
+        QVERIFY2(intro.hasMatch(), qPrintable(bbox.left(400)));
+        QVERIFY2(intro.captured(1).toDouble() > 113, qPrintable(intro.captured(1)));
+    }
+    QVERIFY(app.messages.shown.isEmpty());
+}
+
+// The real page set-up dialog behind the shared dialog: titled as asked, and
+// its Cancel is a cancel.
+void TestPrintCommands::qtPageSetupDialog()
+{
+    QWidget parent;
+    QtDialogBackend qtDialogs;
+    CommonDialog dialog(qtDialogs, &parent);
+    dialog.DialogTitle = QStringLiteral("Page Setup");
+    dialog.CancelError = true;
+    QString title;
+    QTimer::singleShot(0, [&] {
+        if (QWidget *modal = QApplication::activeModalWidget()) {
+            title = modal->windowTitle();
+            qobject_cast<QDialog *>(modal)->reject();
+        }
+    });
+    int number = 0;
+    try {
+        dialog.ShowPageSetup();
+    } catch (const AppError &e) {
+        number = e.number();
+    }
+    QCOMPARE(title, QStringLiteral("Page Setup"));
+    QCOMPARE(number, ErrorNumber::Cancel);
 }
 
 void TestPrintCommands::cancelPrintsNothing()
@@ -190,6 +354,7 @@ void TestPrintCommands::noDocument()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!app.main()->ActiveForm());
     app.dialogs.printerAnswers << true << false;
+    app.dialogs.pageSetupAnswers << true << false;
     app.dialogs.printToPdf = app.dir.filePath(QStringLiteral("none.pdf"));
 
     app.main()->mnuFilePrint->trigger();
@@ -223,11 +388,12 @@ void TestPrintCommands::flagsPersist()
     editor->setPlainText(QStringLiteral("some text"));
     if (selection)
         SelectRange(editor, 0, 4);
-    const qint32 flags = selection ? 265 : 264;
+    const qint32 flags = selection ? 257 : 256;
     app.dialogs.printToPdf = app.dir.filePath(QStringLiteral("flags.pdf"));
 
     // Before any Print, Page Setup shows the dialog's initial flags.
-    app.dialogs.printerAnswers << false << accepted << true;
+    app.dialogs.pageSetupAnswers << false << true;
+    app.dialogs.printerAnswers << accepted;
     app.main()->mnuFilePageSetup->trigger();
     app.main()->mnuFilePrint->trigger();
     app.main()->mnuFilePageSetup->trigger();
@@ -248,12 +414,12 @@ void TestPrintCommands::flagsPersist()
 void TestPrintCommands::qtPrintDialogFollowsTheFlags_data()
 {
     QTest::addColumn<qint32>("flags");
-    QTest::newRow("264: all") << 264;
-    QTest::newRow("265: selection") << 265;
+    QTest::newRow("256: all") << 256;
+    QTest::newRow("257: selection") << 257;
 }
 
-// The real print dialog behind the shared dialog: no page range to choose,
-// the selection option chosen for 265.
+// The real print dialog behind the shared dialog: pages to choose from, the
+// selection option chosen for 257.
 void TestPrintCommands::qtPrintDialogFollowsTheFlags()
 {
     QFETCH(qint32, flags);
@@ -266,7 +432,7 @@ void TestPrintCommands::qtPrintDialogFollowsTheFlags()
 
     bool inspected = false;
     QString title;
-    bool rangeEnabled = true, selectionChecked = false, allChecked = false;
+    bool rangeEnabled = false, selectionChecked = false, allChecked = false;
     QTimer::singleShot(0, [&] {
         auto *print = qobject_cast<QPrintDialog *>(QApplication::activeModalWidget());
         if (!print)
@@ -274,7 +440,7 @@ void TestPrintCommands::qtPrintDialogFollowsTheFlags()
         inspected = true;
         title = print->windowTitle();
         if (auto *range = print->findChild<QRadioButton *>(QStringLiteral("printRange")))
-            rangeEnabled = range->isEnabled() && range->isVisible();
+            rangeEnabled = range->isEnabled();
         if (auto *sel = print->findChild<QRadioButton *>(QStringLiteral("printSelection")))
             selectionChecked = sel->isChecked();
         if (auto *all = print->findChild<QRadioButton *>(QStringLiteral("printAll")))
@@ -290,9 +456,9 @@ void TestPrintCommands::qtPrintDialogFollowsTheFlags()
     QVERIFY2(inspected, "no print dialog appeared");
     QCOMPARE(number, ErrorNumber::Cancel);
     QCOMPARE(title, QStringLiteral("Print"));
-    QVERIFY(!rangeEnabled);
-    QCOMPARE(selectionChecked, flags == 265);
-    QCOMPARE(allChecked, flags == 264);
+    QVERIFY(rangeEnabled);
+    QCOMPARE(selectionChecked, flags == 257);
+    QCOMPARE(allChecked, flags == 256);
 }
 
 QTEST_MAIN(TestPrintCommands)

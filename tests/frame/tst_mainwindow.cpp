@@ -23,6 +23,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
+#include <QTextCursor>
 #include <QToolBar>
 #include <QWindow>
 
@@ -44,6 +45,12 @@ private Q_SLOTS:
     void statusBarPanels();
     void viewCommandsToggleBars();
     void windowMenuListsDocuments();
+    void windowMenuShowsCaptionsExactly_data();
+    void windowMenuShowsCaptionsExactly();
+    void documentWindowsHaveAUsableNormalSize_data();
+    void documentWindowsHaveAUsableNormalSize();
+    void formattingKeysWorkLikeTheButtons_data();
+    void formattingKeysWorkLikeTheButtons();
     void arrangeTiles_data();
     void arrangeTiles();
     void arrangeWithoutDocumentsChangesNothing();
@@ -350,6 +357,140 @@ void tst_MainWindow::windowMenuListsDocuments()
     QCOMPARE(m->mnuWindow->actions().size(), 8);
 }
 
+void tst_MainWindow::windowMenuShowsCaptionsExactly_data()
+{
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("plain path") << "/tmp/settings.cfg";
+    QTest::newRow("an ampersand") << "/home/me/a&b.cfg";
+    QTest::newRow("ampersands at the ends and doubled") << "&/home/me/x&&y.cfg&";
+}
+
+// What the menu shows is its text less the mnemonic marks: that is the
+// caption itself.
+void tst_MainWindow::windowMenuShowsCaptionsExactly()
+{
+    QFETCH(QString, caption);
+    test::AppFixture app;
+    frmMain *m = app.main();
+    m->ActiveForm()->setCaption(caption);
+    Q_EMIT m->mnuWindow->aboutToShow();
+    const QList<QAction *> actions = m->mnuWindow->actions();
+    QCOMPARE(actions.size(), 6);
+    QCOMPARE(actions[5]->iconText(), caption);
+    QCOMPARE(m->ActiveForm()->Caption(), caption);
+}
+
+void tst_MainWindow::documentWindowsHaveAUsableNormalSize_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("restore a maximised document") << "restore";
+    QTest::newRow("Window > Cascade") << "cascade";
+    QTest::newRow("Arrange Icons, then restore") << "icons";
+}
+
+// However a document comes back to its normal state, its window covers at
+// least half the workspace each way and its editor shows several lines.
+void tst_MainWindow::documentWindowsHaveAUsableNormalSize()
+{
+    QFETCH(QString, how);
+    test::AppFixture app;
+    frmMain *m = app.main();
+    m->resize(1000, 760);
+    m->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m));
+    m->CreateDocumentWindow();
+    m->CreateDocumentWindow();
+    const QList<QMdiSubWindow *> subs = m->mdiArea->subWindowList(QMdiArea::CreationOrder);
+    QCOMPARE(subs.size(), 3);
+    QMdiSubWindow *active = m->mdiArea->activeSubWindow();
+    QVERIFY(active->isMaximized());
+
+    QList<QMdiSubWindow *> checked{active};
+    if (how == "restore") {
+        active->showNormal();
+    } else if (how == "cascade") {
+        m->mnuWindowCascade->trigger();
+        checked = subs;
+    } else {
+        for (QMdiSubWindow *sub : subs)
+            sub->showMinimized();
+        m->mnuWindowArrangeIcons->trigger();
+        active->showNormal();
+    }
+    const QSize area = m->mdiArea->viewport()->size();
+    for (QMdiSubWindow *sub : checked) {
+        QVERIFY(!sub->isMaximized() && !sub->isMinimized());
+        auto *doc = qobject_cast<frmDocument *>(sub->widget());
+        const int lines = 4 * doc->rtfText->fontMetrics().lineSpacing();
+        QTRY_VERIFY2(sub->width() >= area.width() / 2 && sub->height() >= area.height() / 2
+                         && doc->rtfText->viewport()->height() >= lines,
+                     qPrintable(QStringLiteral("%1x%2 in %3x%4, editor %5 high")
+                                    .arg(sub->width()).arg(sub->height()).arg(area.width()).arg(area.height())
+                                    .arg(doc->rtfText->viewport()->height())));
+        QVERIFY(QRect(QPoint(), area).intersects(sub->geometry()));
+    }
+}
+
+void tst_MainWindow::formattingKeysWorkLikeTheButtons_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<bool>("toolbarShown");
+    QTest::newRow("Ctrl+B") << int(Qt::Key_B) << "Bold" << true;
+    QTest::newRow("Ctrl+I") << int(Qt::Key_I) << "Italic" << true;
+    QTest::newRow("Ctrl+U") << int(Qt::Key_U) << "Underline" << true;
+    QTest::newRow("Ctrl+B, toolbar hidden") << int(Qt::Key_B) << "Bold" << false;
+}
+
+// A key press in the editor formats the selection as a click on the button
+// does, and the button shows the result; a second press takes it off again.
+void tst_MainWindow::formattingKeysWorkLikeTheButtons()
+{
+    QFETCH(int, key);
+    QFETCH(QString, button);
+    QFETCH(bool, toolbarShown);
+    test::AppFixture app;
+    frmMain *m = app.main();
+    m->show();
+    QApplication::setActiveWindow(m);
+    QVERIFY(QTest::qWaitForWindowActive(m));
+    if (!toolbarShown)
+        m->mnuViewToolbar->trigger();
+    QCOMPARE(m->tbToolBar->isVisible(), toolbarShown);
+    RichTextBox *editor = m->ActiveForm()->rtfText;
+    editor->setFocus();
+    QTest::keyClicks(editor, "one two");
+    QTextCursor c = editor->textCursor();
+    c.setPosition(4);
+    c.setPosition(7, QTextCursor::KeepAnchor);
+    editor->setTextCursor(c);
+    const auto read = [&] {
+        if (button == "Bold")
+            return editor->SelBold();
+        if (button == "Italic")
+            return editor->SelItalic();
+        return editor->SelUnderline();
+    };
+    ToolbarButton *b = m->tbToolBar->Buttons(button);
+    QCOMPARE(read(), SelAttr::NotSet);
+
+    QTest::keyClick(editor, Qt::Key(key), Qt::ControlModifier);
+    QCOMPARE(read(), SelAttr::Set);
+    QCOMPARE(b->Value(), 1);
+    QVERIFY(b->action()->isChecked());
+    QCOMPARE(editor->toPlainText(), QStringLiteral("one two"));
+
+    QTest::keyClick(editor, Qt::Key(key), Qt::ControlModifier);
+    QCOMPARE(read(), SelAttr::NotSet);
+    QCOMPARE(b->Value(), 0);
+    QVERIFY(!b->action()->isChecked());
+
+    // The toolbar's own click does the same from there.
+    b->action()->trigger();
+    QCOMPARE(read(), SelAttr::Set);
+    QCOMPARE(b->Value(), 1);
+}
+
 void tst_MainWindow::arrangeTiles_data()
 {
     QTest::addColumn<int>("code");
@@ -473,8 +614,8 @@ void tst_MainWindow::commonDialogPropertiesPersist()
 
     dlg.DialogTitle = "Page Setup";
     dlg.CancelError = true;
-    dialogs.printerAnswers = {true};
-    dlg.ShowPrinter();
+    dialogs.pageSetupAnswers = {true};
+    dlg.ShowPageSetup();
     QCOMPARE(dialogs.asked.last().request.flags, 265);
     QCOMPARE(dlg.Filter, QStringLiteral("Configuration (*.cfg)"
                                         "|*.cfg"));
@@ -484,7 +625,7 @@ void tst_MainWindow::commonDialogCancel_data()
 {
     QTest::addColumn<QString>("operation");
     QTest::addColumn<bool>("cancelError");
-    for (const char *op : {"open", "save", "printer"}) {
+    for (const char *op : {"open", "save", "printer", "page setup"}) {
         QTest::newRow(QByteArray(op) + " raises") << QString(op) << true;
         QTest::newRow(QByteArray(op) + " returns") << QString(op) << false;
     }
@@ -505,13 +646,15 @@ void tst_MainWindow::commonDialogCancel()
             dlg.ShowOpen();
         else if (operation == "save")
             dlg.ShowSave();
-        else
+        else if (operation == "printer")
             dlg.ShowPrinter();
+        else
+            dlg.ShowPageSetup();
     } catch (const AppError &e) {
         number = e.number();
     }
     QCOMPARE(number, cancelError ? 32755 : 0);
-    if (operation != "printer")
+    if (operation == "open" || operation == "save")
         QCOMPARE(dlg.FileName, QString());
     QCOMPARE(dialogs.asked.size(), 1);
 }

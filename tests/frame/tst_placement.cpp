@@ -375,7 +375,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("state");
         QTest::newRow("normal, moved") << "normal";
-        QTest::newRow("maximised") << "maximised";
+        QTest::newRow("maximised, never restored") << "maximised";
+        QTest::newRow("moved, then maximised") << "moved, maximised";
         QTest::newRow("minimised") << "minimised";
     }
 
@@ -385,28 +386,34 @@ private Q_SLOTS:
         const QStringList earlier{"1234", "2345", "7000", "8000"};
         storePlacement(earlier);
         frmMain *main = loadMain();
+        const QRect placed = main->frameGeometry();
         main->showMaximized();
-        if (state == QLatin1String("normal")) {
+        QRect normal = placed;
+        if (state != QLatin1String("maximised") && state != QLatin1String("minimised")) {
             main->showNormal();
             main->setGeometry(120, 90, 500, 400);
-        } else if (state == QLatin1String("minimised")) {
-            main->showMinimized();
+            normal = main->frameGeometry();
         }
+        if (state == QLatin1String("minimised"))
+            main->showMinimized();
+        if (state == QLatin1String("moved, maximised"))
+            main->showMaximized();
         QCoreApplication::processEvents();
-        const QRect outer = main->frameGeometry();
         unloadMain();
 
         if (state == QLatin1String("minimised")) {
             QCOMPARE(storedPlacement(), earlier);
             return;
         }
-        if (state == QLatin1String("maximised"))
-            QCOMPARE(outer, main->screen()->availableGeometry());
-        QCOMPARE(storedPlacement(), twipsTexts(outer, main));
+        // Maximised or not, the normal rectangle is what is kept.
+        QCOMPARE(storedPlacement(), twipsTexts(normal, main));
 
         // The next run restores to exactly that rectangle.
         frmMain *next = loadMain();
-        QCOMPARE(next->frameGeometry(), outer);
+        QCOMPARE(next->frameGeometry(), normal);
+        next->showMaximized();
+        next->showNormal();
+        QCOMPARE(next->frameGeometry(), normal);
     }
 };
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The real toolbar: type text, select it with the keyboard, click "Bold", and
-# the text is bold (read back from the RTF that Copy puts on the clipboard).
+# the text is bold (read back from the RTF that Copy puts on the clipboard);
+# Ctrl+B then makes it plain again.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
@@ -38,10 +39,18 @@ json=$("$rtfdump" "$GUI_HOME/clip.rtf")
 echo "$json"
 echo "$json" | grep -q '"text": *"hello world", *"b": *true' || gui_fail "the copied text is not bold"
 
+# Ctrl+B in the editor takes it off again, as a second click would.
+gui_keys "$win" ctrl+b ctrl+c
+copied_plain() {
+  rtf_on_clipboard && "$rtfdump" "$GUI_HOME/clip.rtf" | grep -q '"text": *"hello world"' &&
+    ! "$rtfdump" "$GUI_HOME/clip.rtf" | grep -q '"b": *true'
+}
+gui_wait_for 10 copied_plain || gui_fail "Ctrl+B did not make the text plain: $("$rtfdump" "$GUI_HOME/clip.rtf")"
+
 gui_menu "$win" alt+f x
 # The typed text is unsaved: Exit asks, and Discard ends the program.
 box=$(gui_wait_window '^Plinder$')
 gui_keys "$box" d
 gui_wait_exit 10
 [ "$GUI_APP_RC" = 0 ] || gui_fail "exit code $GUI_APP_RC"
-echo "PASS: Bold on the real toolbar made the selected text bold"
+echo "PASS: Bold on the real toolbar made the selected text bold, and Ctrl+B made it plain again"

@@ -64,8 +64,10 @@ gui_private_home() {
 }
 
 # gui_start_app PROGRAM [ARGS...]: starts it in the background (GUI_APP_PID).
+# In English whatever the machine's language, unless GUI_LANG names another.
 gui_start_app() {
-  env -u QT_QPA_PLATFORM QT_QPA_PLATFORM=xcb "$@" &
+  env -u QT_QPA_PLATFORM -u LANGUAGE -u LC_ALL -u LC_MESSAGES LANG="${GUI_LANG:-C.UTF-8}" \
+    QT_QPA_PLATFORM=xcb "$@" &
   GUI_APP_PID=$!
 }
 

@@ -47,4 +47,13 @@ bool ScriptedDialogs::choosePrinter(const DialogRequest &request, QPrinter &prin
     return accept;
 }
 
+bool ScriptedDialogs::setUpPage(const DialogRequest &request, QPrinter &printer)
+{
+    asked << Asked{QStringLiteral("page setup"), request};
+    // The user's changes reach the printer even when the dialog is cancelled.
+    if (onPageSetup)
+        onPageSetup(printer);
+    return pageSetupAnswers.isEmpty() ? false : pageSetupAnswers.takeFirst();
+}
+
 } // namespace plinder::test

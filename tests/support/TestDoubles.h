@@ -46,13 +46,14 @@ private:
 class ScriptedDialogs : public DialogBackend {
 public:
     struct Asked {
-        QString kind; // "open", "save" or "printer"
+        QString kind; // "open", "save", "printer" or "page setup"
         DialogRequest request;
     };
 
     QString getOpenFileName(const DialogRequest &request) override;
     QString getSaveFileName(const DialogRequest &request) override;
     bool choosePrinter(const DialogRequest &request, QPrinter &printer) override;
+    bool setUpPage(const DialogRequest &request, QPrinter &printer) override;
 
     QStringList fileAnswers;   // paths for open/save, "" cancels
     QList<bool> printerAnswers; // true accepts, false cancels
@@ -60,6 +61,9 @@ public:
     // Runs on the printer of an accepted print dialog, as the user's own
     // choices in it would.
     std::function<void(QPrinter &)> onPrinterAccepted;
+    QList<bool> pageSetupAnswers; // true accepts, false cancels
+    // Runs on the printer of every page set-up dialog, before its answer.
+    std::function<void(QPrinter &)> onPageSetup;
     QList<Asked> asked;
 
 private:

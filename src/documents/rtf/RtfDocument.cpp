@@ -4,6 +4,7 @@
 #include "documents/rtf/RtfWriter.h"
 #include "platform/AppError.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
@@ -16,6 +17,12 @@
 #include <cstring>
 
 namespace plinder::rtf {
+
+// Why a file could not be read or written, in the user's language.
+class FileError {
+    Q_DECLARE_TR_FUNCTIONS(plinder::rtf::FileError)
+};
+
 namespace {
 
 [[noreturn]] void fail(const QString &path, int number, const QString &reason)
@@ -31,37 +38,37 @@ namespace {
         int number;
         const char *reason;
     } known[] = {
-        {ENOSPC, ErrorNumber::DiskFull, "no space left"},
-        {EDQUOT, ErrorNumber::DiskFull, "no space left"},
-        {EFBIG, ErrorNumber::DiskFull, "file too large"},
-        {EACCES, ErrorNumber::PermissionDenied, "access denied"},
-        {EPERM, ErrorNumber::PermissionDenied, "access denied"},
-        {EROFS, ErrorNumber::PermissionDenied, "access denied (read-only file system)"},
-        {EISDIR, ErrorNumber::PathFileAccess, "is a folder"},
-        {ENOTDIR, ErrorNumber::PathNotFound, "folder not found"},
-        {ENOENT, ErrorNumber::FileNotFound, "not found"},
-        {EIO, ErrorNumber::PathFileAccess, "input/output error"},
-        {ENOMEM, ErrorNumber::OutOfMemory, "out of memory"},
+        {ENOSPC, ErrorNumber::DiskFull, QT_TRANSLATE_NOOP("plinder::rtf::FileError", "no space left")},
+        {EDQUOT, ErrorNumber::DiskFull, QT_TRANSLATE_NOOP("plinder::rtf::FileError", "no space left")},
+        {EFBIG, ErrorNumber::DiskFull, QT_TRANSLATE_NOOP("plinder::rtf::FileError", "file too large")},
+        {EACCES, ErrorNumber::PermissionDenied, QT_TRANSLATE_NOOP("plinder::rtf::FileError", "access denied")},
+        {EPERM, ErrorNumber::PermissionDenied, QT_TRANSLATE_NOOP("plinder::rtf::FileError", "access denied")},
+        {EROFS, ErrorNumber::PermissionDenied, QT_TRANSLATE_NOOP("plinder::rtf::FileError", "access denied (read-only file system)")},
+        {EISDIR, ErrorNumber::PathFileAccess, QT_TRANSLATE_NOOP("plinder::rtf::FileError", "is a folder")},
+        {ENOTDIR, ErrorNumber::PathNotFound, QT_TRANSLATE_NOOP("plinder::rtf::FileError", "folder not found")},
+        {ENOENT, ErrorNumber::FileNotFound, QT_TRANSLATE_NOOP("plinder::rtf::FileError", "not found")},
+        {EIO, ErrorNumber::PathFileAccess, QT_TRANSLATE_NOOP("plinder::rtf::FileError", "input/output error")},
+        {ENOMEM, ErrorNumber::OutOfMemory, QT_TRANSLATE_NOOP("plinder::rtf::FileError", "out of memory")},
     };
     for (const auto &k : known) {
         const QString text = QString::fromLocal8Bit(std::strerror(k.code));
         if (systemError.contains(text, Qt::CaseInsensitive))
-            fail(path, k.number, QString::fromLatin1(k.reason));
+            fail(path, k.number, FileError::tr(k.reason));
     }
-    fail(path, ErrorNumber::PathFileAccess, systemError.isEmpty() ? QStringLiteral("cannot be accessed") : systemError);
+    fail(path, ErrorNumber::PathFileAccess, systemError.isEmpty() ? FileError::tr("cannot be accessed") : systemError);
 }
 
 QByteArray readWholeFile(const QString &path, const FileLimits &limits)
 {
     const QFileInfo info(path);
     if (path.isEmpty() || !info.exists())
-        fail(path, ErrorNumber::FileNotFound, QStringLiteral("not found"));
+        fail(path, ErrorNumber::FileNotFound, FileError::tr("not found"));
     if (info.isDir())
-        fail(path, ErrorNumber::PathFileAccess, QStringLiteral("is a folder"));
+        fail(path, ErrorNumber::PathFileAccess, FileError::tr("is a folder"));
     if (!info.isFile())
-        fail(path, ErrorNumber::PathFileAccess, QStringLiteral("is not a file"));
+        fail(path, ErrorNumber::PathFileAccess, FileError::tr("is not a file"));
     if (info.size() > limits.bytes)
-        fail(path, ErrorNumber::OutOfMemory, QStringLiteral("file too large"));
+        fail(path, ErrorNumber::OutOfMemory, FileError::tr("file too large"));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         failWith(path, file.errorString());
@@ -71,19 +78,19 @@ QByteArray readWholeFile(const QString &path, const FileLimits &limits)
     const qint64 maxSize =
         info.size() > limits.text && !LooksLikeRtf(file.peek(4096)) ? qint64(limits.text) : limits.bytes;
     if (info.size() > maxSize)
-        fail(path, ErrorNumber::OutOfMemory, QStringLiteral("file too large"));
+        fail(path, ErrorNumber::OutOfMemory, FileError::tr("file too large"));
     // Read up to the limit and one byte more: a file that grows while we
     // read it is still refused rather than read without end.
     QByteArray data;
     try {
         data = file.read(maxSize + 1);
     } catch (const std::bad_alloc &) {
-        fail(path, ErrorNumber::OutOfMemory, QStringLiteral("out of memory"));
+        fail(path, ErrorNumber::OutOfMemory, FileError::tr("out of memory"));
     }
     if (file.error() != QFileDevice::NoError)
         failWith(path, file.errorString());
     if (data.size() > maxSize)
-        fail(path, ErrorNumber::OutOfMemory, QStringLiteral("file too large"));
+        fail(path, ErrorNumber::OutOfMemory, FileError::tr("file too large"));
     return data;
 }
 
@@ -113,8 +120,9 @@ std::unique_ptr<QTextDocument> LoadDocument(const QString &path, const FileLimit
     auto document = std::make_unique<QTextDocument>();
     document->setUndoRedoEnabled(false);
     QString error;
+    // The reader's reasons are worded as ours, so they translate alike.
     if (!ReadRtf(data, *document, &error, limits.text))
-        fail(path, ErrorNumber::OutOfMemory, error);
+        fail(path, ErrorNumber::OutOfMemory, FileError::tr(error.toUtf8().constData()));
     return document;
 }
 
@@ -122,40 +130,40 @@ void SaveDocument(const QTextDocument &document, const QString &path, const File
 {
     const QFileInfo info(path);
     if (path.isEmpty())
-        fail(path, ErrorNumber::PathNotFound, QStringLiteral("no file name"));
+        fail(path, ErrorNumber::PathNotFound, FileError::tr("no file name"));
     if (info.isDir())
-        fail(path, ErrorNumber::PathFileAccess, QStringLiteral("is a folder"));
+        fail(path, ErrorNumber::PathFileAccess, FileError::tr("is a folder"));
     const QFileInfo folder(info.absolutePath());
     if (!folder.isDir())
-        fail(path, ErrorNumber::PathNotFound, QStringLiteral("folder not found"));
+        fail(path, ErrorNumber::PathNotFound, FileError::tr("folder not found"));
     if (info.exists() && !info.isFile())
-        fail(path, ErrorNumber::PathFileAccess, QStringLiteral("is not a file"));
+        fail(path, ErrorNumber::PathFileAccess, FileError::tr("is not a file"));
 
     // A file that LoadDocument would refuse is not written: the old one
     // stays, and the user still has the text in the editor.
     const auto tooLarge = [&](const QString &size, const QString &limit) {
         fail(path, ErrorNumber::OutOfMemory,
-             QStringLiteral("file too large to open again (%1; Plinder opens up to %2)").arg(size, limit));
+             FileError::tr("file too large to open again (%1; Plinder opens up to %2)").arg(size, limit));
     };
     const QLocale c = QLocale::c();
     const qsizetype textLength = document.characterCount() - 1; // the last paragraph has no mark
     if (textLength > limits.text)
-        tooLarge(QStringLiteral("%1 characters").arg(textLength), QStringLiteral("%1 characters").arg(limits.text));
+        tooLarge(FileError::tr("%1 characters").arg(textLength), FileError::tr("%1 characters").arg(limits.text));
     QByteArray rtf;
     try {
         rtf = WriteRtf(document);
     } catch (const std::bad_alloc &) {
-        fail(path, ErrorNumber::OutOfMemory, QStringLiteral("out of memory"));
+        fail(path, ErrorNumber::OutOfMemory, FileError::tr("out of memory"));
     }
     if (rtf.size() > limits.bytes) {
         const auto size = [&](qint64 bytes) { return c.formattedDataSize(bytes, 1, QLocale::DataSizeSIFormat); };
-        tooLarge(size(rtf.size()) + QStringLiteral(" as RTF"), size(limits.bytes));
+        tooLarge(FileError::tr("%1 as RTF").arg(size(rtf.size())), size(limits.bytes));
     }
     // The new file is written beside the target and renamed over it only
     // when complete, so the old one survives any failure. The folder must
     // take the new file, which replacing in place would not need.
     if (!folder.isWritable() || (info.exists() && !info.isWritable()))
-        fail(path, ErrorNumber::PermissionDenied, QStringLiteral("access denied"));
+        fail(path, ErrorNumber::PermissionDenied, FileError::tr("access denied"));
     QSaveFile file(path);
     file.setDirectWriteFallback(false);
     // Unbuffered: a failing write reports its own reason at once, instead of

@@ -1,0 +1,98 @@
+#include "documents/PagePrinter.h"
+
+#include "platform/AppError.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QPainter>
+#include <QPrinter>
+#include <QTextDocument>
+#include <QTextFrame>
+
+#include <memory>
+
+namespace plinder {
+namespace {
+
+struct Sheet {
+    QRectF body;           // one page of the laid-out document, in device pixels
+    QPointF pageNumberPos; // bottom right of the page number, on a page
+};
+
+// Lays a copy of `source` out on the printer's pages.
+Sheet layOut(QTextDocument &doc, QPainter &painter, const QPrinter &printer)
+{
+    QAbstractTextDocumentLayout *layout = doc.documentLayout();
+    layout->setPaintDevice(painter.device());
+    // Screen units: the layout scales them to the device.
+    constexpr double screenDpi = 96.0;
+    const int margin = int(2 / 2.54 * screenDpi);
+    QTextFrameFormat frame = doc.rootFrame()->frameFormat();
+    frame.setBorder(0);
+    frame.setPadding(0);
+    frame.setMargin(margin);
+    doc.rootFrame()->setFrameFormat(frame);
+
+    Sheet sheet;
+    sheet.body = QRectF(0, 0, printer.width(), printer.height());
+    const double scaleX = printer.logicalDpiX() / screenDpi, scaleY = printer.logicalDpiY() / screenDpi;
+    sheet.pageNumberPos = QPointF(sheet.body.width() - margin * scaleX,
+                                  sheet.body.height() - margin * scaleY
+                                      + QFontMetrics(doc.defaultFont(), painter.device()).ascent()
+                                      + 5 * printer.logicalDpiY() / 72.0);
+    doc.setPageSize(sheet.body.size());
+    return sheet;
+}
+
+void printPage(int number, QPainter &painter, const QTextDocument &doc, const Sheet &sheet)
+{
+    painter.save();
+    painter.translate(sheet.body.left(), sheet.body.top() - (number - 1) * sheet.body.height());
+    const QRectF view(0, (number - 1) * sheet.body.height(), sheet.body.width(), sheet.body.height());
+    QAbstractTextDocumentLayout::PaintContext context;
+    painter.setClipRect(view);
+    context.clip = view;
+    // Black on paper, whatever the screen's text colour.
+    context.palette.setColor(QPalette::Text, Qt::black);
+    doc.documentLayout()->draw(&painter, context);
+
+    painter.setClipping(false);
+    painter.setFont(doc.defaultFont());
+    const QString text = QString::number(number);
+    painter.drawText(qRound(sheet.pageNumberPos.x() - painter.fontMetrics().horizontalAdvance(text)),
+                     qRound(sheet.pageNumberPos.y() + view.top()), text);
+    painter.restore();
+}
+
+} // namespace
+
+void PrintPages(const QTextDocument &document, QPrinter &printer)
+{
+    QPainter painter;
+    if (!painter.begin(&printer))
+        throw AppError(ErrorNumber::PathFileAccess, QStringLiteral("The printer cannot be opened"));
+    const std::unique_ptr<QTextDocument> doc(document.clone());
+    const Sheet sheet = layOut(*doc, painter, printer);
+
+    QList<int> pages;
+    const QPageRanges ranges = printer.printRange() == QPrinter::PageRange ? printer.pageRanges() : QPageRanges();
+    for (int page = 1; page <= doc->pageCount(); ++page) {
+        if (ranges.isEmpty() || ranges.contains(page))
+            pages << page;
+    }
+    const int copies = printer.supportsMultipleCopies() ? 1 : std::max(1, printer.copyCount());
+    QList<int> sequence;
+    if (printer.collateCopies()) {
+        for (int copy = 0; copy < copies; ++copy)
+            sequence << pages;
+    } else {
+        for (int page : pages)
+            sequence << QList<int>(copies, page);
+    }
+    for (qsizetype i = 0; i < sequence.size(); ++i) {
+        if (i > 0 && !printer.newPage())
+            throw AppError(ErrorNumber::PathFileAccess, QStringLiteral("The printer refused a new page"));
+        printPage(sequence[i], painter, *doc, sheet);
+    }
+}
+
+} // namespace plinder

@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# The real program keeps the normal window place across a maximised exit:
+# restore the window, give it a place and size of its own, maximise it, exit;
+# after a restart, un-maximising gives that place and size again.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/lib.sh"
+program=${1:?usage: maximised_exit.sh PLINDER SCREENSHOT_DIR}
+shots=${2:-.}
+
+gui_start_xvfb
+gui_start_wm
+gui_private_home
+
+start() {
+  local tip
+  gui_start_app "$program"
+  tip=$(gui_wait_window '^Tip of the Day$')
+  gui_keys "$tip" Escape
+  gui_wait_gone '^Tip of the Day$'
+  win=$(gui_wait_window '^Plinder - \[Document 1\]$')
+}
+
+# geometry: the client window's place and size, as "X Y W H".
+geometry() {
+  xwininfo -id "$win" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4}
+    /^ *Width/{w=$2} /^ *Height/{h=$2} END{print x, y, w, h}'
+}
+
+# wait_geometry TEXT: polls until the window has that geometry.
+wait_geometry() {
+  local i
+  for i in $(seq 1 100); do
+    [ "$(geometry)" = "$1" ] && return 0
+    sleep 0.1
+  done
+  gui_fail "window at $(geometry), expected $1"
+}
+
+maximise() { wmctrl -i -r "$win" -b "$1,maximized_vert,maximized_horz"; }
+
+start
+maximised=$(geometry)
+maximise remove
+# Restoring puts the stored rectangle back for a moment: ask again until the
+# window manager has given the window the new place and size.
+for i in $(seq 1 100); do
+  xdotool windowsize "$win" 700 500
+  xdotool windowmove "$win" 120 90
+  sleep 0.1
+  [ "$(geometry | cut -d' ' -f3-)" = "700 500" ] && [ "$(geometry)" != "$maximised" ] && break
+done
+[ "$(geometry | cut -d' ' -f3-)" = "700 500" ] || gui_fail "could not resize the window: $(geometry)"
+normal=$(geometry)
+echo "normal window: $normal"
+maximise add
+wait_geometry "$maximised"
+gui_menu "$win" alt+f x
+gui_wait_exit 10
+[ "$GUI_APP_RC" = 0 ] || gui_fail "exit code $GUI_APP_RC"
+grep -A4 '^\[Settings\]' "$XDG_CONFIG_HOME/Plinder/Plinder.ini" || true
+
+start
+wait_geometry "$maximised"
+maximise remove
+wait_geometry "$normal"
+gui_screenshot "$shots/maximised-exit-restored.png"
+echo "PASS: after a maximised exit the restored window is back at $normal"
