@@ -6,7 +6,8 @@
 // crash, a sanitizer report, a hang or a runaway allocation is not.
 //
 // With PLINDER_FUZZ_ROUNDTRIP=1 the target also insists that the second read
-// gives the same text as the first (the writer must not lose or invent text).
+// gives the same text and paragraphs as the first (the writer must not lose
+// or invent text, cells or kept groups).
 
 #include "documents/rtf/RtfReader.h"
 #include "documents/rtf/RtfWriter.h"
@@ -64,6 +65,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         }
         if (first.toPlainText() != second.toPlainText()) {
             std::fprintf(stderr, "round trip changed the text\n");
+            std::abort();
+        }
+        if (first.blockCount() != second.blockCount()) {
+            std::fprintf(stderr, "round trip changed the paragraphs (tables, cells)\n");
             std::abort();
         }
     }

@@ -1,11 +1,17 @@
 // rtfdump FILE             prints the document read from FILE as JSON
 // rtfdump --convert IN OUT  reads IN and writes it to OUT as RTF
+#include "documents/CharAttributes.h"
 #include "documents/rtf/RtfDocument.h"
+#include "documents/rtf/RtfKept.h"
 #include "platform/AppError.h"
 
 #include <QCoreApplication>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
+#include <QTextFrame>
+#include <QTextList>
+#include <QTextTable>
 
 #include <cstdio>
 
@@ -38,20 +44,70 @@ void appendJsonString(QByteArray &out, const QString &text)
 
 const char *alignmentName(Qt::Alignment a)
 {
-    const Qt::Alignment h = a & Qt::AlignHorizontal_Mask;
-    if (h & Qt::AlignJustify)
-        return "justify";
-    if (h & Qt::AlignHCenter)
-        return "center";
-    if (h & (Qt::AlignRight | Qt::AlignTrailing))
-        return "right";
-    return "left";
+    static const char *const names[] = {"left", "right", "center", "justify"};
+    return names[int(plinder::AlignmentOf(a))];
 }
 
 struct Run {
     QString text;
     bool b = false, i = false, u = false;
 };
+
+const char *listKind(QTextListFormat::Style style)
+{
+    switch (style) {
+    case QTextListFormat::ListDisc:
+    case QTextListFormat::ListCircle:
+    case QTextListFormat::ListSquare: return "bullet";
+    case QTextListFormat::ListStyleUndefined: return "none";
+    default: return "number";
+    }
+}
+
+// Where a paragraph lies, what it holds besides its runs: only what is there.
+void appendStructure(QByteArray &out, const QTextBlock &block)
+{
+    if (const QTextTable *table = QTextCursor(block).currentTable()) {
+        const QTextTableCell cell = table->cellAt(block.position());
+        out.append(", \"table\": {\"row\": ").append(QByteArray::number(cell.row()));
+        out.append(", \"column\": ").append(QByteArray::number(cell.column())).append('}');
+    }
+    if (const QTextList *list = block.textList()) {
+        out.append(", \"list\": {\"level\": ").append(QByteArray::number(list->format().indent() - 1));
+        out.append(", \"kind\": \"").append(listKind(list->format().style())).append("\"}");
+    }
+    QByteArray links, kept, images;
+    for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment fragment = it.fragment();
+        const QTextCharFormat f = fragment.charFormat();
+        if (!f.anchorHref().isEmpty()) {
+            links.append(links.isEmpty() ? "{\"text\": " : ", {\"text\": ");
+            appendJsonString(links, fragment.text());
+            links.append(", \"href\": ");
+            appendJsonString(links, f.anchorHref());
+            links.append('}');
+        }
+        if (f.isImageFormat()) {
+            const QTextImageFormat image = f.toImageFormat();
+            images.append(images.isEmpty() ? "{\"width\": " : ", {\"width\": ");
+            images.append(QByteArray::number(image.width())).append(", \"height\": ");
+            images.append(QByteArray::number(image.height())).append('}');
+        }
+        const QByteArray rtf = plinder::rtf::KeptRtfOf(f);
+        if (!rtf.isEmpty()) {
+            for (int k = 0; k < fragment.length(); ++k) {
+                kept.append(kept.isEmpty() ? "" : ", ");
+                appendJsonString(kept, plinder::rtf::KeptKind(rtf));
+            }
+        }
+    }
+    if (!links.isEmpty())
+        out.append(", \"links\": [").append(links).append(']');
+    if (!images.isEmpty())
+        out.append(", \"images\": [").append(images).append(']');
+    if (!kept.isEmpty())
+        out.append(", \"kept\": [").append(kept).append(']');
+}
 
 QByteArray dump(const QTextDocument &document)
 {
@@ -81,9 +137,30 @@ QByteArray dump(const QTextDocument &document)
             out.append(", \"i\": ").append(runs[r].i ? "true" : "false");
             out.append(", \"u\": ").append(runs[r].u ? "true" : "false").append('}');
         }
-        out.append("]}");
+        out.append(']');
+        appendStructure(out, block);
+        out.append('}');
     }
-    out.append("\n]}\n");
+    out.append("\n]");
+    // The groups of the whole document that are kept, by kind.
+    const QByteArray groups = document.rootFrame()->frameFormat().property(plinder::rtf::DocumentGroups).toByteArray();
+    QByteArray kinds;
+    int depth = 0;
+    for (qsizetype i = 0; i < groups.size(); ++i) {
+        if (groups[i] == '\\') {
+            ++i;
+        } else if (groups[i] == '{') {
+            if (depth++ == 0) {
+                kinds.append(kinds.isEmpty() ? "" : ", ");
+                appendJsonString(kinds, plinder::rtf::KeptKind(groups.mid(i, 64)));
+            }
+        } else if (groups[i] == '}') {
+            --depth;
+        }
+    }
+    if (!kinds.isEmpty())
+        out.append(",\n\"documentGroups\": [").append(kinds).append(']');
+    out.append("}\n");
     return out;
 }
 

@@ -21,7 +21,12 @@
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QBuffer>
+#include <QImage>
 #include <QTextDocument>
+#include <QTextList>
+#include <QTextTable>
+#include <QUrl>
 
 #include <algorithm>
 #include <cstdio>
@@ -44,12 +49,39 @@ struct Run {
     int colour = 0; // 0 = automatic, else an index into the colour table
 };
 
+// What a paragraph is in the structured model (tables, lists, pictures);
+// the mixed model has text paragraphs only.
+enum class Kind { Text, Bullet, Number, TableRow, Picture };
+
 struct Para {
     Qt::Alignment align = Qt::AlignLeft;
     int font = 0;
     int halfPoints = 22;
     std::vector<Run> runs;
+    Kind kind = Kind::Text;
+    int level = 0;                  // list items: 0 or 1
+    std::vector<QString> cells;     // table rows: three cells
+    bool lastRow = false;           // table rows: the table ends after it
 };
+
+constexpr int TableColumns = 3;
+
+// A small PNG, the same for every picture.
+const QByteArray &pictureBytes()
+{
+    static const QByteArray png = [] {
+        QImage image(96, 64, QImage::Format_RGB32);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                image.setPixel(x, y, qRgb(x * 2, y * 3, (x * y) & 0xFF));
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        return bytes;
+    }();
+    return png;
+}
 
 const char *const kFonts[] = {"Calibri", "Times New Roman", "Courier New"};
 const int kColours[][3] = {{0, 0, 0}, {192, 0, 0}, {0, 0, 192}, {0, 128, 0}};
@@ -68,7 +100,7 @@ const char *const kForeignWords[] = {
     "Łódź", "東京", "日本語", "한국어", "Türkçe", "½", "“quoted”",
 };
 
-std::vector<Para> generateModel(qint64 targetBytes, quint32 seed)
+std::vector<Para> generateModel(qint64 targetBytes, quint32 seed, bool structured = false)
 {
     std::mt19937 rng(seed);
     auto chance = [&](int percent) { return int(rng() % 100) < percent; };
@@ -114,6 +146,34 @@ std::vector<Para> generateModel(qint64 targetBytes, quint32 seed)
             p.runs.push_back(std::move(r));
         }
         estimate += 30;
+        if (structured) {
+            // A third of the paragraphs become list items, one in eight
+            // starts a table of a few rows, one in a hundred a picture.
+            const int roll = pick(100);
+            if (roll < 1) {
+                Para picture;
+                picture.kind = Kind::Picture;
+                paras.push_back(std::move(picture));
+                estimate += pictureBytes().size() * 2 + 80;
+            } else if (roll < 13) {
+                const int rows = 2 + pick(4);
+                for (int r = 0; r < rows; ++r) {
+                    Para row;
+                    row.kind = Kind::TableRow;
+                    for (int c = 0; c < TableColumns; ++c)
+                        row.cells.push_back(QString::fromLatin1(kWords[pick(std::size(kWords))]) + QLatin1Char(' ')
+                                            + QString::number(pick(1000)));
+                    row.lastRow = r == rows - 1;
+                    estimate += 120;
+                    paras.push_back(std::move(row));
+                }
+            } else if (roll < 46) {
+                p.kind = chance(50) ? Kind::Bullet : Kind::Number;
+                p.level = chance(25) ? 1 : 0;
+                p.align = Qt::AlignLeft;
+                estimate += 40;
+            }
+        }
         paras.push_back(std::move(p));
     }
     return paras;
@@ -136,7 +196,18 @@ QByteArray modelToRtf(const std::vector<Para> &paras)
     for (int c = 1; c < 4; ++c)
         out += "\\red" + QByteArray::number(kColours[c][0]) + "\\green"
              + QByteArray::number(kColours[c][1]) + "\\blue" + QByteArray::number(kColours[c][2]) + ";";
-    out += "}\r\n{\\*\\generator rtfbench;}\\viewkind4\\uc1\r\n";
+    out += "}\r\n";
+    // Two lists, as word processors define them: bullets and numbers.
+    out += "{\\*\\listtable"
+           "{\\list\\listtemplateid1{\\listlevel\\levelnfc23{\\leveltext\\'01\\u8226 ?;}{\\levelnumbers;}\\fi-360\\li720}"
+           "{\\listlevel\\levelnfc23{\\leveltext\\'01o;}{\\levelnumbers;}\\fi-360\\li1440}\\listid1}"
+           "{\\list\\listtemplateid2{\\listlevel\\levelnfc0{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}\\fi-360\\li720}"
+           "{\\listlevel\\levelnfc4{\\leveltext\\'02\\'01.;}{\\levelnumbers\\'01;}\\fi-360\\li1440}\\listid2}}\r\n"
+           "{\\*\\listoverridetable{\\listoverride\\listid1\\listoverridecount0\\ls1}"
+           "{\\listoverride\\listid2\\listoverridecount0\\ls2}}\r\n";
+    out += "{\\*\\generator rtfbench;}\\viewkind4\\uc1\r\n";
+    const QByteArray pictureHex = pictureBytes().toHex();
+    int number = 0;
 
     qsizetype lineStart = out.size();
     auto breakLine = [&] {
@@ -146,7 +217,30 @@ QByteArray modelToRtf(const std::vector<Para> &paras)
         }
     };
     for (const Para &p : paras) {
+        if (p.kind == Kind::Picture) {
+            out += "\\pard{\\pict\\pngblip\\picw96\\pich64\\picwgoal1440\\pichgoal960\r\n";
+            for (qsizetype k = 0; k < pictureHex.size(); k += 128)
+                out += pictureHex.mid(k, 128) + "\r\n";
+            out += "}\\par\r\n";
+            continue;
+        }
+        if (p.kind == Kind::TableRow) {
+            out += "\\trowd\\trgaph108\\cellx3120\\cellx6240\\cellx9360\r\n";
+            for (const QString &cell : p.cells)
+                out += "\\pard\\intbl " + cell.toLatin1() + "\\cell\r\n";
+            out += "\\row\r\n";
+            if (p.lastRow)
+                out += "\\pard\r\n";
+            continue;
+        }
         out += "\\pard";
+        if (p.kind == Kind::Bullet || p.kind == Kind::Number) {
+            number = p.kind == Kind::Number ? number + 1 : 0;
+            out += p.kind == Kind::Bullet ? "\\ls1" : "\\ls2";
+            if (p.level)
+                out += "\\ilvl1";
+            out += p.kind == Kind::Bullet ? "{\\listtext\\'95\\tab}" : "{\\listtext " + QByteArray::number(number) + ".\\tab}";
+        }
         if (p.align == Qt::AlignHCenter) out += "\\qc";
         else if (p.align == Qt::AlignRight) out += "\\qr";
         else if (p.align == Qt::AlignJustify) out += "\\qj";
@@ -219,7 +313,35 @@ void buildDocument(const std::vector<Para> &paras, QTextDocument &doc)
     // which is the fastest way Qt offers to fill it.
     cursor.beginEditBlock();
     bool first = true;
-    for (const Para &p : paras) {
+    QTextList *lists[2][2] = {};
+    QTextTable *table = nullptr;
+    int tableRow = 0;
+    for (std::size_t i = 0; i < paras.size(); ++i) {
+        const Para &p = paras[i];
+        if (p.kind == Kind::TableRow) {
+            // The whole table at once, then its cells in order.
+            if (!table) {
+                int rows = 1;
+                while (!paras[i + rows - 1].lastRow)
+                    ++rows;
+                // After the paragraph before it, as the reader puts it.
+                table = cursor.insertTable(rows, TableColumns);
+                tableRow = 0;
+            }
+            for (int c = 0; c < TableColumns; ++c) {
+                if (tableRow || c)
+                    cursor.movePosition(QTextCursor::NextBlock);
+                cursor.insertText(p.cells[std::size_t(c)]);
+            }
+            ++tableRow;
+            if (p.lastRow) {
+                cursor = table->lastCursorPosition();
+                cursor.movePosition(QTextCursor::NextBlock);
+                table = nullptr;
+                first = true; // the paragraph after the table is there already
+            }
+            continue;
+        }
         QTextBlockFormat bf;
         bf.setAlignment(p.align);
         if (first)
@@ -227,6 +349,28 @@ void buildDocument(const std::vector<Para> &paras, QTextDocument &doc)
         else
             cursor.insertBlock(bf);
         first = false;
+        if (p.kind == Kind::Picture) {
+            const QImage image = QImage::fromData(pictureBytes()); // each picture decoded, as a reader must
+            const QUrl name(QStringLiteral("bench-image:%1").arg(i));
+            doc.addResource(QTextDocument::ImageResource, name, image);
+            QTextImageFormat f;
+            f.setName(name.toString());
+            f.setWidth(72);
+            f.setHeight(48);
+            cursor.insertImage(f);
+            continue;
+        }
+        if (p.kind == Kind::Bullet || p.kind == Kind::Number) {
+            QTextList *&list = lists[p.kind == Kind::Number][p.level];
+            if (list) {
+                list->add(cursor.block());
+            } else {
+                QTextListFormat lf;
+                lf.setStyle(p.kind == Kind::Number ? QTextListFormat::ListDecimal : QTextListFormat::ListDisc);
+                lf.setIndent(p.level + 1);
+                list = cursor.createList(lf);
+            }
+        }
         // One insert per stretch of equal formatting, as the document holds
         // it: the floor is the fewest inserts that build this document.
         for (std::size_t k = 0; k < p.runs.size();) {
@@ -435,9 +579,9 @@ int childLoad(const QString &path, int repeat)
     return 0;
 }
 
-int childBuild(qint64 target, quint32 seed, int repeat)
+int childBuild(qint64 target, quint32 seed, int repeat, bool structured)
 {
-    const std::vector<Para> model = generateModel(target, seed);
+    const std::vector<Para> model = generateModel(target, seed, structured);
     std::unique_ptr<QTextDocument> doc = newDocument();
     {
         const PeakMeter meter;
@@ -494,12 +638,17 @@ const char *verdict(double ratio, double goal)
     return ratio <= 0 ? "n/a" : ratio <= goal ? "met" : "MISSED";
 }
 
-int runParent(const std::vector<int> &sizesMb, int repeat)
+int runParent(const std::vector<int> &sizesMb, int repeat, bool structured)
 {
     QTemporaryDir dir;
     if (!dir.isValid()) {
         std::fprintf(stderr, "no temporary directory: %s\n", qPrintable(dir.errorString()));
         return 1;
+    }
+    if (qEnvironmentVariableIsSet("RTFBENCH_KEEP")) {
+        // The generated files, for a profiler to run a child on.
+        dir.setAutoRemove(false);
+        std::fprintf(stderr, "keeping the generated files in %s\n", qPrintable(dir.path()));
     }
     const quint32 seed = 20261215;
     std::printf("RTF reader/writer against Qt floors\n"
@@ -508,7 +657,7 @@ int runParent(const std::vector<int> &sizesMb, int repeat)
     int missed = 0;
     for (const int mb : sizesMb) {
         const qint64 target = qint64(mb) * 1000 * 1000;
-        const QByteArray rtf = modelToRtf(generateModel(target, seed));
+        const QByteArray rtf = modelToRtf(generateModel(target, seed, structured));
         const QString path = dir.filePath(QStringLiteral("bench-%1MB.rtf").arg(mb));
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly) || file.write(rtf) != rtf.size()) {
@@ -520,12 +669,14 @@ int runParent(const std::vector<int> &sizesMb, int repeat)
 
         const auto load = runChild({QStringLiteral("--child-load"), path, QString::number(repeat)});
         const auto build = runChild({QStringLiteral("--child-build"), QString::number(target),
-                                     QString::number(seed), QString::number(repeat)});
+                                     QString::number(seed), QString::number(repeat),
+                                     QString::number(int(structured))});
         if (load.empty() || build.empty())
             return 1;
 
         const double outMb = num(load, "written_bytes") / 1e6;
-        std::printf("== %.2f MB of RTF, %.0f paragraphs, %.0f characters\n", inMb, num(load, "blocks"),
+        std::printf("== %.2f MB of %s RTF, %.0f paragraphs, %.0f characters\n", inMb,
+                    structured ? "structured (tables, lists, pictures)" : "mixed", num(load, "blocks"),
                     num(load, "chars"));
         if (load.at("text") != build.at("text") || num(load, "blocks") != num(build, "blocks"))
             std::printf("   note: the loaded document differs from the floor's (text %s vs %s, %.0f vs %.0f blocks)\n",
@@ -579,14 +730,15 @@ int main(int argc, char **argv)
         const QStringList args = app.arguments();
         if (args.value(1) == QLatin1String("--child-load") && args.size() == 4)
             return childLoad(args.at(2), args.at(3).toInt());
-        if (args.value(1) == QLatin1String("--child-build") && args.size() == 5)
-            return childBuild(args.at(2).toLongLong(), args.at(3).toUInt(), args.at(4).toInt());
+        if (args.value(1) == QLatin1String("--child-build") && args.size() == 6)
+            return childBuild(args.at(2).toLongLong(), args.at(3).toUInt(), args.at(4).toInt(), args.at(5).toInt() != 0);
         return 2;
     }
 
     QCoreApplication app(argc, argv);
     std::vector<int> sizes{1, 10};
     int repeat = 3;
+    bool structured = false;
     const QStringList args = app.arguments();
     for (int k = 1; k < args.size(); ++k) {
         if (args[k] == QLatin1String("--sizes") && k + 1 < args.size()) {
@@ -596,13 +748,16 @@ int main(int argc, char **argv)
                     sizes.push_back(s.toInt());
         } else if (args[k] == QLatin1String("--repeat") && k + 1 < args.size()) {
             repeat = qMax(1, args[++k].toInt());
+        } else if (args[k] == QLatin1String("--structured")) {
+            structured = true;
         } else {
-            std::fprintf(stderr, "usage: rtfbench [--sizes 1,10] [--repeat N]\n"
-                                 "  sizes in MB of generated RTF; N warm runs per figure (median)\n");
+            std::fprintf(stderr, "usage: rtfbench [--sizes 1,10] [--repeat N] [--structured]\n"
+                                 "  sizes in MB of generated RTF; N warm runs per figure (median);\n"
+                                 "  --structured: tables, lists and pictures among the paragraphs\n");
             return 2;
         }
     }
     if (sizes.empty())
         sizes = {1, 10};
-    return runParent(sizes, repeat);
+    return runParent(sizes, repeat, structured);
 }

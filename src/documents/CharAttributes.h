@@ -39,4 +39,17 @@ inline ParagraphAlignment AlignmentOf(Qt::Alignment a)
     return ParagraphAlignment::Left;
 }
 
+// How Qt shows an alignment. Left and right are absolute: a paragraph keeps
+// its side whatever the direction of its text.
+inline Qt::Alignment QtAlignment(ParagraphAlignment a)
+{
+    switch (a) {
+    case ParagraphAlignment::Right: return Qt::AlignRight | Qt::AlignAbsolute;
+    case ParagraphAlignment::Center: return Qt::AlignHCenter;
+    case ParagraphAlignment::Justify: return Qt::AlignJustify;
+    case ParagraphAlignment::Left: break;
+    }
+    return Qt::AlignLeft | Qt::AlignAbsolute;
+}
+
 } // namespace plinder

@@ -229,9 +229,9 @@ int RichTextBox::SelAlignment() const
 void RichTextBox::setSelAlignment(int alignment)
 {
     switch (alignment) {
-    case Alignment::Left: setAlignment(Qt::AlignLeft | Qt::AlignAbsolute); break;
-    case Alignment::Right: setAlignment(Qt::AlignRight | Qt::AlignAbsolute); break;
-    case Alignment::Center: setAlignment(Qt::AlignHCenter); break;
+    case Alignment::Left: setAlignment(QtAlignment(ParagraphAlignment::Left)); break;
+    case Alignment::Right: setAlignment(QtAlignment(ParagraphAlignment::Right)); break;
+    case Alignment::Center: setAlignment(QtAlignment(ParagraphAlignment::Center)); break;
     default: throw AppError(ErrorNumber::InvalidPropertyValue, QStringLiteral("Invalid property value"));
     }
 }

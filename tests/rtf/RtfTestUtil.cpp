@@ -1,10 +1,13 @@
 #include "RtfTestUtil.h"
 
+#include "documents/rtf/RtfKept.h"
 #include "documents/rtf/RtfReader.h"
 
 #include <QBrush>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
+#include <QTextTable>
 
 namespace plinder::test {
 namespace {
@@ -50,7 +53,31 @@ QString marker(const QTextCharFormat &f, bool full)
 QString describe(const QTextDocument &document, bool full)
 {
     QStringList paragraphs;
+    // A table row is one line, "|cell|cell|", paragraphs in a cell joined by "¶".
+    const QTextTable *table = nullptr;
+    int row = -1;
+    int column = -1;
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        const QTextTable *inTable = QTextCursor(block).currentTable();
+        QString prefix;
+        if (inTable) {
+            const QTextTableCell cell = inTable->cellAt(block.position());
+            if (inTable != table || cell.row() != row) {
+                if (table)
+                    paragraphs.last() += u'|';
+                paragraphs.append(QStringLiteral("|"));
+                column = -1;
+            }
+            if (cell.column() != column && column >= 0)
+                paragraphs.last() += u'|';
+            else if (cell.column() == column)
+                paragraphs.last() += QStringLiteral("\u00b6");
+            row = cell.row();
+            column = cell.column();
+        } else if (table) {
+            paragraphs.last() += u'|';
+        }
+        table = inTable;
         QString text = alignmentPrefix(block.blockFormat().alignment());
         QString current = marker(QTextCharFormat(), full);
         for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
@@ -60,10 +87,19 @@ QString describe(const QTextDocument &document, bool full)
                 text += m;
                 current = m;
             }
-            text += fragment.text();
+            const QByteArray kept = rtf::KeptRtfOf(fragment.charFormat());
+            if (kept.isEmpty())
+                text += fragment.text();
+            else
+                text += (u'{' + rtf::KeptKind(kept) + u'}').repeated(fragment.length());
         }
-        paragraphs.append(text);
+        if (inTable)
+            paragraphs.last() += text;
+        else
+            paragraphs.append(text);
     }
+    if (table)
+        paragraphs.last() += u'|';
     return paragraphs.join(u'\n');
 }
 

@@ -4,6 +4,7 @@
 #include "RtfTestUtil.h"
 
 #include "documents/rtf/RtfDocument.h"
+#include "documents/rtf/RtfKept.h"
 #include "documents/rtf/RtfReader.h"
 #include "documents/rtf/RtfWriter.h"
 
@@ -27,12 +28,19 @@ QString corpusDir()
     return base.isEmpty() ? QString() : base + QStringLiteral("/rtf");
 }
 
-// Paragraphs joined by "\n", line breaks and the rest as they are.
+// Paragraphs joined by "\n", line breaks and the rest as they are; kept
+// groups (headers, notes, pictures...) are not text.
 QString textOf(const QTextDocument &document)
 {
     QStringList paragraphs;
-    for (QTextBlock b = document.begin(); b.isValid(); b = b.next())
-        paragraphs.append(b.text());
+    for (QTextBlock b = document.begin(); b.isValid(); b = b.next()) {
+        QString text;
+        for (QTextBlock::iterator it = b.begin(); !it.atEnd(); ++it) {
+            if (plinder::rtf::KeptRtfOf(it.fragment().charFormat()).isEmpty())
+                text += it.fragment().text();
+        }
+        paragraphs.append(text);
+    }
     return paragraphs.join(u'\n');
 }
 
@@ -169,8 +177,9 @@ void tst_RtfCorpus::expectedText_data()
     // Destinations, fields, shapes, tables, damage.
     row("lo_bin-skipping", {"text"});
     row("tika_testRTFJapanese", {"（ＧＨＱ）", "東京都三鷹市"});
-    row("tika_testRTFVarious", {"Here is a text box", "Suddenly some Japanese text:", "（ＧＨＱ）",
-                                "Row 1 Col 1\tRow 1 Col 2\tRow 1 Col 3"});
+    // The text box is kept with its shape, unshown.
+    row("tika_testRTFVarious", {"Suddenly some Japanese text:", "（ＧＨＱ）",
+                                "Row 1 Col 1\nRow 1 Col 2\nRow 1 Col 3"});
     row("rtfparserkit_testGitHubIssue6", {"INNEN. KÜCHE - TAG", "Ein Absatz mit Line-Separator:\u2028Der geht hier",
                                           "Hier ist die zweite Szene."});
     row("striprtf-r_brace_mismatch_1", {"This file contains mismatched braces."});
@@ -193,12 +202,12 @@ void tst_RtfCorpus::expectedText_data()
     row("striprtf-py_BVWGT_20241227_W258_2227269_1_00_01", {"Bundesverwaltungsgericht", "Entscheidungsdatum",
                                                             "27.12.2024"});
     row("striprtf-py_issue_29_bad", {"Таблиця розподілу номерного ресурсу", "Львівська область"});
-    row("pandoc_table_simple", {"A \tB \tC \tD \nE \tF \tG \tH "});
+    row("pandoc_table_simple", {"A \nB \nC \nD \nE \nF \nG \nH "});
     row("pandoc_table_nested", {"Deep A", "Deep C"});
     row("pandoc_table_nested_malformed_itap", {"Parent before", "Child at skipped level", "Parent after",
                                                "Outer cell"});
-    row("striprtf-r_table-specialchars", {"a\tb\tc", "d\u2028e\u2028f", "“foo”", "‘bar’"});
-    row("striprtf-r_table-cell-outside", {"AAA \tBBB \tCCC "});
+    row("striprtf-r_table-specialchars", {"a\tb\tc", "d\ne\nf", "“foo”", "‘bar’"});
+    row("striprtf-r_table-cell-outside", {"AAA \nBBB \nCCC "});
     row("rtfjs_hyperlink", {"This is a document with\u2028a hyperlink to this project."});
     row("pandoc_footnote", {"Mead's landmark study"});
     row("striprtf-py_mac_textedit_hyperlink", {"First one is: striprtf.dev", "Second one is: github"});
@@ -211,7 +220,7 @@ void tst_RtfCorpus::expectedText_data()
     row("tika_testRTFListOverride", {"Body"});
     row("rtfjs_colors", {"Normal Line 1\nNormal Line 2\nColored Line\nHighlighted Line\nColored & Highlighted Line"});
     row("lo_page-break-emptyparas", {"BBBBBBBBBBBBBB", "CCCCCCCCCCCCCCCC"});
-    row("pandoc_tables-fragment", {"Right\tLeft\tCenter\tDefault"});
+    row("pandoc_tables-fragment", {"Right\nLeft\nCenter\nDefault"});
     row("rtfparser-rs_RTF-test", {"Je suis un document RTF"});
 }
 
@@ -241,7 +250,7 @@ void tst_RtfCorpus::expectedParagraphs_data()
                              << "This is a [b]simple [bu]one [biu]paragraph [i]document[].";
     QTest::newRow("distributed and justified") << "lo_para-adjust-distribute.rtf"
                                                << "<j>This is qd.\n<j>This is qj.";
-    QTest::newRow("hidden line breaks") << "lo_hidden-linebreaks.rtf" << "Lorem ipsum dolor sit amet ";
+    QTest::newRow("hidden line breaks") << "lo_hidden-linebreaks.rtf" << "{v}Lorem ipsum dolor sit amet ";
     QTest::newRow("no body") << "lo_custom-doc-props.rtf" << "";
 }
 
@@ -283,7 +292,8 @@ void tst_RtfCorpus::everyFileSurvivesTheWriter()
     const std::unique_ptr<QTextDocument> document = load(name);
     QTextDocument back;
     QVERIFY(plinder::rtf::ReadRtf(plinder::rtf::WriteRtf(*document), back));
-    QCOMPARE(describeFull(back), describeFull(*document));
+    // Line by line, so that a failure shows the paragraph that differs.
+    QCOMPARE(describeFull(back).split(u'\n'), describeFull(*document).split(u'\n'));
 }
 
 QTEST_MAIN(tst_RtfCorpus)

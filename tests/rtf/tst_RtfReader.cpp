@@ -100,7 +100,7 @@ void tst_RtfReader::characterFormatting_data()
     row("groups restore formatting", R"({\rtf1 a{\b b{\i c}d}e})", "a[b]b[bi]c[b]d[]e");
     row("plain resets", R"({\rtf1\b\i\ul a\plain b})", "[biu]a[]b");
     row("pard keeps character formatting", R"({\rtf1\b a\par\pard b})", "[b]a\n[b]b");
-    row("hidden text is not shown", R"({\rtf1 a{\v hidden}b\v c\v0 d})", "abd");
+    row("hidden text is kept, not shown", R"({\rtf1 a{\v hidden}b\v c\v0 d})", "a{v}b{v}d");
     row("formatting across paragraphs", R"({\rtf1{\b a\par b}c})", "[b]a\n[b]b[]c");
 }
 
@@ -164,6 +164,11 @@ void tst_RtfReader::codePages_data()
     row("default font charset", R"({\rtf1\ansicpg1252\deff1{\fonttbl{\f1\fcharset238 X;}}\'b9})", "ą");
     row("thai font in a western document", R"({\rtf1\ansi{\fonttbl{\f0 A;}{\f1\fcharset222 T;}}\'e0\f1\'e0})", "àเ");
     row("symbol bullet", R"({\rtf1{\fonttbl{\f1\fcharset2 Symbol;}}{\listtext\f1\'b7\tab}item})", "•\titem");
+    row("symbol letters and signs", R"({\rtf1{\fonttbl{\f1\fcharset2 Symbol;}}\f1 a+b\'b3\'a5})", "α+β≥∞");
+    row("symbol font by name alone", R"({\rtf1{\fonttbl{\f1 Symbol;}}\f1 p})", "π");
+    row("wingdings shapes", R"({\rtf1{\fonttbl{\f2\fcharset2 Wingdings;}}\f2\'a7\'d8\'fc l})", "▪➢✓ ●");
+    row("other symbol font keeps its bytes but the bullet",
+        R"({\rtf1{\fonttbl{\f3\fcharset2 Marlett;}}\f3 ab\'b7})", "ab•");
     row("lead byte without trail", R"({\rtf1\ansi\ansicpg932 \'82})", "\uFFFD");
     row("invalid utf-8", "{\\rtf1\\ansi\\ansicpg65001 \\'ff\\'e4x}", "\uFFFD\uFFFDx");
 }
@@ -174,24 +179,24 @@ void tst_RtfReader::destinations_data()
     row("tables and info", R"({\rtf1{\fonttbl{\f0 Arial;}}{\colortbl;\red255\green0\blue0;}{\stylesheet{\s0 Normal;}})"
                            R"({\info{\title T}{\author A}}a})",
         "a");
-    row("picture hex", R"({\rtf1 a{\pict\pngblip 89504e470d0a}b})", "ab");
-    row("picture with bin holding braces", R"({\rtf1{\pict\bin6 }{\par}b})", "b");
-    row("unknown starred destination", R"({\rtf1 a{\*\foo bar{\baz x}}b})", "ab");
+    row("picture hex", R"({\rtf1 a{\pict\pngblip 89504e470d0a}b})", "a{pict}b");
+    row("picture with bin holding braces", R"({\rtf1{\pict\bin6 }{\par}b})", "{pict}b");
+    row("unknown starred destination", R"({\rtf1 a{\*\foo bar{\baz x}}b})", "a{foo}b");
     row("unknown word without star", R"({\rtf1 a{\foo bar}b})", "abarb");
     row("star in the middle of a group", R"({\rtf1 {\b0\*\cs7 kept}})", "kept");
     row("star before a known word", R"({\rtf1 {\*\b x}})", "[b]x");
     row("headers footers footnotes annotations",
-        R"({\rtf1{\header H}{\footerl F}a{\footnote N}{\*\annotation C}b})", "ab");
+        R"({\rtf1{\header H}{\footerl F}a{\footnote N}{\*\annotation C}b})", "{header}{footerl}a{footnote}{annotation}b");
     row("field shows its result", R"({\rtf1 a{\field{\*\fldinst HYPERLINK "x"}{\fldrslt link}}b})", "alinkb");
     row("field without star", R"({\rtf1{\field{\fldinst PAGE}{\fldrslt 3}}})", "3");
     row("nested field", R"({\rtf1{\field{\*\fldinst A}{\fldrslt x{\field{\*\fldinst PAGEREF}{\fldrslt 42}}}}})", "x42");
     row("field result with paragraphs", R"({\rtf1{\field{\*\fldinst A}{\fldrslt one\par two}}})", "one\ntwo");
-    row("object shows its result", R"({\rtf1{\object\objemb{\*\objclass P}{\*\objdata 0102}{\result R}}})", "R");
-    row("text box once", R"({\rtf1{\shp{\*\shpinst{\sp{\sn a}{\sv b}}{\shptxt box}}{\shprslt dup}}})", "box");
+    row("object kept whole", R"({\rtf1{\object\objemb{\*\objclass P}{\*\objdata 0102}{\result R}}})", "{object}");
+    row("shape kept whole", R"({\rtf1{\shp{\*\shpinst{\sp{\sn a}{\sv b}}{\shptxt box}}{\shprslt dup}}})", "{shp}");
     row("unicode twin of upr", R"({\rtf1{\upr{ansi}{\*\ud{uni}}}})", "uni");
     row("nonesttables", R"({\rtf1 a{\nonesttables x}b})", "ab");
-    row("list text is shown", R"({\rtf1{\listtext 1.\tab}item{\*\pn\pnlvlblt{\pntxtb x}}})", "1.\titem");
-    row("bookmarks", R"({\rtf1 a{\*\bkmkstart m}b{\*\bkmkend m}})", "ab");
+    row("list text is shown", R"({\rtf1{\listtext 1.\tab}item{\*\pn\pnlvlblt{\pntxtb x}}})", "1.\titem{pn}");
+    row("bookmarks", R"({\rtf1 a{\*\bkmkstart m}b{\*\bkmkend m}})", "a{bkmkstart}b{bkmkend}");
     row("html tags of encapsulated html", R"({\rtf1{\*\htmltag84 <p>}\htmlrtf x\htmlrtf0 y})", "xy");
     row("nested rtf header", R"({\rtf1 a{\rtf1 b}c})", "abc");
 }
@@ -199,16 +204,27 @@ void tst_RtfReader::destinations_data()
 void tst_RtfReader::tables_data()
 {
     columns();
-    row("one row", R"({\rtf1\trowd\cellx1\cellx2\intbl A\cell B\cell\row\pard after\par})", "A\tB\nafter");
-    row("empty cell", R"({\rtf1\intbl A\cell\cell C\cell\row})", "A\t\tC");
-    row("trailing empty cell", R"({\rtf1\intbl A\cell B\cell\cell\row})", "A\tB\t");
-    row("paragraph in a cell", R"({\rtf1\intbl A\par B\cell C\cell\row})", "A\u2028B\tC");
-    row("paragraph mark ending a cell", R"({\rtf1{\pard\intbl A\par}\cell{\pard\intbl B\par\par}\cell\row})", "A\tB");
-    row("two rows", R"({\rtf1\intbl A\cell B\cell\row\intbl C\cell D\cell\row})", "A\tB\nC\tD");
-    row("row before any cell", R"({\rtf1\trowd \row A \cell B \cell\row})", "\nA \tB ");
-    row("nested cells flatten into the row",
-        R"({\rtf1\intbl a\nestcell b\nestcell{\*\nesttableprops\nestrow}c\cell d\cell\row})", "a\tb\tc\td");
-    row("formatting of cells", R"({\rtf1\intbl{\b A}\cell B\cell\row})", "[b]A[]\tB");
+    // A table starts after the paragraph before it (an empty one at the
+    // start of a document); the paragraph after it may stay empty.
+    row("one row", R"({\rtf1\trowd\cellx1\cellx2\intbl A\cell B\cell\row\pard after\par})", "\n|A|B|\nafter");
+    row("empty cell", R"({\rtf1\intbl A\cell\cell C\cell\row})", "\n|A||C|\n");
+    row("trailing empty cell", R"({\rtf1\intbl A\cell B\cell\cell\row})", "\n|A|B||\n");
+    row("paragraph in a cell", R"({\rtf1\intbl A\par B\cell C\cell\row})", "\n|A\u00b6B|C|\n");
+    row("paragraph mark ending a cell", R"({\rtf1{\pard\intbl A\par}\cell{\pard\intbl B\par\par}\cell\row})",
+        "\n|A|B\u00b6|\n");
+    row("two rows", R"({\rtf1\intbl A\cell B\cell\row\intbl C\cell D\cell\row})", "\n|A|B|\n|C|D|\n");
+    row("row before any cell", R"({\rtf1\trowd \row A \cell B \cell\row})", "\n|A |B |\n");
+    row("cells without intbl", R"({\rtf1 x\par A\cell B\cell\row C\par})", "x\n|A|B|\nC");
+    row("short row spans the rest", R"({\rtf1\intbl A\cell B\cell\row\intbl C\cell\row\pard})", "\n|A|B|\n|C|\n");
+    QTest::newRow("more cells than columns join the last")
+        << QByteArray(R"({\rtf1\intbl )") + QByteArray("x\\cell ").repeated(70) + QByteArray(R"(\row\pard})")
+        << QStringLiteral("\n|") + QStringLiteral("x|").repeated(62) + QStringLiteral("x")
+            + QStringLiteral("\u00b6x").repeated(7) + QStringLiteral("|\n");
+    row("nested cells flatten into the cell",
+        R"({\rtf1\intbl a\nestcell b\nestcell{\*\nesttableprops\nestrow}c\cell d\cell\row})", "\n|a\tb\tc|d|\n");
+    row("formatting of cells", R"({\rtf1\intbl{\b A}\cell B\cell\row})", "\n|[b]A|B|\n");
+    row("text after the last row", R"({\rtf1\intbl A\cell\row\pard B})", "\n|A|\nB");
+    row("text after the last row that no cell ends", R"({\rtf1\intbl A\cell\row B\par\pard C})", "\n|A|\nB\nC");
 }
 
 void tst_RtfReader::damagedInput_data()
@@ -405,8 +421,10 @@ void tst_RtfReader::hostileInputStaysLinear_data()
     QTest::newRow("double-byte pairs") << "{\\rtf1\\ansicpg932 " + QByteArray("\\'82").repeated(300000)
                                        << QChar(0xFF42) << 150000;
     QTest::newRow("paragraphs") << "{\\rtf1 " + QByteArray("\\par ").repeated(200000) << QChar(u'\n') << 199999;
+    // A table of one row: the cells past the 63rd join the last one, one
+    // paragraph each, between the paragraphs before and after the table.
     QTest::newRow("cells of one row") << "{\\rtf1 " + QByteArray("\\intbl\\cell ").repeated(200000) + "\\row}"
-                                      << QChar(u'\t') << 199999;
+                                      << QChar(u'\n') << 200001;
 }
 
 void tst_RtfReader::hostileInputStaysLinear()

@@ -12,6 +12,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFormat>
+#include <QTextList>
 
 using plinder::test::describe;
 using plinder::test::describeFull;
@@ -69,6 +70,11 @@ private Q_SLOTS:
     void roundTripKeepsOddCharacters_data();
     void roundTripKeepsOddCharacters();
     void objectsAreNotWritten();
+    void keptGroupsWrittenWhereTheyStood_data();
+    void keptGroupsWrittenWhereTheyStood();
+    void linksMadeInTheEditorAreWritten();
+    void listsAreWrittenAndReadBack_data();
+    void listsAreWrittenAndReadBack();
     void rangeWritesOnlyTheRange();
     void rangeEndsInsideLongRun();
     void tablesLongerThanUsual();
@@ -297,6 +303,137 @@ void tst_RtfWriter::objectsAreNotWritten()
     QTextDocument back;
     QVERIFY(plinder::rtf::ReadRtf(rtf, back));
     QCOMPARE(back.toPlainText(), QStringLiteral("a\uFFFCb"));
+}
+
+void tst_RtfWriter::keptGroupsWrittenWhereTheyStood_data()
+{
+    QTest::addColumn<QByteArray>("rtf");
+    QTest::addColumn<QByteArray>("written"); // must appear in the output as it is
+    const auto row = [](const char *name, const char *rtf, const char *written) {
+        QTest::newRow(name) << QByteArray(rtf) << QByteArray(written);
+    };
+    row("header", R"({\rtf1{\header \pard H\par}a\par})", R"({\header \pard H\par}a)");
+    row("footnote with its mark", R"({\rtf1 a{\super\chftn}{\footnote \pard N}b\par})", R"(\chftn {\footnote \pard N}b)");
+    row("comment", R"({\rtf1 a{\*\atnid X}{\*\atnauthor Y}\chatn{\*\annotation C}\par})",
+        R"({\*\atnid X}{\*\atnauthor Y}\chatn {\*\annotation C})");
+    row("bookmark", R"({\rtf1 a{\*\bkmkstart m}b{\*\bkmkend m}\par})", R"(a{\*\bkmkstart m}b{\*\bkmkend m})");
+    row("unknown starred group", R"({\rtf1 a{\*\foo bar}\par})", R"(a{\*\foo bar})");
+    row("8-bit bytes as escapes", "{\\rtf1 a{\\header \xe9}\\par}", R"({\header \'e9})");
+    row("binary data as hex", "{\\rtf1 {\\pict\\wmetafile8 {\\bin2 \x01\xff}}\\par}", R"({\pict\wmetafile8 01ff})");
+    row("hidden text", R"({\rtf1 a{\v hid\{den}b\par})", R"(a{\v hid\{den}b)");
+    row("document groups", R"({\rtf1{\stylesheet{\s1 H;}}{\info{\title T}}a\par})", R"({\stylesheet{\s1 H;}}{\info{\title T}})");
+    row("field without result", R"({\rtf1 a{\field{\*\fldinst PAGE}}b\par})", R"(a{\field{\*\fldinst PAGE}}b)");
+    row("hyperlink", R"({\rtf1 a{\field{\*\fldinst HYPERLINK "http://x.org/"}{\fldrslt link}}b\par})",
+        R"({\field{\*\fldinst HYPERLINK "http://x.org/"}{\fldrslt link}}b)");
+    row("symbol font characters go as its bytes", R"({\rtf1{\fonttbl{\f1\fcharset2 Symbol;}}\f1 a\'b7\par})",
+        R"(\f1 a\'b7)");
+    row("font numbers kept", R"({\rtf1{\fonttbl{\f5\fcharset2 Symbol;}}{\header\f5 x}a\par})", R"({\f5\fnil\fcharset2 Symbol;})");
+}
+
+void tst_RtfWriter::keptGroupsWrittenWhereTheyStood()
+{
+    QFETCH(QByteArray, rtf);
+    QFETCH(QByteArray, written);
+    QTextDocument document;
+    QVERIFY(plinder::rtf::ReadRtf(rtf, document));
+    const QByteArray out = plinder::rtf::WriteRtf(document);
+    QVERIFY2(out.contains(written), out.constData());
+    // Read again, the same groups are there.
+    QTextDocument back;
+    QVERIFY(plinder::rtf::ReadRtf(out, back));
+    QCOMPARE(describe(back), describe(document));
+}
+
+void tst_RtfWriter::linksMadeInTheEditorAreWritten()
+{
+    QTextDocument document;
+    QTextCursor c(&document);
+    c.insertText(QStringLiteral("see "));
+    QTextCharFormat link;
+    link.setAnchor(true);
+    link.setAnchorHref(QStringLiteral("https://example.org/a b\\c"));
+    c.insertText(QStringLiteral("here"), link);
+    link.setAnchorHref(QStringLiteral("#mark"));
+    c.insertText(QStringLiteral("there"), link);
+    const QByteArray rtf = plinder::rtf::WriteRtf(document);
+    const QByteArray web = R"({\field{\*\fldinst HYPERLINK "https://example.org/a%20b%5Cc"}{\fldrslt here}})";
+    const QByteArray mark = R"({\field{\*\fldinst HYPERLINK \\l "mark"}{\fldrslt)";
+    QVERIFY2(rtf.contains(web), rtf.constData());
+    QVERIFY2(rtf.contains(mark), rtf.constData());
+    QTextDocument back;
+    QVERIFY(plinder::rtf::ReadRtf(rtf, back));
+    QCOMPARE(back.toPlainText(), QStringLiteral("see herethere"));
+    QCOMPARE(QTextCursor(back.find(QStringLiteral("here"))).charFormat().anchorHref(),
+             QStringLiteral("https://example.org/a%20b%5Cc"));
+    QCOMPARE(QTextCursor(back.find(QStringLiteral("there"))).charFormat().anchorHref(), QStringLiteral("#mark"));
+}
+
+namespace {
+
+// "style indent text" per list item, "- text" for other paragraphs.
+QStringList listItems(const QTextDocument &document)
+{
+    QStringList items;
+    for (QTextBlock b = document.begin(); b.isValid(); b = b.next()) {
+        const QTextList *list = b.textList();
+        items.append(list ? QStringLiteral("%1 %2 %3").arg(int(list->format().style())).arg(list->format().indent()).arg(b.text())
+                          : QStringLiteral("- ") + b.text());
+    }
+    return items;
+}
+
+} // namespace
+
+void tst_RtfWriter::listsAreWrittenAndReadBack_data()
+{
+    QTest::addColumn<QByteArray>("rtf");
+    QTest::addColumn<QStringList>("expected");
+    const QByteArray tables = R"({\*\listtable{\list{\listlevel\levelnfc23{\leveltext\'01\'b7;}}{\listlevel\levelnfc0}\listid5})"
+                              R"({\list{\listlevel\levelnfc4}\listid6}})"
+                              R"({\*\listoverridetable{\listoverride\listid5\ls1}{\listoverride\listid6\ls2}})";
+    QTest::newRow("bullets and levels") << QByteArray(R"({\rtf1)") + tables + R"({\listtext\'b7\tab}\ls1 one\par)"
+            R"(\pard\ls1\ilvl1{\listtext 1.\tab}two\par\pard after\par})"
+        << QStringList{QStringLiteral("%1 1 one").arg(int(QTextListFormat::ListDisc)),
+                       QStringLiteral("%1 2 two").arg(int(QTextListFormat::ListDecimal)), QStringLiteral("- after")};
+    QTest::newRow("letters") << QByteArray(R"({\rtf1)") + tables + R"(\ls2 a\par b\par})"
+        << QStringList{QStringLiteral("%1 1 a").arg(int(QTextListFormat::ListLowerAlpha)),
+                       QStringLiteral("%1 1 b").arg(int(QTextListFormat::ListLowerAlpha))};
+    QTest::newRow("list not in the override table stays text")
+        << QByteArray(R"({\rtf1{\listtext 1.\tab}\ls9 a\par})") << QStringList{QStringLiteral("- 1.\ta")};
+}
+
+void tst_RtfWriter::listsAreWrittenAndReadBack()
+{
+    QFETCH(QByteArray, rtf);
+    QFETCH(QStringList, expected);
+    QTextDocument document;
+    QVERIFY(plinder::rtf::ReadRtf(rtf, document));
+    QCOMPARE(listItems(document), expected);
+    const QByteArray written = plinder::rtf::WriteRtf(document);
+    QTextDocument back;
+    QVERIFY(plinder::rtf::ReadRtf(written, back));
+    QCOMPARE(listItems(back), expected);
+
+    // The same lists made in the editor are written with tables of their own.
+    QTextDocument made;
+    QTextCursor c(&made);
+    for (QTextBlock b = document.begin(); b.isValid(); b = b.next()) {
+        if (b != document.begin())
+            c.insertBlock(QTextBlockFormat()); // not in the list before
+        c.insertText(b.text());
+        if (const QTextList *list = b.textList()) {
+            QTextListFormat f;
+            f.setStyle(list->format().style());
+            f.setIndent(list->format().indent());
+            c.createList(f);
+        }
+    }
+    const QByteArray madeRtf = plinder::rtf::WriteRtf(made);
+    if (madeRtf.contains("\\ls"))
+        QVERIFY2(madeRtf.contains("{\\*\\listtable") && madeRtf.contains("{\\*\\listoverridetable"), madeRtf.constData());
+    QTextDocument madeBack;
+    QVERIFY(plinder::rtf::ReadRtf(madeRtf, madeBack));
+    QCOMPARE(listItems(madeBack), expected);
 }
 
 void tst_RtfWriter::rangeWritesOnlyTheRange()

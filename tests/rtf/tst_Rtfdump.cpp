@@ -60,6 +60,38 @@ private Q_SLOTS:
         QCOMPARE(json.object().value(QStringLiteral("paragraphs")).toArray().size(), 4);
     }
 
+    void printsTablesListsLinksAndKeptGroups()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("structure.rtf"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(R"({\rtf1{\stylesheet{\s0 Normal;}})"
+                R"({\*\listtable{\list{\listlevel\levelnfc23}{\listlevel\levelnfc0}\listid3}})"
+                R"({\*\listoverridetable{\listoverride\listid3\ls1}})"
+                R"({\header H}\ls1\ilvl1 item\par\pard)"
+                R"({\field{\*\fldinst HYPERLINK "http://x.org/"}{\fldrslt link}}\par)"
+                R"(\trowd\cellx100\cellx200\intbl A\cell B\cell\row\pard end\par})");
+        f.close();
+        const Result r = rtfdump({path});
+        QCOMPARE(r.exitCode, 0);
+        QJsonParseError error;
+        const QJsonObject json = QJsonDocument::fromJson(r.out, &error).object();
+        QCOMPARE(error.error, QJsonParseError::NoError);
+        const QJsonArray paragraphs = json.value(QStringLiteral("paragraphs")).toArray();
+        const auto object = [](const QJsonValue &v) { return QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact); };
+        const QByteArray list = R"({"kind":"number","level":1})";
+        const QByteArray link = R"({"href":"http://x.org/","text":"link"})";
+        const QByteArray cell = R"({"column":1,"row":0})";
+        QCOMPARE(object(paragraphs[0].toObject().value(QStringLiteral("list"))), list);
+        QCOMPARE(paragraphs[0].toObject().value(QStringLiteral("kept")).toArray().first().toString(), QStringLiteral("header"));
+        QCOMPARE(object(paragraphs[1].toObject().value(QStringLiteral("links")).toArray().first()), link);
+        QCOMPARE(object(paragraphs[3].toObject().value(QStringLiteral("table"))), cell);
+        QCOMPARE(paragraphs[3].toObject().value(QStringLiteral("text")).toString(), QStringLiteral("B"));
+        QCOMPARE(json.value(QStringLiteral("documentGroups")).toArray().toVariantList(),
+                 (QVariantList{QStringLiteral("stylesheet"), QStringLiteral("listtable"),
+                               QStringLiteral("listoverridetable")}));
+    }
+
     void convertWritesRtfThatReadsTheSame()
     {
         const QString in = m_dir.filePath(QStringLiteral("c.rtf"));

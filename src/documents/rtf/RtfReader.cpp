@@ -1,9 +1,19 @@
 #include "documents/rtf/RtfReader.h"
 
+#include "documents/CharAttributes.h"
 #include "documents/rtf/CodePage.h"
+#include "documents/rtf/RtfKept.h"
+#include "documents/rtf/SymbolFonts.h"
 
 #include <QColor>
 #include <QHash>
+#include <QImage>
+#include <QTextFrame>
+#include <QTextFrameFormat>
+#include <QTextImageFormat>
+#include <QTextList>
+#include <QTextTable>
+#include <QUrl>
 #include <QStringDecoder>
 #include <QTextBlockFormat>
 #include <QTextCharFormat>
@@ -12,6 +22,8 @@
 
 #include <cstdint>
 #include <cstring>
+#include <map>
+#include <memory>
 #include <new>
 #include <string_view>
 #include <unordered_map>
@@ -30,10 +42,11 @@ enum class Dest : std::uint8_t {
 };
 
 enum class Kw : std::uint8_t {
-    DestSkip, DestFontTable, DestColorTable, DestContainer, DestResult, DestInherit, Upr,
+    DestSkip, DestKeep, DestKeepDocument, DestFontTable, DestColorTable, DestContainer, DestField, DestFieldInst,
+    DestResult, DestInherit, DestListText, Upr, KeepWord, ListOverride, ListLevel,
     Bold, Italic, Underline, UnderlineNone, Hidden, Plain, Pard, Font, FontSize, Foreground, Background,
     AlignLeft, AlignRight, AlignCenter, AlignJustify, InTable,
-    Par, Line, Tab, Cell, Row, Char, Ignore,
+    Par, Line, Tab, Cell, Row, NestCell, NestRow, RowDefaults, CellRight, Char, Ignore,
     Unicode, UnicodeSkip, Bin, AnsiCpg, Ansi, Mac, Pc, Pca, DefFont, FontCharset, FontCpg, Red, Green, Blue,
 };
 
@@ -46,33 +59,40 @@ const std::unordered_map<std::string_view, KwInfo> &keywords()
 {
     static const std::unordered_map<std::string_view, KwInfo> table = [] {
         std::unordered_map<std::string_view, KwInfo> t;
+        // Groups tied to a place in the text: kept there, as they are.
+        for (const char *w : {"pict", "header", "headerl", "headerr", "headerf", "footer", "footerl", "footerr",
+                              "footerf", "footnote", "annotation", "atnid", "atnauthor", "atndate", "atnicn",
+                              "atnref", "atnparent", "atrfstart", "atrfend", "nonshppict", "shppict", "object",
+                              "shp", "xe", "tc", "tcn", "txe", "rxe", "bkmkstart", "bkmkend", "do", "pn",
+                              "formfield", "oldcprops", "oldpprops", "oldsprops", "oldtprops"})
+            t.emplace(w, KwInfo{Kw::DestKeep});
+        // Groups of the whole document: kept in their order.
+        for (const char *w : {"stylesheet", "info", "listtable", "listoverridetable", "revtbl", "rsidtbl",
+                              "pgdsctbl", "ftnsep", "ftnsepc", "ftncn", "aftnsep", "aftnsepc", "aftncn",
+                              "template", "docvar", "filetbl", "themedata", "colorschememapping", "latentstyles",
+                              "datastore", "xmlnstbl", "generator", "userprops", "background", "protusertbl",
+                              "wgrffmtfilter", "defchp", "defpap", "pgptbl", "passwordhash", "mmathPr"})
+            t.emplace(w, KwInfo{Kw::DestKeepDocument});
         // Destinations that hold no body text, whether or not a writer marks them with \*.
-        for (const char *w : {"stylesheet", "info", "pict", "header", "headerl", "headerr", "headerf", "footer",
-                              "footerl", "footerr", "footerf", "footnote", "annotation", "atnid", "atnauthor",
-                              "atndate", "atnicn", "atnref", "atnparent", "atrfstart", "atrfend", "fldinst",
-                              "nonshppict", "shppict", "shprslt", "objdata", "objclass", "objname", "objalias",
-                              "objsect", "objtopic", "objitem", "xe", "tc", "tcn", "txe", "rxe", "bkmkstart",
-                              "bkmkend", "listtable", "listoverridetable", "list", "listoverride", "listlevel",
-                              "listname", "leveltext", "levelnumbers", "listpicture", "revtbl", "rsidtbl",
-                              "pgdsctbl", "pgdsc", "ftnsep", "ftnsepc", "ftncn", "aftnsep", "aftnsepc", "aftncn",
-                              "pn", "pnseclvl", "pntxta", "pntxtb", "template", "docvar", "filetbl",
-                              "nonesttables", "nesttableprops", "themedata", "colorschememapping", "latentstyles",
-                              "datastore", "xmlnstbl", "generator", "userprops", "mmathPr", "mmath", "background",
-                              "fname", "falt", "panose", "fontemb", "fontfile", "blipuid", "picprop", "sp", "sn",
-                              "sv", "do", "expandedcolortbl", "formfield", "datafield", "private", "comment",
-                              "keywords", "title", "subject", "author", "operator", "company", "manager",
-                              "category", "doccomm", "hlinkbase", "creatim", "revtim", "printim", "buptim",
-                              "passwordhash", "protusertbl", "wgrffmtfilter", "mhtmltag", "htmltag", "factoidname",
-                              "oldcprops", "oldpprops", "oldsprops", "oldtprops", "defchp", "defpap", "xmlopen",
-                              "xmlclose", "ftnalt", "pgptbl", "tblstylename"})
+        for (const char *w : {"list", "listoverride", "listlevel", "listname", "leveltext", "levelnumbers",
+                              "listpicture", "pgdsc", "pnseclvl", "pntxta", "pntxtb", "nonesttables",
+                              "nesttableprops", "mmath", "fname", "falt", "panose", "fontemb", "fontfile",
+                              "blipuid", "picprop", "sp", "sn", "sv", "expandedcolortbl", "datafield", "private",
+                              "comment", "keywords", "title", "subject", "author", "operator", "company",
+                              "manager", "category", "doccomm", "hlinkbase", "creatim", "revtim", "printim",
+                              "buptim", "mhtmltag", "htmltag", "factoidname", "xmlopen", "xmlclose", "ftnalt",
+                              "tblstylename", "shprslt", "objdata", "objclass", "objname", "objalias", "objsect",
+                              "objtopic", "objitem"})
             t.emplace(w, KwInfo{Kw::DestSkip});
         t.emplace("fonttbl", KwInfo{Kw::DestFontTable});
         t.emplace("colortbl", KwInfo{Kw::DestColorTable});
-        for (const char *w : {"field", "shp", "shpinst", "object"})
-            t.emplace(w, KwInfo{Kw::DestContainer});
+        t.emplace("shpinst", KwInfo{Kw::DestContainer});
+        t.emplace("field", KwInfo{Kw::DestField});
+        t.emplace("fldinst", KwInfo{Kw::DestFieldInst});
         for (const char *w : {"fldrslt", "shptxt", "result"})
             t.emplace(w, KwInfo{Kw::DestResult});
-        for (const char *w : {"ud", "listtext", "pntext"})
+        t.emplace("listtext", KwInfo{Kw::DestListText});
+        for (const char *w : {"ud", "pntext"})
             t.emplace(w, KwInfo{Kw::DestInherit});
         t.emplace("upr", KwInfo{Kw::Upr});
 
@@ -102,9 +122,13 @@ const std::unordered_map<std::string_view, KwInfo> &keywords()
         t.emplace("line", KwInfo{Kw::Line});
         t.emplace("tab", KwInfo{Kw::Tab});
         t.emplace("cell", KwInfo{Kw::Cell});
-        t.emplace("nestcell", KwInfo{Kw::Cell});
-        t.emplace("nestrow", KwInfo{Kw::Cell});
+        t.emplace("nestcell", KwInfo{Kw::NestCell});
+        t.emplace("nestrow", KwInfo{Kw::NestRow});
         t.emplace("row", KwInfo{Kw::Row});
+        t.emplace("trowd", KwInfo{Kw::RowDefaults});
+        t.emplace("cellx", KwInfo{Kw::CellRight});
+        t.emplace("ls", KwInfo{Kw::ListOverride});
+        t.emplace("ilvl", KwInfo{Kw::ListLevel});
         const std::pair<const char *, char16_t> chars[] = {
             {"emdash", 0x2014}, {"endash", 0x2013}, {"emspace", 0x2003}, {"enspace", 0x2002},
             {"qmspace", 0x2005}, {"bullet", 0x2022}, {"lquote", 0x2018}, {"rquote", 0x2019},
@@ -114,8 +138,11 @@ const std::unordered_map<std::string_view, KwInfo> &keywords()
             t.emplace(w, KwInfo{Kw::Char, c});
         // Known words that carry nothing we show: listed so that "\*" before
         // them does not drop their group.
-        for (const char *w : {"rtf", "page", "column", "chftn", "chpgn", "chdate", "chtime", "chatn", "sectnum",
-                              "htmlrtf", "cs", "s", "ds", "ts", "deleted", "sectd", "trowd", "cellx", "lang",
+        // Marks of a note or comment: kept where they are.
+        t.emplace("chftn", KwInfo{Kw::KeepWord, u'f'});
+        t.emplace("chatn", KwInfo{Kw::KeepWord, u'a'});
+        for (const char *w : {"rtf", "page", "column", "chpgn", "chdate", "chtime", "sectnum",
+                              "htmlrtf", "cs", "s", "ds", "ts", "deleted", "sectd", "lang",
                               "langfe", "loch", "hich", "dbch", "af", "insrsid", "charrsid", "rtlch", "ltrch",
                               "fcs", "strike", "super", "sub", "nosupersub", "up", "dn", "scaps", "caps",
                               "additive", "fromhtml", "fromtext", "cocoartf", "ulc", "itap", "ltrpar", "rtlpar"})
@@ -185,6 +212,7 @@ struct FormatKey {
     std::uint32_t bg = 0;
     std::uint16_t size = 0;
     std::uint8_t flags = 0; // bold 1, italic 2, underline 4
+    std::int32_t field = -1; // the field whose result the run is; -1: none
     bool operator==(const FormatKey &) const = default;
 };
 
@@ -192,12 +220,15 @@ struct FormatKeyHash {
     std::size_t operator()(const FormatKey &k) const
     {
         const std::uint64_t a = std::uint64_t(std::uint32_t(k.dense)) << 32 | k.fg;
-        const std::uint64_t b = std::uint64_t(k.bg) << 24 | std::uint64_t(k.size) << 8 | k.flags;
+        const std::uint64_t b = std::uint64_t(k.bg) << 24 | std::uint64_t(k.size) << 8 | k.flags
+            | std::uint64_t(std::uint32_t(k.field)) << 40;
         return std::hash<std::uint64_t>()(a * 0x9E3779B97F4A7C15ULL ^ b);
     }
 };
 
 constexpr std::size_t MaxDepth = 1'000'000; // deeper groups share the innermost state
+constexpr std::size_t MaxColumns = 63;       // as many as Word makes; more cells join the last one
+constexpr int MaxMerges = 2000;              // each merge walks the whole table
 constexpr char16_t Replacement = 0xFFFD;
 
 class Reader {
@@ -208,10 +239,10 @@ public:
     Reader(QTextDocument &document, bool keepFinalParagraph, qsizetype maxText)
         : m_document(document), m_cursor(&document), m_keepFinalParagraph(keepFinalParagraph), m_maxText(maxText)
     {
-        m_blockFormats[0] = QTextBlockFormat();
-        m_blockFormats[1].setAlignment(Qt::AlignRight | Qt::AlignAbsolute);
-        m_blockFormats[2].setAlignment(Qt::AlignHCenter);
-        m_blockFormats[3].setAlignment(Qt::AlignJustify);
+        // Left is no alignment at all: the default every peer reads as left.
+        for (const ParagraphAlignment a :
+             {ParagraphAlignment::Right, ParagraphAlignment::Center, ParagraphAlignment::Justify})
+            m_blockFormats[int(a)].setAlignment(QtAlignment(a));
         m_stack.reserve(64);
         m_stack.emplace_back();
         m_run.reserve(4096);
@@ -224,8 +255,8 @@ public:
         // One edit block for the whole build: the cursor then skips its
         // per-insert layout work, and the document reports one change.
         struct EditBlock {
-            QTextCursor &cursor;
-            explicit EditBlock(QTextCursor &c) : cursor(c) { cursor.beginEditBlock(); }
+            QTextCursor cursor; // a copy: m_cursor moves into tables being built
+            explicit EditBlock(const QTextCursor &c) : cursor(c) { cursor.beginEditBlock(); }
             ~EditBlock() { cursor.endEditBlock(); }
         } editBlock(m_cursor);
         while (m_p < m_end) {
@@ -247,6 +278,9 @@ public:
     }
 
 private:
+    // What becomes of a group's bytes when it closes.
+    enum class Keep : std::uint8_t { None, Place, Document, FieldInstruction };
+
     struct Props {
         std::int32_t font = -1; // RTF font number; -1: none chosen, \deff decodes
         std::uint16_t size = 0; // half-points; 0 is unset
@@ -257,16 +291,26 @@ private:
     struct State {
         Props props;
         Dest dest = Dest::Body;
-        std::uint8_t align = 0; // 0 left, 1 right, 2 center, 3 justify
+        std::uint8_t align = 0; // a ParagraphAlignment
         std::uint8_t uc = 1;
         bool inTable = false;
         bool uprPending = false;
+        Keep keep = Keep::None;
+        std::uint8_t listLevel = 0;     // \ilvl
+        std::int32_t list = 0;          // \ls; 0: no list
+        std::int32_t field = -1;        // the field whose result this group is part of
+        const unsigned char *groupStart = nullptr; // its opening brace
+        qsizetype openMark = 0;         // the text built when it opened
+        qsizetype hiddenMark = 0;       // the hidden text gathered when it opened
+        std::uint64_t markCount = 0;    // the paragraph and cell marks read when it opened
+        bool isField = false;
     };
     struct Font {
         QString family;
         int codePage = 0; // 0: the document's
         int dense = 0;    // index into m_families
-        bool symbol = false;
+        int charset = 0;
+        SymbolFont symbol = SymbolFont::None;
     };
     struct FontDef {
         bool open = false;
@@ -292,6 +336,13 @@ private:
         const bool skipChild = parent.uprPending;
         parent.uprPending = false;
         m_stack.push_back(m_stack.back());
+        State &child = m_stack.back();
+        child.keep = Keep::None;
+        child.isField = false;
+        child.openMark = builtText();
+        child.hiddenMark = m_hidden.size();
+        child.markCount = m_marks;
+        child.groupStart = m_p - 1;
         if (skipChild)
             m_stack.back().dest = Dest::Skip; // \upr: the ANSI twin of the \ud group
         m_lastWasOpen = true;
@@ -310,7 +361,10 @@ private:
         if (m_stack.size() > 1) {
             if (m_stack.back().dest == Dest::FontTable)
                 commitFont();
+            const State closing = m_stack.back();
             m_stack.pop_back();
+            if (closing.keep != Keep::None || closing.isField)
+                keepGroup(closing);
             if (m_stack.size() > 1)
                 return;
         }
@@ -319,6 +373,206 @@ private:
         flushPending();
         m_rootClosed = true;
         m_markupAfterRoot = false;
+    }
+
+    // A kept group has closed (m_p is past its brace): its bytes go where
+    // they belong.
+    void keepGroup(const State &closing)
+    {
+        if (!closing.groupStart)
+            return;
+        const QByteArrayView bytes(closing.groupStart, m_p - closing.groupStart);
+        State &parent = m_stack.back();
+        switch (closing.keep) {
+        case Keep::Place:
+            if (parent.dest == Dest::Body)
+                insertKept(sevenBit(bytes));
+            break;
+        case Keep::Document:
+            m_documentGroups += sevenBit(bytes);
+            readListDefinitions(bytes);
+            break;
+        case Keep::FieldInstruction:
+            if (parent.isField) {
+                m_fieldInstructions.push_back(sevenBit(bytes));
+                parent.field = std::int32_t(m_fieldInstructions.size() - 1);
+            }
+            break;
+        case Keep::None: break;
+        }
+        // A field that showed nothing (no result, or an empty one) is kept whole.
+        if (closing.isField && closing.openMark == builtText() && parent.dest == Dest::Body) {
+            // Its hidden result goes with it, not beside it.
+            if (m_hidden.size() > closing.hiddenMark)
+                m_hidden.truncate(closing.hiddenMark);
+            insertKept(sevenBit(bytes));
+        }
+    }
+
+    // What the list table and the override table say about the lists: the
+    // kind of number of each level, and which list each \ls number means.
+    void readListDefinitions(QByteArrayView rtf)
+    {
+        enum class In { Nothing, List, Override } in = In::Nothing;
+        std::vector<std::int16_t> levels;
+        std::int64_t id = 0;
+        std::int64_t ls = 0;
+        int listDepth = -1;
+        int depth = 0;
+        const auto close = [&] {
+            if (in == In::List)
+                m_listKinds[id] = levels;
+            else if (in == In::Override && ls > 0)
+                m_listOverrides[ls] = id;
+            in = In::Nothing;
+            listDepth = -1;
+        };
+        for (qsizetype i = 0; i < rtf.size(); ++i) {
+            const char c = rtf[i];
+            if (c == '{') {
+                ++depth;
+            } else if (c == '}') {
+                if (depth-- == listDepth)
+                    close();
+            } else if (c == '\\' && i + 1 < rtf.size() && isAlpha((unsigned char)rtf[i + 1])) {
+                qsizetype j = i + 1;
+                while (j < rtf.size() && isAlpha((unsigned char)rtf[j]))
+                    ++j;
+                const QByteArrayView word = rtf.sliced(i + 1, j - i - 1);
+                qsizetype k = j;
+                if (k < rtf.size() && rtf[k] == '-')
+                    ++k;
+                std::int64_t value = 0;
+                while (k < rtf.size() && isDigit((unsigned char)rtf[k]) && value < 0x7FFFFFFF)
+                    value = value * 10 + (rtf[k++] - '0');
+                i = k - 1;
+                if (word == "list" || word == "listoverride") {
+                    close();
+                    in = word == "list" ? In::List : In::Override;
+                    listDepth = depth;
+                    levels.clear();
+                    id = ls = 0;
+                } else if (word == "listlevel" && in == In::List && levels.size() < 9) {
+                    levels.push_back(0);
+                } else if (word == "levelnfc" && in == In::List && !levels.empty()) {
+                    levels.back() = std::int16_t(std::min<std::int64_t>(value, 255));
+                } else if (word == "listid" && in != In::Nothing) {
+                    id = value;
+                } else if (word == "ls" && in == In::Override) {
+                    ls = value;
+                }
+            }
+        }
+    }
+
+    // The paragraph being ended joins its list.
+    void joinList(const State &st)
+    {
+        if (st.list <= 0 || m_table)
+            return;
+        const auto key = std::make_pair(st.list, int(st.listLevel));
+        const auto it = m_lists.find(key);
+        if (it != m_lists.end()) {
+            if (m_cursor.currentList() != it->second)
+                it->second->add(m_cursor.block());
+            return;
+        }
+        // An \ls that the override table does not define is no list.
+        const auto override = m_listOverrides.find(st.list);
+        if (override == m_listOverrides.end())
+            return;
+        QTextListFormat format;
+        format.setIndent(st.listLevel + 1);
+        format.setProperty(ListNumber, st.list);
+        int nfc = 0;
+        const auto kinds = m_listKinds.find(override->second);
+        if (kinds != m_listKinds.end() && st.listLevel < kinds->second.size())
+            nfc = kinds->second[st.listLevel];
+        format.setStyle(listStyle(nfc, st.listLevel));
+        m_lists.emplace(key, m_cursor.createList(format));
+    }
+
+    static QTextListFormat::Style listStyle(int nfc, int level)
+    {
+        switch (nfc) {
+        case 1: return QTextListFormat::ListUpperRoman;
+        case 2: return QTextListFormat::ListLowerRoman;
+        case 3: return QTextListFormat::ListUpperAlpha;
+        case 4: return QTextListFormat::ListLowerAlpha;
+        case 23: {
+            static const QTextListFormat::Style bullets[] = {QTextListFormat::ListDisc, QTextListFormat::ListCircle,
+                                                             QTextListFormat::ListSquare};
+            return bullets[level % 3];
+        }
+        case 255: return QTextListFormat::ListStyleUndefined;
+        default: return QTextListFormat::ListDecimal;
+        }
+    }
+
+    // A group can be kept whole when it is not the root and nothing of it
+    // went into the text yet.
+    bool canKeep(const State &st) const
+    {
+        return st.groupStart && m_stack.size() > 2 && m_overflow == 0 && st.openMark == builtText()
+            && st.markCount == m_marks;
+    }
+
+    qsizetype builtText() const { return m_built + m_run.size(); }
+
+    // Kept bytes as 7-bit RTF: 8-bit bytes as hex escapes, \bin data as hex
+    // digits (the form pictures and objects also take).
+    static QByteArray sevenBit(QByteArrayView raw)
+    {
+        QByteArray out;
+        out.reserve(raw.size());
+        static const char digits[] = "0123456789abcdef";
+        for (qsizetype i = 0; i < raw.size(); ++i) {
+            const auto c = (unsigned char)raw[i];
+            if (c >= 0x80) {
+                const char esc[4] = {'\\', '\'', digits[c >> 4], digits[c & 15]};
+                out.append(esc, 4);
+                continue;
+            }
+            out.append(char(c));
+            if (c != '\\' || i + 1 >= raw.size())
+                continue;
+            if (!isAlpha((unsigned char)raw[i + 1])) {
+                if ((unsigned char)raw[i + 1] >= 0x80)
+                    out.chop(1); // a backslash before an 8-bit byte stands for nothing
+                else
+                    out.append(raw[i + 1]);
+                ++i;
+                continue;
+            }
+            qsizetype j = i + 1;
+            while (j < raw.size() && isAlpha((unsigned char)raw[j]))
+                ++j;
+            const QByteArrayView word = raw.sliced(i + 1, j - i - 1);
+            qsizetype k = j;
+            std::int64_t count = 0;
+            while (k < raw.size() && isDigit((unsigned char)raw[k]) && count < 100'000'000'000LL)
+                count = count * 10 + (raw[k++] - '0');
+            if (word != "bin" || k == j) {
+                out.append(word.data(), word.size());
+                i = j - 1;
+                continue;
+            }
+            if (k < raw.size() && raw[k] == ' ')
+                ++k;
+            out.chop(1); // the backslash: the data goes out as hex digits instead
+            const qsizetype n = std::min<qsizetype>(qsizetype(count), raw.size() - k);
+            // Data in a group of its own, {\bin...}, loses the group: hex
+            // digits there would be read as text.
+            const bool ownGroup = out.endsWith('{') && k + n < raw.size() && raw[k + n] == '}';
+            if (ownGroup)
+                out.chop(1);
+            for (qsizetype b = 0; b < n; ++b) {
+                const auto v = (unsigned char)raw[k + b];
+                out.append(digits[v >> 4]).append(digits[v & 15]);
+            }
+            i = k + n - 1 + (ownGroup ? 1 : 0);
+        }
+        return out;
     }
 
     // Everything up to the brace that closes the current group, touching
@@ -413,8 +667,12 @@ private:
         const KwInfo *info = word.size() <= 32 ? lookup(word) : nullptr;
         if (!info) {
             // The \* rule: an unknown destination is skipped whole.
-            if (star && starAtOpen)
-                m_stack.back().dest = Dest::Skip;
+            if (star && starAtOpen) {
+                State &st = m_stack.back();
+                if (st.dest == Dest::Body && canKeep(st))
+                    st.keep = Keep::Place;
+                st.dest = Dest::Skip;
+            }
             return;
         }
         keyword(*info, hasParam, param);
@@ -488,6 +746,31 @@ private:
         const bool on = !hasParam || param != 0;
         switch (info.kind) {
         case Kw::DestSkip: st.dest = Dest::Skip; break;
+        case Kw::DestKeep:
+        case Kw::DestKeepDocument:
+            // Kept where it stands in the text; not a group inside one that
+            // is skipped, nor one whose start was text.
+            if (st.dest == Dest::Body && canKeep(st))
+                st.keep = info.kind == Kw::DestKeep ? Keep::Place : Keep::Document;
+            st.dest = Dest::Skip;
+            break;
+        case Kw::DestField:
+            if (st.dest == Dest::Body || st.dest == Dest::Container) {
+                st.dest = Dest::Container;
+                st.isField = canKeep(st);
+            } else {
+                st.dest = Dest::Skip;
+            }
+            break;
+        case Kw::DestFieldInst:
+            if (st.dest == Dest::Container && canKeep(st))
+                st.keep = Keep::FieldInstruction;
+            st.dest = Dest::Skip;
+            break;
+        case Kw::KeepWord:
+            if (st.dest == Dest::Body)
+                insertKept(info.ch == u'f' ? QByteArrayLiteral("\\chftn ") : QByteArrayLiteral("\\chatn "));
+            break;
         case Kw::DestFontTable:
             st.dest = st.dest == Dest::Skip ? Dest::Skip : Dest::FontTable;
             break;
@@ -526,6 +809,22 @@ private:
         case Kw::Pard:
             st.align = 0;
             st.inTable = false;
+            st.list = 0;
+            st.listLevel = 0;
+            break;
+        case Kw::ListOverride:
+            if (hasParam)
+                st.list = std::int32_t(std::clamp<std::int64_t>(param, 0, 0x7FFFFFFF));
+            break;
+        case Kw::ListLevel:
+            if (hasParam)
+                st.listLevel = std::uint8_t(std::clamp<std::int64_t>(param, 0, 8));
+            break;
+        case Kw::DestListText:
+            // The number or bullet a list shows: made again from the list
+            // where the list table says what the list is.
+            if (!m_listOverrides.empty())
+                st.dest = Dest::Skip;
             break;
         case Kw::Font:
             if (!hasParam)
@@ -547,43 +846,38 @@ private:
             break;
         case Kw::Foreground: st.props.fg = clampIndex(param); break;
         case Kw::Background: st.props.bg = clampIndex(param); break;
-        case Kw::AlignLeft: st.align = 0; break;
-        case Kw::AlignRight: st.align = 1; break;
-        case Kw::AlignCenter: st.align = 2; break;
-        case Kw::AlignJustify: st.align = 3; break;
+        case Kw::AlignLeft: st.align = std::uint8_t(ParagraphAlignment::Left); break;
+        case Kw::AlignRight: st.align = std::uint8_t(ParagraphAlignment::Right); break;
+        case Kw::AlignCenter: st.align = std::uint8_t(ParagraphAlignment::Center); break;
+        case Kw::AlignJustify: st.align = std::uint8_t(ParagraphAlignment::Justify); break;
         case Kw::InTable: st.inTable = true; break;
-        case Kw::Par:
-            if (st.inTable && st.dest == Dest::Body) {
-                // A paragraph inside a cell stays in the row's paragraph, as a
-                // line break, unless the cell ends right after it.
-                flushPending();
-                ++m_pendingBreaks;
-            } else
-                paragraph();
-            break;
+        case Kw::Par: paragraph(); break;
         case Kw::Line: put(0x2028); break;
         case Kw::Tab: put(u'\t'); break;
         case Kw::Char: put(info.ch); break;
         case Kw::Cell:
-            if (st.dest == Dest::Body) {
-                flushPending();
-                m_pendingBreaks = 0;
-                ++m_pendingCells;
-            }
+            if (st.dest == Dest::Body && !(m_rootClosed && !m_markupAfterRoot))
+                endCell(st);
             break;
         case Kw::Row:
-            if (st.dest == Dest::Body) {
-                flushPending();
-                // Tabs go between cells: the last cell needs none, trailing
-                // empty cells keep theirs.
-                if (m_pendingCells > 1) {
-                    --m_pendingCells;
-                    prepareBody(st);
-                }
-                m_pendingCells = 0;
-                m_pendingBreaks = 0;
-                paragraph();
+            if (st.dest == Dest::Body && !(m_rootClosed && !m_markupAfterRoot)) {
+                if (m_table)
+                    endRow();
+                else
+                    paragraph(); // a row with no cell is an empty paragraph
             }
+            break;
+        // Tables inside cells are not built: their cells are tab-separated
+        // and their rows paragraphs of the outer cell.
+        case Kw::NestCell: put(u'\t'); break;
+        case Kw::NestRow: put(0x2029); break;
+        case Kw::RowDefaults:
+            if (st.dest == Dest::Body)
+                m_cellRights.clear();
+            break;
+        case Kw::CellRight:
+            if (st.dest == Dest::Body && hasParam && m_cellRights.size() < MaxColumns)
+                m_cellRights.push_back(int(std::clamp<std::int64_t>(param, 0, 31680)));
             break;
         case Kw::Ignore: break;
         case Kw::Unicode: {
@@ -665,7 +959,9 @@ private:
             font.codePage = m_fontDef.cpg;
         else if (m_fontDef.charset >= 0)
             font.codePage = CodePage::forCharset(m_fontDef.charset);
-        font.symbol = m_fontDef.charset == 2;
+        font.symbol = SymbolFontOf(reinterpret_cast<const char16_t *>(font.family.constData()),
+                                   int(font.family.size()), m_fontDef.charset);
+        font.charset = m_fontDef.charset < 0 ? 0 : m_fontDef.charset;
         const auto existing = m_fonts.constFind(m_fontDef.number);
         if (existing != m_fonts.cend() && existing->family == font.family) {
             font.dense = existing->dense;
@@ -699,6 +995,13 @@ private:
         return m_cachedFont;
     }
 
+    // In Symbol and Wingdings even plain letters are other characters.
+    bool lettersAreSymbols(const State &st)
+    {
+        const Font *font = currentFont(st);
+        return font && (font->symbol == SymbolFont::Symbol || font->symbol == SymbolFont::Wingdings);
+    }
+
     int codePageFor(const State &st)
     {
         if (st.dest == Dest::FontTable) {
@@ -717,7 +1020,7 @@ private:
     {
         const State &st = m_stack.back();
         if (st.dest == Dest::Body && m_skipChars == 0 && !st.props.hidden && m_lead < 0 && m_utf8Need == 0
-            && m_high == 0 && !(m_rootClosed && !m_markupAfterRoot)) {
+            && m_high == 0 && !(m_rootClosed && !m_markupAfterRoot) && !lettersAreSymbols(st)) {
             const unsigned char *q = m_p;
             while (q < m_end && textTable.plain[*q])
                 ++q;
@@ -781,11 +1084,14 @@ private:
             m_lead = b;
             return;
         }
-        if (b == 0xB7 && st.dest == Dest::Body) {
+        if (st.dest == Dest::Body) {
+            // Symbol fonts show their bytes as the characters they draw.
             const Font *font = currentFont(st);
-            if (font && font->symbol) {
-                put(0x2022); // the symbol-font bullet of list markers
-                return;
+            if (font && font->symbol != SymbolFont::None) {
+                if (const char16_t u = SymbolCharacter(font->symbol, b)) {
+                    put(u);
+                    return;
+                }
             }
         }
         put(cp.single(b));
@@ -898,8 +1204,16 @@ private:
             flushHigh();
         switch (st.dest) {
         case Dest::Body:
-            if (st.props.hidden || (m_rootClosed && !m_markupAfterRoot))
+            if (m_rootClosed && !m_markupAfterRoot)
                 return;
+            if (st.props.hidden) {
+                // Hidden text is kept, as one group, where it stands.
+                if (ch != u'\r' && ch != u'\n' && ch != 0x2029) {
+                    reserveText(m_hidden.size() + 1);
+                    m_hidden.append(QChar(ch));
+                }
+                return;
+            }
             // U+0000 stays: it comes only from \'00 or \u0 (raw control
             // bytes are dropped before), and a plain-text file may hold it.
             if (ch == u'\r' || ch == u'\n')
@@ -935,7 +1249,7 @@ private:
         // finish() sets to the \deff font.
         const Font *font = st.props.font < 0 ? nullptr : currentFont(st);
         return FormatKey{font ? font->dense : -1, st.props.fg, st.props.bg, st.props.size,
-                         std::uint8_t(st.props.bold | st.props.italic << 1 | st.props.underline << 2)};
+                         std::uint8_t(st.props.bold | st.props.italic << 1 | st.props.underline << 2), st.field};
     }
 
     const QTextCharFormat &format(const FormatKey &key)
@@ -960,6 +1274,14 @@ private:
                 f.setFontItalic(true);
             if (key.flags & 4)
                 f.setFontUnderline(true);
+            if (key.field >= 0 && std::size_t(key.field) < m_fieldInstructions.size()) {
+                f.setProperty(FieldInstruction, m_fieldInstructions[std::size_t(key.field)]);
+                const QString target = HyperlinkTarget(m_fieldInstructions[std::size_t(key.field)]);
+                if (!target.isEmpty()) {
+                    f.setAnchor(true);
+                    f.setAnchorHref(target);
+                }
+            }
             it = m_formats.emplace(key, f).first;
         }
         m_lastKey = key;
@@ -982,6 +1304,8 @@ private:
         reserveText(1);
         m_cursor.insertBlock(m_blockFormats[st.align]);
         ++m_built;
+        if (m_table)
+            ++m_table->block;
         m_blockAlign = st.align;
         m_blockHasText = false;
         m_needBlock = false;
@@ -991,21 +1315,19 @@ private:
     // the table cells before it.
     void prepareBody(const State &st)
     {
+        if (!m_hidden.isEmpty())
+            flushHidden();
+        if (m_table && !st.inTable && m_table->column == 0)
+            exitTable();
+        else if (!m_table && st.inTable)
+            enterTable(false);
         if (m_needBlock)
             newBlock(st);
-        reserveText(1 + m_pendingCells + m_pendingBreaks);
+        reserveText(1);
         const FormatKey key = formatKey(st);
         if (key != m_runKey) {
             flushRun();
             m_runKey = key;
-        }
-        if (m_pendingCells) {
-            m_run.append(QString(m_pendingCells, QChar(u'\t')));
-            m_pendingCells = 0;
-        }
-        if (m_pendingBreaks) {
-            m_run.append(QString(m_pendingBreaks, QChar(0x2028)));
-            m_pendingBreaks = 0;
         }
         m_lastAlign = st.align;
         m_blockHasText = true;
@@ -1014,7 +1336,7 @@ private:
     // The text is bounded by what it builds, not by the bytes it comes from.
     void reserveText(qsizetype count) const
     {
-        if (count > m_maxText - m_built - m_run.size())
+        if (count > m_maxText - m_built - m_run.size() || (count == 0 && m_built > m_maxText))
             throw TextTooLong();
     }
 
@@ -1023,19 +1345,225 @@ private:
         State &st = m_stack.back();
         if (st.dest != Dest::Body)
             return;
+        ++m_marks;
         flushPending();
         if (m_rootClosed && !m_markupAfterRoot)
             return;
+        if (!m_hidden.isEmpty())
+            flushHidden();
+        // Cells not marked as in a table belong to it until their row ends.
+        if (m_table && !st.inTable && m_table->column == 0)
+            exitTable();
         if (m_needBlock)
             newBlock(st);
         flushRun();
-        m_pendingCells = 0;
-        m_pendingBreaks = 0;
+        alignBlock(st);
+        joinList(st);
+        m_needBlock = true;
+    }
+
+    void alignBlock(const State &st)
+    {
         if (st.align != m_blockAlign) {
             m_cursor.setBlockFormat(m_blockFormats[st.align]);
             m_blockAlign = st.align;
         }
-        m_needBlock = true;
+    }
+
+    // ---- tables -----------------------------------------------------------
+    //
+    // A table's cells are built in a document of their own, one after the
+    // other, and moved into a QTextTable of the right size when the table
+    // ends: growing a QTextTable row by row costs a walk of the whole table
+    // per row.
+
+    struct CellSpan {
+        int row;
+        int column;
+        int firstBlock; // blocks of the scratch document
+        int lastBlock;
+    };
+    struct TableBuild {
+        QTextDocument scratch;
+        QTextCursor mainCursor;
+        std::vector<CellSpan> cells;
+        std::vector<std::vector<int>> rights; // \cellx of each row
+        int row = 0;
+        int column = 0;
+        int block = 0;     // the scratch block being written
+        int cellStart = 0; // the first block of the open cell
+    };
+
+    void enterTable(bool fromCell)
+    {
+        flushRun();
+        auto table = std::make_unique<TableBuild>();
+        table->scratch.setUndoRedoEnabled(false);
+        table->mainCursor = m_cursor;
+        QTextCursor scratch(&table->scratch);
+        if (fromCell && !m_needBlock && m_blockHasText) {
+            // A cell ended in a paragraph not marked as in a table: its text
+            // is the cell's.
+            const QTextBlock block = m_cursor.block();
+            for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it)
+                scratch.insertText(it.fragment().text(), it.fragment().charFormat());
+            QTextCursor move(m_cursor);
+            move.setPosition(block.position());
+            move.setPosition(block.position() + block.length() - 1, QTextCursor::KeepAnchor);
+            move.removeSelectedText();
+            if (move.position() > 0)
+                move.deletePreviousChar(); // the table goes where the paragraph was
+            table->mainCursor = move;
+        }
+        m_table = std::move(table);
+        m_cursor = scratch;
+        m_needBlock = false;
+        m_blockAlign = 0;
+        m_blockHasText = false;
+        m_runKey = FormatKey();
+    }
+
+    void endCell(const State &st)
+    {
+        ++m_marks;
+        flushPending();
+        if (!m_hidden.isEmpty())
+            flushHidden();
+        if (!m_table)
+            enterTable(true);
+        m_needBlock = false; // a paragraph mark before \cell ends the cell
+        flushRun();
+        alignBlock(st);
+        TableBuild &t = *m_table;
+        t.cells.push_back({t.row, t.column, t.cellStart, t.block});
+        ++t.column;
+        newBlock(st);
+        t.cellStart = t.block;
+    }
+
+    void endRow()
+    {
+        ++m_marks;
+        TableBuild &t = *m_table;
+        if (t.column == 0)
+            return; // no cell since the last row
+        t.rights.push_back(m_cellRights);
+        ++t.row;
+        t.column = 0;
+    }
+
+    void exitTable()
+    {
+        std::unique_ptr<TableBuild> build = std::move(m_table);
+        TableBuild &t = *build;
+        flushRun();
+        const bool trailing = m_needBlock || m_blockHasText || t.block > t.cellStart;
+        // Text after the last row that no cell mark ends is not in the
+        // table: it follows it. Text after a cell mark within a row is a
+        // cell of its own.
+        const bool after = trailing && t.column == 0 && !t.cells.empty();
+        const bool afterEndsParagraph = m_needBlock;
+        if (trailing && !after) {
+            t.cells.push_back({t.row, t.column, t.cellStart, t.block});
+            ++t.column;
+        }
+        if (t.column > 0) {
+            t.rights.push_back(m_cellRights);
+            ++t.row;
+        }
+        m_cursor = t.mainCursor;
+        m_runKey = FormatKey();
+        if (t.cells.empty())
+            return;
+        const int rows = t.row;
+        int columns = 1;
+        for (const CellSpan &c : t.cells)
+            columns = std::max(columns, std::min(c.column + 1, int(MaxColumns)));
+
+        QTextTableFormat format;
+        format.setCellPadding(2);
+        format.setCellSpacing(0);
+        format.setBorder(1);
+        format.setBorderCollapse(true);
+        if (!t.rights.empty() && int(t.rights.front().size()) == columns) {
+            QList<QTextLength> widths;
+            int left = 0;
+            for (int right : t.rights.front()) {
+                widths.append(QTextLength(QTextLength::FixedLength, std::max(1, right - left) / 20.0));
+                left = std::max(left, right);
+            }
+            format.setColumnWidthConstraints(widths);
+        }
+        QTextTable *table = m_cursor.insertTable(rows, columns, format);
+        for (int r = 0; r < rows && r < int(t.rights.size()); ++r) {
+            const std::vector<int> &rights = t.rights[std::size_t(r)];
+            for (int c = 0; c < columns && c < int(rights.size()); ++c) {
+                QTextTableCell cell = table->cellAt(r, c);
+                QTextCharFormat cf = cell.format();
+                cf.setProperty(CellRight, rights[std::size_t(c)]);
+                cell.setFormat(cf);
+            }
+        }
+
+        // The cells in order: the cursor steps from one to the next.
+        QTextBlock source = t.scratch.begin();
+        int sourceNumber = 0;
+        int atRow = 0;
+        int atColumn = 0;
+        std::vector<int> cellsInRow(std::size_t(rows), 0);
+        for (const CellSpan &c : t.cells) {
+            const int column = std::min(c.column, columns - 1);
+            cellsInRow[std::size_t(c.row)] = column + 1;
+            const bool sameCell = c.row == atRow && column == atColumn && c.column != column;
+            while (atRow < c.row || (atRow == c.row && atColumn < column)) {
+                m_cursor.movePosition(QTextCursor::NextBlock);
+                if (++atColumn == columns) {
+                    atColumn = 0;
+                    ++atRow;
+                }
+            }
+            copyBlocks(source, sourceNumber, c.firstBlock, c.lastBlock, !sameCell);
+        }
+        // A row of fewer cells: its last cell spans the rest.
+        int merges = 0;
+        for (int r = 0; r < rows && merges < MaxMerges; ++r) {
+            const int n = cellsInRow[std::size_t(r)];
+            if (n > 0 && n < columns) {
+                table->mergeCells(r, n - 1, 1, columns - n + 1);
+                ++merges;
+            }
+        }
+        m_cursor = table->lastCursorPosition();
+        m_cursor.movePosition(QTextCursor::NextBlock);
+        m_needBlock = false;
+        m_blockHasText = false;
+        m_blockAlign = 0;
+        if (after) {
+            copyBlocks(source, sourceNumber, t.cellStart, t.block, true);
+            m_blockHasText = m_cursor.block().length() > 1;
+            m_blockAlign = std::uint8_t(AlignmentOf(m_cursor.blockFormat().alignment()));
+            m_needBlock = afterEndsParagraph;
+        }
+        m_built = m_document.characterCount() - 1; // the cells counted as built, now as they are
+        reserveText(0);
+    }
+
+    // The scratch blocks from `first` to `last` at the cursor, the first one
+    // into the cursor's paragraph when `intoCurrent`.
+    void copyBlocks(QTextBlock &source, int &sourceNumber, int first, int last, bool intoCurrent)
+    {
+        for (; sourceNumber < first && source.isValid(); ++sourceNumber)
+            source = source.next();
+        for (; sourceNumber <= last && source.isValid(); intoCurrent = false) {
+            if (intoCurrent)
+                m_cursor.setBlockFormat(source.blockFormat());
+            else
+                m_cursor.insertBlock(source.blockFormat());
+            for (QTextBlock::iterator it = source.begin(); !it.atEnd(); ++it)
+                m_cursor.insertText(it.fragment().text(), it.fragment().charFormat());
+            source = source.next();
+            ++sourceNumber;
+        }
     }
 
     void finish()
@@ -1047,13 +1575,163 @@ private:
             m_document.setDefaultFont(font);
         }
         flushPending();
+        if (!m_hidden.isEmpty())
+            flushHidden();
         flushRun();
+        if (m_table)
+            exitTable();
+        keepDocumentTables();
         if (m_needBlock) {
             if (m_keepFinalParagraph)
                 newBlock(m_stack.back());
         } else if (m_blockHasText && m_lastAlign != m_blockAlign) {
             m_cursor.setBlockFormat(m_blockFormats[m_lastAlign]);
         }
+    }
+
+    // Hidden text so far, as a group of its own.
+    void flushHidden()
+    {
+        QByteArray rtf("{\\v ");
+        for (QChar c : std::as_const(m_hidden)) {
+            const char16_t u = c.unicode();
+            if (u == u'\\' || u == u'{' || u == u'}') {
+                rtf.append('\\').append(char(u));
+            } else if (u >= 0x20 && u < 0x7F) {
+                rtf.append(char(u));
+            } else if (u == u'\t') {
+                rtf.append("\\tab ");
+            } else {
+                rtf.append("\\u").append(QByteArray::number(std::int16_t(u))).append('?');
+            }
+        }
+        rtf.append('}');
+        m_hidden.clear();
+        insertKept(rtf, false);
+    }
+
+    // One object character carrying `rtf`, in the format of the text around
+    // it. A group kept where text is hidden is hidden when read again.
+    void insertKept(QByteArray rtf, bool hiddenToo = true)
+    {
+        if (m_rootClosed && !m_markupAfterRoot)
+            return;
+        State &st = m_stack.back();
+        if (hiddenToo && st.props.hidden)
+            rtf = "{\\v " + rtf + '}';
+        const bool hidden = st.props.hidden;
+        st.props.hidden = false;
+        prepareBody(st);
+        st.props.hidden = hidden;
+        flushRun();
+        reserveText(1);
+        QTextCharFormat f = format(m_runKey);
+        const QString kind = KeptKind(rtf);
+        QImage image;
+        if (kind == QLatin1String("pict") || kind == QLatin1String("shppict"))
+            image = pictureImage(rtf);
+        if (!image.isNull()) {
+            QTextImageFormat imageFormat;
+            imageFormat.merge(f);
+            const QString name = QStringLiteral("rtf-image:%1").arg(++m_images);
+            m_document.addResource(QTextDocument::ImageResource, QUrl(name), image);
+            imageFormat.setName(name);
+            const QSizeF size = pictureSize(rtf, image.size());
+            imageFormat.setWidth(size.width());
+            imageFormat.setHeight(size.height());
+            f = imageFormat;
+        } else {
+            f.setObjectType(KeptObjectType);
+        }
+        f.setProperty(KeptRtf, rtf);
+        if (kind == QLatin1String("bkmkstart")) {
+            f.setAnchor(true);
+            f.setAnchorNames({QString::fromLatin1(rtf.mid(rtf.indexOf("bkmkstart") + 9)).remove(u'}').trimmed()});
+        }
+        m_cursor.insertText(QString(QChar(0xFFFC)), f);
+        ++m_built;
+        m_runKey = FormatKey();
+    }
+
+    // The number after `word` in a picture, or `fallback`.
+    static int pictureValue(const QByteArray &rtf, const char *word, int fallback)
+    {
+        const QByteArray key = QByteArray("\\") + word;
+        qsizetype at = 0;
+        while ((at = rtf.indexOf(key, at)) >= 0) {
+            at += key.size();
+            if (at < rtf.size() && (isDigit((unsigned char)rtf[at]) || rtf[at] == '-')) {
+                qsizetype end = at + 1;
+                while (end < rtf.size() && isDigit((unsigned char)rtf[end]))
+                    ++end;
+                return rtf.mid(at, end - at).toInt();
+            }
+        }
+        return fallback;
+    }
+
+    // PNG and JPEG pictures show; the data is the picture group's hex digits.
+    static QImage pictureImage(const QByteArray &rtf)
+    {
+        const qsizetype pict = rtf.indexOf("\\pict");
+        if (pict < 0 || (rtf.indexOf("\\pngblip", pict) < 0 && rtf.indexOf("\\jpegblip", pict) < 0))
+            return QImage();
+        QByteArray hex;
+        int depth = 0;
+        for (qsizetype i = pict; i < rtf.size(); ++i) {
+            const char c = rtf[i];
+            if (c == '{') {
+                ++depth;
+            } else if (c == '}') {
+                if (--depth < 0)
+                    break;
+            } else if (c == '\\') {
+                ++i;
+                while (i < rtf.size() && (isAlpha((unsigned char)rtf[i]) || isDigit((unsigned char)rtf[i]) || rtf[i] == '-'))
+                    ++i;
+                if (i < rtf.size() && rtf[i] != ' ')
+                    --i;
+            } else if (depth == 0 && hexValue((unsigned char)c) >= 0) {
+                hex.append(c);
+            }
+        }
+        return QImage::fromData(QByteArray::fromHex(hex));
+    }
+
+    // The shown size in points: the goal size in twips, scaled.
+    static QSizeF pictureSize(const QByteArray &rtf, QSize pixels)
+    {
+        const int w = pictureValue(rtf, "picwgoal", pixels.width() * 15);
+        const int h = pictureValue(rtf, "pichgoal", pixels.height() * 15);
+        const int sx = pictureValue(rtf, "picscalex", 100);
+        const int sy = pictureValue(rtf, "picscaley", 100);
+        const auto points = [](int twips, int scale) {
+            const double v = twips / 20.0 * scale / 100.0;
+            return v > 0 && v < 10000 ? v : 72.0;
+        };
+        return QSizeF(points(w, sx), points(h, sy));
+    }
+
+    // What the kept groups refer to by number goes with the document, so that
+    // the writer gives them the same numbers.
+    void keepDocumentTables()
+    {
+        if (m_keepFinalParagraph)
+            return; // a pasted fragment brings its text only
+        QTextFrameFormat root = m_document.rootFrame()->frameFormat();
+        QStringList fonts;
+        for (auto it = m_fonts.cbegin(); it != m_fonts.cend(); ++it)
+            fonts.append(QStringLiteral("%1 %2 %3").arg(it.key()).arg(it->charset).arg(it->family));
+        fonts.sort();
+        QStringList colors;
+        for (const QColor &c : m_colors)
+            colors.append(c.isValid() ? c.name() : QString());
+        root.setProperty(DocumentFonts, fonts);
+        root.setProperty(DocumentColors, colors);
+        root.setProperty(DocumentCodePage, m_documentCodePage);
+        if (!m_documentGroups.isEmpty())
+            root.setProperty(DocumentGroups, m_documentGroups);
+        m_document.rootFrame()->setFrameFormat(root);
     }
 
     QTextDocument &m_document;
@@ -1095,6 +1773,10 @@ private:
     char16_t m_high = 0;
 
     QString m_run;
+    QString m_hidden;
+    QByteArray m_documentGroups;
+    std::vector<QByteArray> m_fieldInstructions;
+    int m_images = 0;
     FormatKey m_runKey;
     std::unordered_map<FormatKey, QTextCharFormat, FormatKeyHash> m_formats;
     FormatKey m_lastKey;
@@ -1104,8 +1786,12 @@ private:
     std::uint8_t m_lastAlign = 0;
     bool m_blockHasText = false;
     bool m_needBlock = false;
-    int m_pendingCells = 0;
-    int m_pendingBreaks = 0;
+    std::unique_ptr<TableBuild> m_table; // the table being read, if any
+    std::uint64_t m_marks = 0;           // paragraph, cell and row marks read so far
+    std::map<std::int64_t, std::vector<std::int16_t>> m_listKinds; // \levelnfc of each level, by \listid
+    std::map<std::int64_t, std::int64_t> m_listOverrides;           // \listid by \ls
+    std::map<std::pair<int, int>, QTextList *> m_lists;             // by \ls and \ilvl
+    std::vector<int> m_cellRights;       // the row definition in effect
 };
 
 QString decodePlainText(QByteArrayView data)

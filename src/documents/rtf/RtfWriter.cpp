@@ -2,19 +2,26 @@
 
 #include "documents/CharAttributes.h"
 #include "documents/rtf/CodePage.h"
+#include "documents/rtf/RtfKept.h"
+#include "documents/rtf/SymbolFonts.h"
 
 #include <QBrush>
 #include <QColor>
 #include <QFont>
 #include <QHash>
+#include <QRegularExpression>
 #include <QStringList>
 #include <QTextBlock>
 #include <QTextCharFormat>
 #include <QTextDocument>
+#include <QTextFrame>
+#include <QTextList>
+#include <QTextTable>
 
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cctype>
 #include <charconv>
 #include <cstring>
 #include <utility>
@@ -64,7 +71,26 @@ struct CharState {
     bool italic = false;
     bool underline = false;
     bool object = false; // an image or other object: its U+FFFC is not text
+    bool unicodeOnly = false; // a font of another character set: no code-page bytes
+    SymbolFont symbol = SymbolFont::None; // a symbol font: its characters go as its bytes
+    QByteArray kept;     // the RTF an object character carries
+    QByteArray field;    // the instruction group of the field the run is the result of
 };
+
+// The field instruction of a run: the one it was read with, or a link made here.
+QByteArray fieldOf(const QTextCharFormat &f)
+{
+    QByteArray instruction = f.property(FieldInstruction).toByteArray();
+    const QString href = f.anchorHref();
+    if (href.isEmpty() || (!instruction.isEmpty() && HyperlinkTarget(instruction) == href))
+        return instruction;
+    QByteArray target = href.toUtf8().toPercentEncoding("/:#?&=%@+;,~!$'()*[]");
+    target.replace('\\', "\\\\").replace('"', "%22");
+    const qsizetype hash = target.indexOf('#');
+    if (hash == 0)
+        return "{\\*\\fldinst HYPERLINK \\\\l \"" + target.mid(1) + "\"}";
+    return "{\\*\\fldinst HYPERLINK \"" + target + "\"}";
+}
 
 QString familyOf(const QTextCharFormat &f)
 {
@@ -178,14 +204,52 @@ int copyPlain(const char16_t *chars, int i, int limit, int available, char *out)
     return i;
 }
 
+// One entry of the font table written.
+struct FontEntry {
+    int number;
+    int charset;
+    QString name;
+    SymbolFont symbol;
+};
+
 class Writer {
 public:
     Writer(const QTextDocument &document, int start, int end) : m_doc(document), m_start(start), m_end(end)
     {
+        // The tables of the file this document was read from keep their
+        // numbers: kept groups refer to them.
+        const QTextFrameFormat root = document.rootFrame()->frameFormat();
+        // Where each table lies, asked once: asking a frame walks the document's tree.
+        for (QTextFrame *frame : document.rootFrame()->childFrames())
+            m_frames.push_back({frame->firstPosition(), frame->lastPosition(), qobject_cast<QTextTable *>(frame)});
+        m_hasFrames = !m_frames.empty();
+        for (const QString &entry : root.property(DocumentFonts).toStringList()) {
+            const int number = entry.section(u' ', 0, 0).toInt();
+            const int charset = entry.section(u' ', 1, 1).toInt();
+            const QString name = entry.section(u' ', 2);
+            m_fonts.push_back({number, charset, name, symbolFont(name, charset)});
+            m_nextFont = std::max(m_nextFont, number + 1);
+            if (!m_fontIndex.contains(name))
+                m_fontIndex.insert(name, int(m_fonts.size() - 1));
+        }
+        const QStringList colors = root.property(DocumentColors).toStringList();
+        for (qsizetype i = 1; i < colors.size(); ++i) {
+            const QColor c = QColor::fromString(colors[i]);
+            const QRgb rgb = c.isValid() ? c.rgb() | 0xFF000000u : 0; // 0: automatic
+            m_colors.append(rgb);
+            if (rgb && !m_colorIndex.contains(rgb))
+                m_colorIndex.insert(rgb, int(m_colors.size()));
+        }
+        m_documentGroups = root.property(DocumentGroups).toByteArray();
+        const int codePage = root.property(DocumentCodePage).toInt();
+        if (codePage > 0 && codePage != 1252 && codePage != CodePage::Utf8 && CodePage::isKnown(codePage)) {
+            // Kept groups hold bytes of that page; our own text then goes as \u.
+            m_codePage = codePage;
+            m_codePageBytes = false;
+        }
         const QFont font = document.defaultFont();
         m_defaultFamily = font.family();
-        m_fonts.append(m_defaultFamily);
-        m_fontIndex.insert(m_defaultFamily, 0);
+        m_defaultFont = fontNumber(m_defaultFamily);
     }
 
     QByteArray write()
@@ -198,23 +262,36 @@ public:
         m_body.extend(HeaderRoom);
         body();
         m_body.put("}\n");
+        listDefinitions();
 
         m_out = &m_head;
-        m_head.put("{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1\n{\\fonttbl");
-        for (int i = 0; i < m_fonts.size(); ++i) {
+        m_head.put("{\\rtf1\\ansi\\ansicpg");
+        m_head.putNumber(m_codePage);
+        m_head.put("\\deff");
+        m_head.putNumber(m_defaultFont);
+        m_head.put("\\uc1\n{\\fonttbl");
+        for (const FontEntry &font : m_fonts) {
             m_head.put("{\\f");
-            m_head.putNumber(i);
-            m_head.put("\\fnil\\fcharset0 ");
-            QString name = m_fonts[i];
+            m_head.putNumber(font.number);
+            m_head.put("\\fnil\\fcharset");
+            m_head.putNumber(font.charset);
+            m_head.put(' ');
+            QString name = font.name;
             name.remove(u';');
             m_lineLength = 0;
+            m_unicodeOnly = font.charset > 1 || !m_codePageBytes;
             for (QChar c : std::as_const(name))
                 character(c.unicode(), false);
             m_head.put(";}");
             m_needDelimiter = false;
         }
+        m_unicodeOnly = false;
         m_head.put("}\n{\\colortbl;");
         for (QRgb rgb : std::as_const(m_colors)) {
+            if (!rgb) {
+                m_head.put(';');
+                continue;
+            }
             m_head.put("\\red");
             m_head.putNumber(qRed(rgb));
             m_head.put("\\green");
@@ -224,6 +301,10 @@ public:
             m_head.put(';');
         }
         m_head.put("}\n");
+        if (!m_documentGroups.isEmpty()) {
+            m_head.put(m_documentGroups.constData(), m_documentGroups.size());
+            m_head.put('\n');
+        }
 
         const QByteArray head = m_head.take();
         QByteArray result = m_body.take();
@@ -270,13 +351,33 @@ private:
         const QString family = familyOf(f);
         if (family.isEmpty())
             return -1;
+        return fontNumber(family);
+    }
+
+    int fontNumber(const QString &family)
+    {
         const auto it = m_fontIndex.constFind(family);
         if (it != m_fontIndex.cend())
-            return *it;
-        const int index = int(m_fonts.size());
-        m_fonts.append(family);
-        m_fontIndex.insert(family, index);
-        return index;
+            return m_fonts[std::size_t(*it)].number;
+        m_fonts.push_back({m_nextFont, 0, family, symbolFont(family, 0)});
+        m_fontIndex.insert(family, int(m_fonts.size() - 1));
+        return m_nextFont++;
+    }
+
+    static SymbolFont symbolFont(const QString &name, int charset)
+    {
+        return SymbolFontOf(reinterpret_cast<const char16_t *>(name.constData()), int(name.size()), charset);
+    }
+
+    const FontEntry *fontEntry(int number) const
+    {
+        if (number < 0)
+            number = m_defaultFont;
+        for (const FontEntry &font : m_fonts) {
+            if (font.number == number)
+                return &font;
+        }
+        return nullptr;
     }
 
     int colorIndex(const QTextCharFormat &f, QTextFormat::Property property)
@@ -302,12 +403,21 @@ private:
                                int position, bool blockStart) {
             if (blockStart) {
                 endParagraph();
+                if (m_hasFrames)
+                    tableAt(block, position);
                 m_inParagraph = true;
                 controlWord("\\pard");
+                if (m_table)
+                    controlWord("\\intbl");
                 static const char *const align[] = {nullptr, "\\qr", "\\qc", "\\qj"};
-                const int code = int(AlignmentOf(block.blockFormat().alignment()));
+                const QTextBlockFormat format = block.blockFormat();
+                const int code = int(AlignmentOf(format.alignment()));
                 if (code)
                     controlWord(align[code]);
+                if (format.objectIndex() >= 0) {
+                    if (QTextList *list = block.textList())
+                        listParagraph(block, *list);
+                }
                 // The paragraph mark: only when it lies inside the range.
                 const int mark = position + block.length() - 1;
                 m_pendingPar = mark >= m_start && mark < m_end;
@@ -316,15 +426,296 @@ private:
             run(fragment, text, position);
         });
         endParagraph();
+        if (m_table)
+            endRow();
+    }
+
+    // A list item: its list, its level, and for readers without lists the
+    // number or bullet as text.
+    void listParagraph(const QTextBlock &block, QTextList &list)
+    {
+        const QTextListFormat format = list.format();
+        int number = format.property(ListNumber).toInt();
+        if (number <= 0 || m_documentGroups.isEmpty()) {
+            auto it = m_madeLists.constFind(&list);
+            if (it == m_madeLists.cend())
+                it = m_madeLists.insert(&list, nextListNumber());
+            number = *it;
+        }
+        controlWord("\\ls", number);
+        const int level = std::clamp(format.indent() - 1, 0, 8);
+        if (level)
+            controlWord("\\ilvl", level);
+        m_out->put('{');
+        m_needDelimiter = false;
+        controlWord("\\listtext");
+        // Counted along: QTextList::itemText looks the paragraph up in the
+        // whole list, item by item.
+        const QString marker = itemText(format.style(), ++m_listItems[&list]);
+        for (QChar c : marker)
+            character(c.unicode(), false);
+        controlWord("\\tab");
+        m_out->put('}');
+        m_needDelimiter = false;
+    }
+
+    static QString itemText(QTextListFormat::Style style, int n)
+    {
+        switch (style) {
+        case QTextListFormat::ListDisc: return QStringLiteral("\u2022");
+        case QTextListFormat::ListCircle: return QStringLiteral("\u25e6");
+        case QTextListFormat::ListSquare: return QStringLiteral("\u25aa");
+        case QTextListFormat::ListStyleUndefined: return QString();
+        case QTextListFormat::ListLowerAlpha:
+        case QTextListFormat::ListUpperAlpha: {
+            QString letters;
+            for (int v = n; v > 0; v = (v - 1) / 26)
+                letters.prepend(QChar(u'a' + (v - 1) % 26));
+            return (style == QTextListFormat::ListUpperAlpha ? letters.toUpper() : letters) + u'.';
+        }
+        case QTextListFormat::ListLowerRoman:
+        case QTextListFormat::ListUpperRoman: {
+            static const std::pair<int, const char *> numerals[] = {
+                {1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"}, {100, "c"}, {90, "xc"}, {50, "l"},
+                {40, "xl"}, {10, "x"}, {9, "ix"}, {5, "v"}, {4, "iv"}, {1, "i"}};
+            QString roman;
+            int v = std::min(n, 3999);
+            for (const auto &[value, text] : numerals) {
+                for (; v >= value; v -= value)
+                    roman += QLatin1String(text);
+            }
+            return (style == QTextListFormat::ListUpperRoman ? roman.toUpper() : roman) + u'.';
+        }
+        default: return QString::number(n) + u'.';
+        }
+    }
+
+    int nextListNumber()
+    {
+        if (m_nextList == 0) {
+            // After every \ls of the kept override table.
+            m_nextList = 1;
+            static const QRegularExpression ls(QStringLiteral("\\\\ls(\\d+)"));
+            for (const QRegularExpressionMatch &m : ls.globalMatch(QString::fromLatin1(m_documentGroups)))
+                m_nextList = std::max(m_nextList, m.captured(1).toInt() + 1);
+        }
+        return m_nextList++;
+    }
+
+    // Definitions of the lists made here, in the kept tables when there are.
+    void listDefinitions()
+    {
+        QByteArray lists;
+        QByteArray overrides;
+        std::vector<std::pair<int, const QTextList *>> made; // in \ls order: the output is deterministic
+        for (auto it = m_madeLists.cbegin(); it != m_madeLists.cend(); ++it)
+            made.emplace_back(it.value(), it.key());
+        std::sort(made.begin(), made.end());
+        for (const auto &[number, list] : made) {
+            const QByteArray id = QByteArray::number(number + 7000);
+            int nfc = 0;
+            switch (list->format().style()) {
+            case QTextListFormat::ListDisc:
+            case QTextListFormat::ListCircle:
+            case QTextListFormat::ListSquare: nfc = 23; break;
+            case QTextListFormat::ListLowerAlpha: nfc = 4; break;
+            case QTextListFormat::ListUpperAlpha: nfc = 3; break;
+            case QTextListFormat::ListLowerRoman: nfc = 2; break;
+            case QTextListFormat::ListUpperRoman: nfc = 1; break;
+            case QTextListFormat::ListStyleUndefined: nfc = 255; break;
+            default: break;
+            }
+            lists += "{\\list\\listtemplateid" + id;
+            for (int level = 0; level < 9; ++level) {
+                lists += "{\\listlevel\\levelnfc" + QByteArray::number(nfc) + "\\leveljc0\\levelstartat1";
+                if (nfc == 23)
+                    lists += "{\\leveltext\\'01\\u8226 ?;}{\\levelnumbers;}";
+                else
+                    lists += "{\\leveltext\\'02\\'0" + QByteArray::number(level) + ".;}{\\levelnumbers\\'01;}";
+                lists += "\\fi-360\\li" + QByteArray::number(720 * (level + 1)) + "}";
+            }
+            lists += "\\listid" + id + "}\n";
+            overrides += "{\\listoverride\\listid" + id + "\\listoverridecount0\\ls" + QByteArray::number(number) + "}\n";
+        }
+        if (lists.isEmpty())
+            return;
+        if (!insertIntoGroup(m_documentGroups, "listtable", lists))
+            m_documentGroups += "{\\*\\listtable\n" + lists + "}\n";
+        if (!insertIntoGroup(m_documentGroups, "listoverridetable", overrides))
+            m_documentGroups += "{\\*\\listoverridetable\n" + overrides + "}\n";
+    }
+
+    // Puts `content` at the end of the kept group that `word` opens.
+    static bool insertIntoGroup(QByteArray &groups, const char *word, const QByteArray &content)
+    {
+        const QByteArray key = QByteArray("\\") + word;
+        qsizetype at = 0;
+        while ((at = groups.indexOf(key, at)) >= 0) {
+            at += key.size();
+            if (at < groups.size() && std::isalpha((unsigned char)groups[at]))
+                continue;
+            int depth = 0;
+            for (qsizetype i = at; i < groups.size(); ++i) {
+                if (groups[i] == '\\') {
+                    ++i;
+                } else if (groups[i] == '{') {
+                    ++depth;
+                } else if (groups[i] == '}' && depth-- == 0) {
+                    groups.insert(i, content);
+                    return true;
+                }
+            }
+            return false;
+        }
+        return false;
+    }
+
+    // Rows begin and end as the paragraphs step through a table's cells.
+    void tableAt(const QTextBlock &block, int position)
+    {
+        // The document's frames in order: the paragraphs walk past them.
+        while (m_nextFrame < m_frames.size() && m_frames[m_nextFrame].last < position)
+            ++m_nextFrame;
+        QTextTable *table = nullptr;
+        if (m_nextFrame < m_frames.size() && m_frames[m_nextFrame].first <= position)
+            table = m_frames[m_nextFrame].table;
+        m_endsCell = false;
+        m_emptyLastInCell = false;
+        if (table != m_table) {
+            if (m_table)
+                endRow();
+            m_table = table;
+            m_row = -1;
+            if (table) {
+                // Where the walk enters the table (a range may start inside it).
+                const QTextTableCell cell = table->cellAt(position);
+                m_cellRow = cell.row();
+                m_cellColumn = cell.column();
+                enterCell(cell);
+            }
+        }
+        if (!table)
+            return;
+        // The cells follow each other as the paragraphs do: step on to the
+        // one that holds this paragraph.
+        while (position > m_cellLast && stepCell()) {
+        }
+        const int length = block.length();
+        m_endsCell = position + length - 1 == m_cellLast;
+        // The reader takes a paragraph mark right before \cell for the end of
+        // the cell: an empty last paragraph after others needs one of its own.
+        m_emptyLastInCell = m_endsCell && length == 1 && position != m_cellFirst;
+    }
+
+    // A cell that a cell to its left or above spans.
+    bool covered(int row, int column, const QTextTableCell &cell) const
+    {
+        return (column > 0 && m_table->cellAt(row, column - 1) == cell)
+            || (row > 0 && m_table->cellAt(row - 1, column) == cell);
+    }
+
+    bool stepCell()
+    {
+        const int rows = m_table->rows();
+        const int columns = m_table->columns();
+        for (;;) {
+            if (++m_cellColumn >= columns) {
+                m_cellColumn = 0;
+                if (++m_cellRow >= rows)
+                    return false;
+            }
+            const QTextTableCell cell = m_table->cellAt(m_cellRow, m_cellColumn);
+            if (!covered(m_cellRow, m_cellColumn, cell)) {
+                enterCell(cell);
+                return true;
+            }
+        }
+    }
+
+    void enterCell(const QTextTableCell &cell)
+    {
+        m_cellFirst = cell.firstPosition();
+        m_cellLast = cell.lastPosition();
+        if (m_cellRow != m_row) {
+            if (m_row >= 0)
+                endRow();
+            startRow(m_cellRow);
+            m_row = m_cellRow;
+        }
+    }
+
+    // The row's definition: where each of its cells ends.
+    void startRow(int row)
+    {
+        controlWord("\\trowd");
+        controlWord("\\trgaph", 108);
+        const int columns = m_table->columns();
+        const int width = std::max(1, 9360 / std::max(1, columns));
+        int left = 0;
+        for (int c = 0; c < columns; ++c) {
+            const QTextTableCell cell = m_table->cellAt(row, c);
+            if (covered(row, c, cell))
+                continue;
+            int span = 1;
+            while (c + span < columns && m_table->cellAt(row, c + span) == cell)
+                ++span;
+            int right = cell.format().property(CellRight).toInt();
+            if (right <= left)
+                right = std::max(left + 1, width * (c + span));
+            controlWord("\\cellx", right);
+            left = right;
+        }
+        newline();
+    }
+
+    void endRow()
+    {
+        controlWord("\\row");
+        newline();
+    }
+
+    // A field around the runs that are its result; the formatting inside it
+    // ends with it.
+    void openField(const QByteArray &instruction)
+    {
+        m_out->put("{\\field");
+        m_out->put(instruction.constData(), instruction.size());
+        m_out->put("{\\fldrslt ");
+        m_lineLength += int(instruction.size()) + 16;
+        m_needDelimiter = false;
+        m_field = instruction;
+        m_stateOutsideField = m_state;
+    }
+
+    void closeField()
+    {
+        if (m_field.isEmpty())
+            return;
+        m_out->put("}}");
+        m_lineLength += 2;
+        m_needDelimiter = false;
+        m_field.clear();
+        m_state = m_stateOutsideField;
+    }
+
+    void keptGroup(const QByteArray &rtf)
+    {
+        m_out->put(rtf.constData(), rtf.size());
+        const qsizetype lastLine = rtf.lastIndexOf('\n');
+        m_lineLength = lastLine < 0 ? m_lineLength + int(rtf.size()) : int(rtf.size() - lastLine - 1);
+        m_needDelimiter = false;
     }
 
     void endParagraph()
     {
+        closeField();
         if (!m_inParagraph)
             return;
         m_inParagraph = false;
         if (m_pendingPar) {
-            controlWord("\\par");
+            if (m_emptyLastInCell)
+                controlWord("\\par");
+            controlWord(m_endsCell ? "\\cell" : "\\par");
             newline();
         }
     }
@@ -346,6 +737,13 @@ private:
         s.italic = IsItalic(f);
         s.underline = IsUnderlined(f);
         s.object = f.isImageFormat() || f.objectType() != QTextFormat::NoObject;
+        const FontEntry *font = fontEntry(s.font);
+        // Fonts of a character set other than ANSI take no code-page bytes.
+        s.unicodeOnly = !m_codePageBytes || (font && font->charset > 1);
+        s.symbol = font ? font->symbol : SymbolFont::None;
+        if (s.object)
+            s.kept = KeptRtfOf(f);
+        s.field = fieldOf(f);
         if (index < 0) {
             m_scratch = s;
             return m_scratch;
@@ -362,6 +760,11 @@ private:
     void run(const QTextFragment &fragment, const QString &text, int position)
     {
         const CharState s = stateFor(fragment);
+        if (s.field != m_field) {
+            closeField();
+            if (!s.field.isEmpty())
+                openField(s.field);
+        }
         if ((s.font < 0 && m_state.font >= 0) || (s.halfPoints == 0 && m_state.halfPoints != 0)) {
             controlWord("\\plain");
             m_state = CharState();
@@ -387,8 +790,10 @@ private:
         const int to = std::min(position + int(text.size()), m_end) - position;
         const char16_t *chars = reinterpret_cast<const char16_t *>(text.constData());
         int i = from;
+        // In Symbol and Wingdings a plain letter is read as a symbol.
+        const bool lettersAreSymbols = s.symbol == SymbolFont::Symbol || s.symbol == SymbolFont::Wingdings;
         while (i < to) {
-            if (!isPlain(chars[i])) {
+            if (!isPlain(chars[i]) || lettersAreSymbols) {
                 character(chars[i], true);
                 ++i;
                 continue;
@@ -469,6 +874,13 @@ private:
     {
         if (breakLines && (m_lineLength >= HardLineLength || (m_lineLength >= SoftLineLength && c == u' ')))
             newline();
+        if (c >= 0x20 && c < 0x7F && m_state.symbol != SymbolFont::None) {
+            const char16_t shown = SymbolCharacter(m_state.symbol, (unsigned char)c);
+            if (shown && shown != c) {
+                unicodeEscape(c); // the letter itself, not the symbol its byte draws
+                return;
+            }
+        }
         if (c >= 0x20 && c < 0x7F) {
             switch (c) {
             case u'\\': symbol("\\\\", 2); break;
@@ -485,8 +897,11 @@ private:
         case 0x00AD: symbol("\\-", 2); return;
         case 0x2011: symbol("\\_", 2); return;
         case 0xFFFC:
-            if (m_objectRun)
-                return; // objects (pictures) are not written
+            if (m_objectRun) {
+                if (!m_state.kept.isEmpty())
+                    keptGroup(m_state.kept);
+                return; // objects made here (pictures) are not written
+            }
             break; // a character of the text like any other
         case 0xFDD0:
         case 0xFDD1:
@@ -498,11 +913,27 @@ private:
             hexByte(c);
             return;
         }
-        const int b = cp1252Byte(c);
+        if (m_state.symbol != SymbolFont::None && !m_unicodeOnly) {
+            const int b = SymbolByte(m_state.symbol, c);
+            if (b >= 0x20 && b < 0x7F && isPlain(char16_t(b))) {
+                literal(char(b));
+                return;
+            }
+            if (b >= 0x80) {
+                hexByte(b);
+                return;
+            }
+        }
+        const int b = m_state.unicodeOnly || m_unicodeOnly ? -1 : cp1252Byte(c);
         if (b >= 0) {
             hexByte(b);
             return;
         }
+        unicodeEscape(c);
+    }
+
+    void unicodeEscape(char16_t c)
+    {
         const qsizetype before = m_out->size();
         m_out->put("\\u");
         m_out->putNumber(std::int16_t(c));
@@ -518,8 +949,35 @@ private:
     ByteSink m_head;
     ByteSink *m_out = &m_body;
     QString m_defaultFamily;
-    QStringList m_fonts;
-    QHash<QString, int> m_fontIndex;
+    int m_defaultFont = 0;
+    int m_nextFont = 0;
+    std::vector<FontEntry> m_fonts;
+    QHash<QString, int> m_fontIndex; // family: its entry in m_fonts
+    QByteArray m_documentGroups;
+    int m_codePage = 1252;
+    bool m_codePageBytes = true; // characters of Windows-1252 may go as \'hh
+    bool m_unicodeOnly = false;
+    QByteArray m_field;
+    CharState m_stateOutsideField;
+    bool m_hasFrames = false;
+    struct FrameSpan {
+        int first;
+        int last;
+        QTextTable *table; // null for other frames
+    };
+    std::vector<FrameSpan> m_frames; // the root frame's, in document order
+    std::size_t m_nextFrame = 0;
+    QHash<const QTextList *, int> m_madeLists; // lists made here: their \ls
+    QHash<const QTextList *, int> m_listItems; // items written so far
+    int m_nextList = 0;
+    QTextTable *m_table = nullptr; // the table of the paragraph being written
+    int m_row = -1;                // the row whose definition was written
+    int m_cellRow = 0;             // the cell the walk is in
+    int m_cellColumn = 0;
+    int m_cellFirst = 0;
+    int m_cellLast = -1;
+    bool m_endsCell = false; // the paragraph is the last of its cell
+    bool m_emptyLastInCell = false;
     QList<QRgb> m_colors;
     QHash<QRgb, int> m_colorIndex;
     CharState m_state;

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QTextFormat>
+
+class QTextCharFormat;
+class QTextDocument;
+
+namespace plinder::rtf {
+
+// What the document cannot show is kept as RTF and written back where it was.
+//
+// A group tied to a place in the text (header, footnote, comment, picture,
+// bookmark, hidden text...) rides on one object character whose format
+// carries the group: deleting the character deletes the group, and copying it
+// carries the group along. Groups of the whole document (stylesheet, list
+// definitions, document info...) and the tables they refer to by number
+// (fonts, colours) are kept in the root frame's format.
+
+// Object type of a character that only carries kept RTF (pictures that show
+// are images, but carry their RTF all the same).
+constexpr int KeptObjectType = QTextFormat::UserObject + 1;
+
+enum KeptProperty {
+    KeptRtf = QTextFormat::UserProperty + 0x5200, // QByteArray: the group, braces included
+    FieldInstruction,  // QByteArray: the {\*\fldinst ...} group of the field a run is the result of
+    DocumentGroups,    // QByteArray: groups of the whole document, in their order
+    DocumentFonts,     // QStringList: "number charset name" of the original font table
+    DocumentColors,    // QStringList: "#rrggbb" or "" (automatic) by original index
+    DocumentCodePage,  // int: the \ansicpg of the original
+    ListNumber,        // int on a list format: the \ls the paragraphs used
+    CellRight,         // int on a table cell format: the \cellx of its right edge, in twips
+};
+
+// The RTF a character carries, or an empty array.
+QByteArray KeptRtfOf(const QTextCharFormat &format);
+
+// The first control word of a kept group ("header", "pict", "v"...).
+QString KeptKind(const QByteArray &rtf);
+
+// The link target a field instruction names (HYPERLINK "x" or HYPERLINK \l "y"
+// as "#y"); empty for other fields.
+QString HyperlinkTarget(QByteArrayView instruction);
+
+} // namespace plinder::rtf
