@@ -416,7 +416,7 @@ private:
                     controlWord(align[code]);
                 if (format.objectIndex() >= 0) {
                     if (QTextList *list = block.textList())
-                        listParagraph(block, *list);
+                        listParagraph(*list);
                 }
                 // The paragraph mark: only when it lies inside the range.
                 const int mark = position + block.length() - 1;
@@ -432,7 +432,7 @@ private:
 
     // A list item: its list, its level, and for readers without lists the
     // number or bullet as text.
-    void listParagraph(const QTextBlock &block, QTextList &list)
+    void listParagraph(QTextList &list)
     {
         const QTextListFormat format = list.format();
         int number = format.property(ListNumber).toInt();
