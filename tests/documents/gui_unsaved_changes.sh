@@ -25,11 +25,8 @@ question='^Plinder$'
 # start: the program with Document 1 active and the Tip of the Day gone; the
 # main window's id in `main`. Not in $(...): the program must be our child.
 start() {
-  local tip
   gui_start_app "$plinder"
-  tip=$(gui_wait_window '^Tip of the Day$')
-  gui_keys "$tip" Escape
-  gui_wait_gone '^Tip of the Day$'
+  gui_dismiss_tip
   main=$(gui_wait_window '^Plinder - \[Document 1\]$')
 }
 

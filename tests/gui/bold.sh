@@ -14,9 +14,7 @@ gui_start_wm
 gui_private_home
 gui_start_app "$program"
 
-tip=$(gui_wait_window '^Tip of the Day$')
-gui_keys "$tip" Escape
-gui_wait_gone '^Tip of the Day$'
+gui_dismiss_tip
 win=$(gui_wait_window '^Plinder - \[Document 1\]$')
 
 xdotool windowactivate --sync "$win"

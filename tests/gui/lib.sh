@@ -71,6 +71,15 @@ gui_start_app() {
   GUI_APP_PID=$!
 }
 
+# gui_dismiss_tip: waits for the Tip of the Day of a first start and closes
+# it with Escape.
+gui_dismiss_tip() {
+  local tip
+  tip=$(gui_wait_window '^Tip of the Day$')
+  gui_keys "$tip" Escape
+  gui_wait_gone '^Tip of the Day$'
+}
+
 # gui_wait_for SECONDS COMMAND [ARGS...]: runs the command until it succeeds,
 # for at most SECONDS by the clock; its output is dropped. Fails (returns 1)
 # on time-out, so the caller says what did not happen.

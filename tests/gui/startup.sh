@@ -18,9 +18,7 @@ title=$(xdotool getwindowname "$win")
 
 # The Tip of the Day greets a first run; left open it would keep the program
 # running after File > Exit.
-tip=$(gui_wait_window '^Tip of the Day$')
-gui_keys "$tip" Escape
-gui_wait_gone '^Tip of the Day$'
+gui_dismiss_tip
 
 title_is() { [ "$(xdotool getwindowname "$win")" = "$1" ]; }
 gui_keys "$win" ctrl+n

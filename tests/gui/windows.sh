@@ -14,11 +14,8 @@ gui_start_wm
 gui_private_home
 # start: runs the program and waits for its first, maximised, document.
 start() {
-  local tip
   gui_start_app "$program"
-  tip=$(gui_wait_window '^Tip of the Day$')
-  gui_keys "$tip" Escape
-  gui_wait_gone '^Tip of the Day$'
+  gui_dismiss_tip
   win=$(gui_wait_window '^Plinder - \[Document 1\]$')
 }
 
