@@ -35,9 +35,9 @@ public:
     void use(ClipboardService *clipboard) { m_other = clipboard; }
 
 private:
-    ClipboardService &current() const { return m_other ? *m_other : const_cast<SystemClipboard &>(m_system); }
+    ClipboardService &current() const { return m_other ? *m_other : m_system; }
 
-    SystemClipboard m_system;
+    mutable SystemClipboard m_system; // stateless; only forwards
     ClipboardService *m_other = nullptr;
 };
 

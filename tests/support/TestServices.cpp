@@ -6,10 +6,9 @@ namespace plinder::test {
 
 TestServices::TestServices() : settings(configDir.path()), registry(&registry::SystemRegistry()) {}
 
-Services TestServices::services() const
+Services TestServices::services()
 {
-    auto &self = const_cast<TestServices &>(*this);
-    return Services{self.messages, self.clipboard, self.dialogs, self.settings, *registry, *launcher, *random};
+    return Services{messages, clipboard, dialogs, settings, *registry, *launcher, *random};
 }
 
 } // namespace plinder::test

@@ -25,7 +25,7 @@ public:
     TestServices(const TestServices &) = delete;
     TestServices &operator=(const TestServices &) = delete;
 
-    Services services() const;
+    Services services();
 
     RecordingMessageBox messages;
     ScriptedDialogs dialogs;
