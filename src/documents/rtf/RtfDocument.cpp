@@ -9,7 +9,6 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QSaveFile>
-#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -92,24 +91,6 @@ QByteArray readWholeFile(const QString &path, const FileLimits &limits)
     if (data.size() > maxSize)
         fail(path, ErrorNumber::OutOfMemory, FileError::tr("file too large"));
     return data;
-}
-
-// Clipboard text is Unicode; RTF is bytes. Characters beyond Latin-1 go in
-// as \u escapes in a group of their own, so they are read whatever the
-// text's \uc says.
-QByteArray rtfBytes(const QString &text)
-{
-    QByteArray bytes;
-    bytes.reserve(text.size());
-    for (QChar c : text) {
-        const char16_t u = c.unicode();
-        if (u < 0x100) {
-            bytes.append(char(u));
-        } else {
-            bytes.append("{\\uc0\\u").append(QByteArray::number(int(std::int16_t(u)))).append('}');
-        }
-    }
-    return bytes;
 }
 
 } // namespace
@@ -205,46 +186,6 @@ QByteArray SelectionToRtf(const QTextCursor &cursor)
     if (!cursor.document())
         return WriteRtf(QTextDocument());
     return WriteRtfRange(*cursor.document(), cursor.selectionStart(), cursor.selectionEnd());
-}
-
-void InsertRtf(QTextCursor &cursor, const QString &text)
-{
-    if (text.isEmpty())
-        return;
-    const QByteArray bytes = rtfBytes(text);
-    if (!LooksLikeRtf(bytes)) {
-        cursor.insertText(text);
-        return;
-    }
-    QTextDocument pasted;
-    QString error;
-    if (!ReadRtfFragment(bytes, pasted, &error))
-        throw AppError(ErrorNumber::OutOfMemory, error);
-
-    cursor.beginEditBlock();
-    cursor.removeSelectedText();
-    if (!pasted.isEmpty()) {
-        const QTextBlockFormat original = cursor.blockFormat();
-        const int count = pasted.blockCount();
-        int index = 0;
-        for (QTextBlock block = pasted.begin(); block.isValid(); block = block.next(), ++index) {
-            for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
-                const QTextFragment fragment = it.fragment();
-                cursor.insertText(fragment.text(), fragment.charFormat());
-            }
-            const bool last = index == count - 1;
-            // A pasted paragraph mark brings its paragraph's alignment; so
-            // does a last paragraph that fills its paragraph alone.
-            if (!last || cursor.block().length() == block.length()) {
-                QTextBlockFormat format = cursor.blockFormat();
-                format.setAlignment(block.blockFormat().alignment());
-                cursor.setBlockFormat(format);
-            }
-            if (!last)
-                cursor.insertBlock(original);
-        }
-    }
-    cursor.endEditBlock();
 }
 
 } // namespace plinder::rtf
