@@ -1,14 +1,18 @@
 #include "documents/RichTextBox.h"
 
 #include "documents/CharAttributes.h"
+#include "documents/Links.h"
 #include "documents/PagePrinter.h"
 
 #include "documents/rtf/RtfDocument.h"
 #include "platform/AppError.h"
 #include "platform/DeviceContext.h"
+#include "platform/Launcher.h"
 #include "platform/Twips.h"
 
 #include <QContextMenuEvent>
+#include <QCursor>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
@@ -17,6 +21,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
+#include <QToolTip>
 
 #include <optional>
 
@@ -42,6 +47,7 @@ RichTextBox::RichTextBox(QWidget *parent) : QTextEdit(parent)
     setObjectName(QStringLiteral("rtfText"));
     setAcceptRichText(true);
     setTabChangesFocus(false);
+    viewport()->setMouseTracking(true); // the pointer shows what a Ctrl+click would follow
     // One move often raises both signals; raise SelChange once for it.
     connect(this, &QTextEdit::cursorPositionChanged, this, &RichTextBox::selectionMoved);
     connect(this, &QTextEdit::selectionChanged, this, &RichTextBox::selectionMoved);
@@ -359,11 +365,78 @@ bool RichTextBox::event(QEvent *e)
 
 void RichTextBox::keyPressEvent(QKeyEvent *e)
 {
+    if (e->key() == Qt::Key_Control)
+        showLinkPointer(viewport()->mapFromGlobal(QCursor::pos()), e->modifiers() | Qt::ControlModifier);
     if (isClipboardKey(e)) {
         e->ignore();
         return;
     }
     QTextEdit::keyPressEvent(e);
+}
+
+void RichTextBox::keyReleaseEvent(QKeyEvent *e)
+{
+    if (e->key() == Qt::Key_Control)
+        showLinkPointer(viewport()->mapFromGlobal(QCursor::pos()), e->modifiers() & ~Qt::ControlModifier);
+    QTextEdit::keyReleaseEvent(e);
+}
+
+void RichTextBox::mousePressEvent(QMouseEvent *e)
+{
+    if (e->button() == Qt::LeftButton && (e->modifiers() & Qt::ControlModifier)) {
+        const QString href = anchorAt(e->position().toPoint());
+        if (!href.isEmpty()) {
+            Q_EMIT LinkActivated(href);
+            e->accept();
+            return;
+        }
+    }
+    QTextEdit::mousePressEvent(e);
+}
+
+void RichTextBox::mouseMoveEvent(QMouseEvent *e)
+{
+    QTextEdit::mouseMoveEvent(e);
+    showLinkPointer(e->position().toPoint(), e->modifiers());
+}
+
+void RichTextBox::showLinkPointer(const QPoint &at, Qt::KeyboardModifiers modifiers)
+{
+    const bool link = (modifiers & Qt::ControlModifier) && !anchorAt(at).isEmpty();
+    viewport()->setCursor(link ? Qt::PointingHandCursor : Qt::IBeamCursor);
+}
+
+bool RichTextBox::viewportEvent(QEvent *e)
+{
+    if (e->type() == QEvent::ToolTip) {
+        const auto *help = static_cast<QHelpEvent *>(e);
+        const QString href = anchorAt(help->pos());
+        if (!href.isEmpty()) {
+            QToolTip::showText(help->globalPos(), tr("%1\nCtrl+click to follow the link").arg(href), viewport());
+            return true;
+        }
+    }
+    return QTextEdit::viewportEvent(e);
+}
+
+bool RichTextBox::FollowLink(const QString &href, UrlOpener &opener)
+{
+    const LinkTarget target = ResolveLink(href);
+    switch (target.kind) {
+    case LinkTarget::Kind::External: return opener.OpenUrl(target.url);
+    case LinkTarget::Kind::Bookmark: {
+        const int position = FindBookmark(*document(), target.bookmark);
+        if (position < 0)
+            return false;
+        QTextCursor cursor = textCursor();
+        cursor.setPosition(position);
+        setTextCursor(cursor);
+        ensureCursorVisible();
+        return true;
+    }
+    case LinkTarget::Kind::Refused: break;
+    }
+    return false;
 }
 
 void RichTextBox::contextMenuEvent(QContextMenuEvent *e)

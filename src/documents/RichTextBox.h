@@ -9,6 +9,8 @@ class QTextCharFormat;
 
 namespace plinder {
 
+class UrlOpener;
+
 // A character attribute read over a whole selection.
 enum class SelAttr { NotSet, Set, Mixed };
 
@@ -76,6 +78,11 @@ public:
     // selection, the chosen pages or the whole document.
     void PrintTo(qint32 hDC);
 
+    // Follows a link's target: a "#name" one moves the insertion point to
+    // that bookmark; a web, mail or file one goes to `opener`; any other
+    // does nothing. True when it went somewhere.
+    bool FollowLink(const QString &href, UrlOpener &opener);
+
     void Move(double left, double top, double width, double height);
     double Width() const;
     double RightMargin() const { return m_rightMargin; }
@@ -89,10 +96,16 @@ Q_SIGNALS:
     void EditCommandRequested(plinder::EditCommand command);
     // The text became modified or unmodified, whichever document it is in.
     void ModifiedChanged(bool modified);
+    // A link was Ctrl+clicked; its target, as the document holds it.
+    void LinkActivated(const QString &href);
 
 protected:
     bool event(QEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
+    void keyReleaseEvent(QKeyEvent *e) override;
+    void mousePressEvent(QMouseEvent *e) override;
+    void mouseMoveEvent(QMouseEvent *e) override;
+    bool viewportEvent(QEvent *e) override;
     void contextMenuEvent(QContextMenuEvent *e) override;
     // Drag and drop and the mouse selection carry our RTF as plain text.
     QMimeData *createMimeDataFromSelection() const override;
@@ -103,6 +116,8 @@ private:
     void writeAttribute(const QTextCharFormat &format);
     void selectionMoved();
     void followDocument();
+    // The pointing hand over a link while Ctrl is held; `at` in the viewport.
+    void showLinkPointer(const QPoint &at, Qt::KeyboardModifiers modifiers);
 
     double m_rightMargin = 0;
     std::pair<int, int> m_lastSelection{-1, -1}; // anchor, position last reported

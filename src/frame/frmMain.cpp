@@ -324,6 +324,11 @@ void frmMain::CreateDocumentWindow()
         case EditCommand::Paste: RunGuarded([this] { mnuEditPaste_Click(); }); break;
         }
     });
+    // Links the desktop may not open are refused quietly: a file's link
+    // target is no command.
+    connect(document->rtfText, &RichTextBox::LinkActivated, this, [this, document](const QString &href) {
+        RunGuarded([&] { document->rtfText->FollowLink(href, m_services.urls); });
+    });
 }
 
 void frmMain::OpenFiles(const QStringList &paths)

@@ -1,5 +1,6 @@
 #include "platform/Launcher.h"
 
+#include <QDesktopServices>
 #include <QFileInfo>
 #include <QProcess>
 
@@ -26,6 +27,11 @@ bool DetachedLauncher::Start(const QString &commandLine)
 {
     const std::optional<CommandLine> command = SplitCommandLine(commandLine);
     return command && QProcess::startDetached(command->program, command->arguments);
+}
+
+bool DesktopUrlOpener::OpenUrl(const QUrl &url)
+{
+    return QDesktopServices::openUrl(url);
 }
 
 QString QuotedCommandLine(const QString &program)

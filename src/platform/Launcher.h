@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 #include <optional>
 
@@ -13,6 +14,21 @@ public:
     virtual ~ProcessLauncher() = default;
     // False when the command names no program that can be run.
     virtual bool Start(const QString &commandLine) = 0;
+};
+
+// Opens a link with the desktop's handler for its kind: the browser, the
+// mail program, the file's own program.
+class UrlOpener {
+public:
+    virtual ~UrlOpener() = default;
+    // False when nothing could open it.
+    virtual bool OpenUrl(const QUrl &url) = 0;
+};
+
+// The real one: QDesktopServices.
+class DesktopUrlOpener final : public UrlOpener {
+public:
+    bool OpenUrl(const QUrl &url) override;
 };
 
 // A command line taken apart: what to run and what to hand it.

@@ -8,6 +8,7 @@ class MessageBoxService;
 class ProcessLauncher;
 class RandomSource;
 class SettingsStore;
+class UrlOpener;
 namespace registry {
 class RegistryApi;
 }
@@ -21,6 +22,7 @@ struct Services {
     SettingsStore &settings;
     registry::RegistryApi &registry;
     ProcessLauncher &launcher;
+    UrlOpener &urls;
     RandomSource &random;
 };
 

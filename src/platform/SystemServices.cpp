@@ -5,7 +5,7 @@
 namespace plinder {
 
 SystemServices::SystemServices()
-    : m_services{m_messages, m_clipboard, m_dialogs, m_settings, registry::SystemRegistry(), m_launcher, m_random}
+    : m_services{m_messages, m_clipboard, m_dialogs, m_settings, registry::SystemRegistry(), m_launcher, m_urls, m_random}
 {
 }
 

@@ -12,7 +12,7 @@ namespace plinder {
 
 // The real implementation of every seam: the desktop's message box,
 // clipboard and dialogs, the user's settings, the system registry, detached
-// processes and a clock-seeded generator.
+// processes, the desktop's link handlers and a clock-seeded generator.
 class SystemServices {
 public:
     SystemServices();
@@ -27,6 +27,7 @@ private:
     QtDialogBackend m_dialogs;
     SettingsStore m_settings;
     DetachedLauncher m_launcher;
+    DesktopUrlOpener m_urls;
     ClockSeededRandom m_random;
     Services m_services;
 };

@@ -2,11 +2,13 @@
 
 #include "platform/Clipboard.h"
 #include "platform/CommonDialog.h"
+#include "platform/Launcher.h"
 #include "platform/MessageBox.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 #include <functional>
 
@@ -24,6 +26,17 @@ public:
     std::function<void(const QString &)> onShow; // runs while the box would be open
     QStringList asked;                           // the questions, in order
     QList<SaveAnswer> answers;
+};
+
+// Opens nothing: records each link it is asked to open.
+class RecordingUrlOpener : public UrlOpener {
+public:
+    bool OpenUrl(const QUrl &url) override
+    {
+        opened << url;
+        return true;
+    }
+    QList<QUrl> opened;
 };
 
 // The system clipboard, until a test puts another one in its place.

@@ -8,7 +8,7 @@ TestServices::TestServices() : settings(configDir.path()), registry(&registry::S
 
 Services TestServices::services()
 {
-    return Services{messages, clipboard, dialogs, settings, *registry, *launcher, *random};
+    return Services{messages, clipboard, dialogs, settings, *registry, *launcher, *urls, *random};
 }
 
 } // namespace plinder::test

@@ -18,7 +18,8 @@ namespace plinder::test {
 // The seams a test hands down instead of the system's: messages are recorded,
 // dialogs follow a script, settings live in a private folder. The registry,
 // the launcher and the generator are the real ones unless a test points them
-// at its own before asking for services().
+// at its own before asking for services(). Links are only recorded: no test
+// opens a browser.
 class TestServices {
 public:
     TestServices();
@@ -34,6 +35,8 @@ public:
     SettingsStore settings;
     registry::RegistryApi *registry;
     ProcessLauncher *launcher = &m_detached;
+    RecordingUrlOpener openedUrls;
+    UrlOpener *urls = &openedUrls;
     RandomSource *random = &m_clock;
 
 private:
