@@ -85,6 +85,13 @@
     </message>
 </context>
 <context>
+    <name>plinder::RichTextBox</name>
+    <message>
+        <source>%1 (Ctrl+click to follow)</source>
+        <translation>%1 (Strg+Klick folgt dem Link)</translation>
+    </message>
+</context>
+<context>
     <name>plinder::StatusBar</name>
     <message>
         <source>Status</source>

@@ -412,7 +412,7 @@ bool RichTextBox::viewportEvent(QEvent *e)
         const auto *help = static_cast<QHelpEvent *>(e);
         const QString href = anchorAt(help->pos());
         if (!href.isEmpty()) {
-            QToolTip::showText(help->globalPos(), tr("%1\nCtrl+click to follow the link").arg(href), viewport());
+            QToolTip::showText(help->globalPos(), tr("%1 (Ctrl+click to follow)").arg(href), viewport());
             return true;
         }
     }

@@ -93,11 +93,12 @@ private:
                 continue;
             }
             const bool tableNext = !last && items[i + 1].table;
-            const bool inTable = cursor.currentTable();
+            // Before a table in a table, whose cells go in as paragraphs.
+            const bool cellsNext = tableNext && cursor.currentTable();
             // A document cannot begin with a table: the reader puts an empty
             // paragraph before one, which is no part of what was copied.
             if (i == 0 && tableNext && item.block.length() == 1) {
-                if (inTable && cursor.positionInBlock() > 0)
+                if (cellsNext && cursor.positionInBlock() > 0)
                     cursor.insertBlock(landing);
                 continue;
             }
@@ -106,7 +107,7 @@ private:
             // list; so does a last paragraph that fills its paragraph alone.
             if (!last || lastHasMark || cursor.block().length() == item.block.length())
                 paragraph(cursor, item.block);
-            if ((!last && !tableNext) || (tableNext && inTable))
+            if ((!last && !tableNext) || cellsNext)
                 cursor.insertBlock(landing);
         }
     }
