@@ -402,7 +402,8 @@ void RichTextBox::mouseMoveEvent(QMouseEvent *e)
 
 void RichTextBox::showLinkPointer(const QPoint &at, Qt::KeyboardModifiers modifiers)
 {
-    const bool link = (modifiers & Qt::ControlModifier) && !anchorAt(at).isEmpty();
+    // A link that a click would refuse promises nothing.
+    const bool link = (modifiers & Qt::ControlModifier) && ResolveLink(anchorAt(at)).kind != LinkTarget::Kind::Refused;
     viewport()->setCursor(link ? Qt::PointingHandCursor : Qt::IBeamCursor);
 }
 
@@ -411,7 +412,7 @@ bool RichTextBox::viewportEvent(QEvent *e)
     if (e->type() == QEvent::ToolTip) {
         const auto *help = static_cast<QHelpEvent *>(e);
         const QString href = anchorAt(help->pos());
-        if (!href.isEmpty()) {
+        if (ResolveLink(href).kind != LinkTarget::Kind::Refused) {
             QToolTip::showText(help->globalPos(), tr("%1 (Ctrl+click to follow)").arg(href), viewport());
             return true;
         }

@@ -1,5 +1,6 @@
 // Links in the editor: Ctrl+click follows one, to a bookmark of the document
 // or out to the desktop; the pointer shows where a Ctrl+click would follow.
+// Targets the desktop may not open are refused quietly.
 #include "AppFixture.h"
 
 #include "documents/Links.h"
@@ -163,7 +164,18 @@ void tst_links::pointerShowsAFollowableLink()
     QCOMPARE(pointer(), Qt::PointingHandCursor);
     moveOver(editor, 2, Qt::NoModifier);
     QCOMPARE(pointer(), Qt::IBeamCursor);
-    moveOver(editor, 0, Qt::ControlModifier);
+    moveOver(editor, 10, Qt::ControlModifier); // to a bookmark
+    QCOMPARE(pointer(), Qt::PointingHandCursor);
+    moveOver(editor, 0, Qt::ControlModifier); // no link
+    QCOMPARE(pointer(), Qt::IBeamCursor);
+    moveOver(editor, 6, Qt::ControlModifier); // a command line: refused
+    QCOMPARE(pointer(), Qt::IBeamCursor);
+
+    // Ctrl pressed and let go with the pointer resting on a link.
+    QCursor::setPos(editor.viewport()->mapToGlobal(pointAt(editor, 2)));
+    QTest::keyPress(&editor, Qt::Key_Control, Qt::ControlModifier);
+    QCOMPARE(pointer(), Qt::PointingHandCursor);
+    QTest::keyRelease(&editor, Qt::Key_Control, Qt::NoModifier);
     QCOMPARE(pointer(), Qt::IBeamCursor);
 }
 
