@@ -197,11 +197,19 @@ void frmSplash::showAndPaint()
 {
     show();
     // Paint it completely now: wait (briefly) for the window system to map
-    // it, handling no user input meanwhile.
+    // it, handling no user input meanwhile. Its exposure paints it all; only
+    // a window that was not exposed in time is painted here.
     const QDeadlineTimer deadline(500);
     while (windowHandle() && !windowHandle()->isExposed() && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
-    repaint();
+    if (!m_painted)
+        repaint();
+}
+
+void frmSplash::paintEvent(QPaintEvent *event)
+{
+    m_painted = true;
+    QWidget::paintEvent(event);
 }
 
 } // namespace plinder

@@ -1,8 +1,10 @@
-// The splash window's fonts: which installed family it takes, and titles drawn
-// from one shared face at another size, which must take the room and land
-// where a label in a font of that size would.
+// The splash window: painted in full before start-up goes on; its fonts:
+// which installed family it takes, and titles drawn from one shared face at
+// another size, which must take the room and land where a label in a font of
+// that size would.
 #include "frame/FontFamilies.h"
 #include "frame/ScaledLabel.h"
+#include "frame/frmSplash.h"
 
 #include <QFontDatabase>
 #include <QImage>
@@ -11,17 +13,50 @@
 
 using namespace plinder;
 
-class tst_SplashFonts : public QObject {
+class tst_Splash : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void paintedOnceBeforeStartUpGoesOn();
     void firstInstalledFamily_data();
     void firstInstalledFamily();
     void scaledLabelLooksLikeARealFont_data();
     void scaledLabelLooksLikeARealFont();
 };
 
-void tst_SplashFonts::firstInstalledFamily_data()
+namespace {
+
+// Counts the paint events each watched widget gets.
+class PaintCounter : public QObject {
+public:
+    QHash<QObject *, int> paints;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints[watched];
+        return false;
+    }
+};
+
+} // namespace
+
+void tst_Splash::paintedOnceBeforeStartUpGoesOn()
+{
+    frmSplash *splash = frmSplash::instance();
+    PaintCounter counter;
+    const QList<QLabel *> labels = splash->findChildren<QLabel *>();
+    QCOMPARE(labels.size(), 8);
+    for (QLabel *label : labels)
+        label->installEventFilter(&counter);
+
+    splash->showAndPaint();
+    for (QLabel *label : labels) // painted at all, and not painted twice over
+        QVERIFY2(counter.paints.value(label) == 1, qPrintable(label->objectName()));
+
+    frmSplash::unload();
+}
+
+void tst_Splash::firstInstalledFamily_data()
 {
     QTest::addColumn<QStringList>("installed");
     QTest::addColumn<QString>("expected");
@@ -36,7 +71,7 @@ void tst_SplashFonts::firstInstalledFamily_data()
     QTest::newRow("empty list") << QStringList() << QString();
 }
 
-void tst_SplashFonts::firstInstalledFamily()
+void tst_Splash::firstInstalledFamily()
 {
     QFETCH(QStringList, installed);
     QFETCH(QString, expected);
@@ -63,7 +98,7 @@ QRect inkOf(QWidget *label)
 
 } // namespace
 
-void tst_SplashFonts::scaledLabelLooksLikeARealFont_data()
+void tst_Splash::scaledLabelLooksLikeARealFont_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<double>("points");
@@ -81,7 +116,7 @@ void tst_SplashFonts::scaledLabelLooksLikeARealFont_data()
     QTest::newRow("top and bottom") << "1.0.0" << 12.0 << int(Qt::AlignLeft | Qt::AlignBottom) << QSize(100, 60);
 }
 
-void tst_SplashFonts::scaledLabelLooksLikeARealFont()
+void tst_Splash::scaledLabelLooksLikeARealFont()
 {
     QFETCH(QString, text);
     QFETCH(double, points);
@@ -118,5 +153,5 @@ void tst_SplashFonts::scaledLabelLooksLikeARealFont()
                             .arg(expected.x()).arg(expected.y()).arg(expected.width()).arg(expected.height())));
 }
 
-QTEST_MAIN(tst_SplashFonts)
-#include "tst_splashfonts.moc"
+QTEST_MAIN(tst_Splash)
+#include "tst_splash.moc"
