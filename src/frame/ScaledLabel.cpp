@@ -1,7 +1,7 @@
 #include "frame/ScaledLabel.h"
 
-#include <QFontMetricsF>
 #include <QPainter>
+#include <QRawFont>
 
 #include <cmath>
 
@@ -15,23 +15,46 @@ ScaledLabel::ScaledLabel(const QString &text, const QFont &drawn, double points,
     setFont(shown);
 }
 
+QGlyphRun ScaledLabel::line(double *width) const
+{
+    const QRawFont face = QRawFont::fromFont(m_drawn);
+    const QList<quint32> glyphs = face.glyphIndexesForString(text());
+    const QList<QPointF> advances = face.advancesForGlyphIndexes(glyphs, QRawFont::KernedAdvances);
+    QList<QPointF> positions;
+    positions.reserve(glyphs.size());
+    QPointF pen;
+    for (const QPointF &advance : advances) {
+        positions << pen;
+        pen += advance;
+    }
+    *width = pen.x();
+    QGlyphRun run;
+    run.setRawFont(face);
+    run.setGlyphIndexes(glyphs);
+    run.setPositions(positions);
+    return run;
+}
+
 QSize ScaledLabel::sizeHint() const
 {
-    const QFontMetricsF metrics(m_drawn);
-    const QSizeF line(metrics.horizontalAdvance(text()) * m_scale, (metrics.ascent() + metrics.descent()) * m_scale);
+    double width = 0;
+    const QGlyphRun run = line(&width);
+    const QRawFont face = run.rawFont();
     const QMargins margins = contentsMargins();
-    return QSize(int(std::ceil(line.width())) + margins.left() + margins.right(),
-                 int(std::ceil(line.height())) + margins.top() + margins.bottom());
+    return QSize(int(std::ceil(width * m_scale)) + margins.left() + margins.right(),
+                 int(std::ceil((face.ascent() + face.descent()) * m_scale)) + margins.top() + margins.bottom());
 }
 
 void ScaledLabel::paintEvent(QPaintEvent *)
 {
     // Laid out as a label lays out one line: aligned in its contents, the
     // line's box centred when the label is taller.
-    const QFontMetricsF metrics(m_drawn);
+    double baseWidth = 0;
+    const QGlyphRun run = line(&baseWidth);
+    const QRawFont face = run.rawFont();
     const QRectF box = contentsRect();
-    const double width = metrics.horizontalAdvance(text()) * m_scale;
-    const double height = (metrics.ascent() + metrics.descent()) * m_scale;
+    const double width = baseWidth * m_scale;
+    const double height = (face.ascent() + face.descent()) * m_scale;
     double x = box.left();
     if (alignment() & Qt::AlignRight)
         x = box.right() - width;
@@ -44,10 +67,9 @@ void ScaledLabel::paintEvent(QPaintEvent *)
         top = box.top() + (box.height() - height) / 2;
 
     QPainter painter(this);
-    painter.setFont(m_drawn);
     painter.setPen(palette().color(foregroundRole()));
     painter.scale(m_scale, m_scale);
-    painter.drawText(QPointF(x, top + metrics.ascent() * m_scale) / m_scale, text());
+    painter.drawGlyphRun(QPointF(x, top + face.ascent() * m_scale) / m_scale, run);
 }
 
 } // namespace plinder

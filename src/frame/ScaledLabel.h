@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QGlyphRun>
 #include <QLabel>
 
 namespace plinder {
@@ -7,8 +8,11 @@ namespace plinder {
 // A one-line label whose text is drawn from a shared font, scaled to the
 // label's own size. Each distinct font size costs a font engine of its own,
 // most of it in the font configuration's matching; labels of one face in
-// several sizes share a single engine this way. Its font() reports the size
-// it shows; its metrics are never asked for.
+// several sizes share a single engine this way. The glyphs are taken one by
+// one from the face's character map and spaced by its advances and kerning
+// pairs, without the text shaper, whose set-up for a face costs about as much
+// as the engine: fit for a title in a Latin script, not for scripts that need
+// shaping. Its font() reports the size it shows; its metrics are never asked for.
 class ScaledLabel : public QLabel {
 public:
     // drawn: the face at its base size; points: the size shown, at most the
@@ -24,6 +28,9 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // The text laid out at the base size, and its width there.
+    QGlyphRun line(double *width) const;
+
     QFont m_drawn;
     double m_scale;
 };
