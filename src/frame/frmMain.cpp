@@ -70,9 +70,16 @@ frmMain::frmMain(const Services &services, QWidget *parent)
     mdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setCentralWidget(mdiArea);
 
+    // The pictures as the build rendered them for device pixel ratios 1 and
+    // 2: parsing the SVGs costs a good part of building the window. Drawn
+    // from the SVG for any other ratio.
+    const qreal dpr = devicePixelRatioF();
     for (int i = 0; i < ToolBar::Keys().size(); ++i) {
-        imlToolbarIcons.add(ToolBar::Keys()[i],
-                            QIcon(QStringLiteral(":/icons/%1.svg").arg(QLatin1String(kIconFiles[i]))));
+        const QString file = QString::fromLatin1(kIconFiles[i]);
+        QIcon icon = dpr == 1 || dpr == 2 ? RenderedIcon(file, {16, 32}) : QIcon();
+        if (icon.isNull())
+            icon = QIcon(QStringLiteral(":/icons/%1.svg").arg(file));
+        imlToolbarIcons.add(ToolBar::Keys()[i], icon);
     }
     tbToolBar = new ToolBar(imlToolbarIcons, this);
     addToolBar(Qt::TopToolBarArea, tbToolBar);

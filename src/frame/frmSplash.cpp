@@ -1,5 +1,8 @@
 #include "frame/frmSplash.h"
 
+#include "frame/FontFamilies.h"
+#include "frame/ScaledLabel.h"
+
 #include "platform/AppInfo.h"
 #include "platform/Pictures.h"
 #include "platform/Twips.h"
@@ -31,11 +34,9 @@ QPointer<frmSplash> g_instance;
 const QString &labelFamily()
 {
     static const QString family = [] {
-        for (const char *name : {"MS Sans Serif", "Microsoft Sans Serif", "Arial", "Liberation Sans"}) {
-            if (QFontDatabase::hasFamily(QLatin1String(name)))
-                return QString::fromLatin1(name);
-        }
-        return QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
+        const QString installed = FirstInstalledFamily(
+            QFontDatabase::families(), {"MS Sans Serif", "Microsoft Sans Serif", "Arial", "Liberation Sans"});
+        return installed.isEmpty() ? QFontDatabase::systemFont(QFontDatabase::GeneralFont).family() : installed;
     }();
     return family;
 }
@@ -57,10 +58,13 @@ QLabel *label(QWidget *parent, const char *name, const QString &text, const QRec
     return l;
 }
 
+// The largest title's size: the others are drawn from its face scaled down,
+// which keeps them sharp.
+constexpr double kTitlePoints = 29.25;
+
 // A label that fits its text, keeping the edge its alignment anchors.
-void fitText(QLabel *l, const QFont &font)
+void fitText(QLabel *l)
 {
-    l->setFont(font);
     const QRect before = l->geometry();
     l->adjustSize();
     if (l->alignment() & Qt::AlignRight)
@@ -157,16 +161,24 @@ frmSplash::frmSplash()
     picLogo->setAlignment(Qt::AlignCenter);
     picLogo->setPixmap(renderLogo(QSize(117, 119), devicePixelRatioF()));
 
-    lblCompanyProduct = label(f, "lblCompanyProduct", QStringLiteral("Brenlow"), TwipsRect(this, 2505, 765, 3435, 435));
-    fitText(lblCompanyProduct, labelFont(18, true));
-    lblProductName = label(f, "lblProductName", QStringLiteral("Plinder"), TwipsRect(this, 2670, 1200, 2325, 720));
-    fitText(lblProductName, labelFont(29.25, true));
-    lblPlatform = label(f, "lblPlatform", QStringLiteral("9x+"), TwipsRect(this, 6480, 2400, 525, 360));
-    lblPlatform->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    fitText(lblPlatform, labelFont(13.5, true));
-    lblVersion = label(f, "lblVersion", VersionText(ApplicationVersion()), TwipsRect(this, 6390, 2760, 615, 300));
-    lblVersion->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    fitText(lblVersion, labelFont(12, true));
+    // The four titles come from one bold face drawn at four scales: one font
+    // engine instead of four.
+    const QFont bold = labelFont(kTitlePoints, true);
+    const auto title = [&](const char *name, const QString &text, double points, const QRect &rect,
+                           Qt::Alignment alignment) {
+        auto *l = new ScaledLabel(text, bold, points, f);
+        l->setObjectName(QLatin1String(name));
+        l->setAlignment(alignment);
+        l->setGeometry(rect);
+        fitText(l);
+        return l;
+    };
+    constexpr Qt::Alignment left = Qt::AlignLeft | Qt::AlignVCenter;
+    constexpr Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
+    lblCompanyProduct = title("lblCompanyProduct", QStringLiteral("Brenlow"), 18, TwipsRect(this, 2505, 765, 3435, 435), left);
+    lblProductName = title("lblProductName", QStringLiteral("Plinder"), kTitlePoints, TwipsRect(this, 2670, 1200, 2325, 720), left);
+    lblPlatform = title("lblPlatform", QStringLiteral("9x+"), 13.5, TwipsRect(this, 6480, 2400, 525, 360), right);
+    lblVersion = title("lblVersion", VersionText(ApplicationVersion()), 12, TwipsRect(this, 6390, 2760, 615, 300), right);
     lblCopyright = label(f, "lblCopyright", QStringLiteral("Copyright \u00A9 2026"), TwipsRect(this, 4710, 3120, 2415, 255));
     lblCompany = label(f, "lblCompany", QStringLiteral("Quillmoor programming"), TwipsRect(this, 4710, 3330, 2415, 255));
     lblWarning = label(f, "lblWarning",
@@ -185,11 +197,19 @@ void frmSplash::showAndPaint()
 {
     show();
     // Paint it completely now: wait (briefly) for the window system to map
-    // it, handling no user input meanwhile.
+    // it, handling no user input meanwhile. Its exposure paints it all; only
+    // a window that was not exposed in time is painted here.
     const QDeadlineTimer deadline(500);
     while (windowHandle() && !windowHandle()->isExposed() && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
-    repaint();
+    if (!m_painted)
+        repaint();
+}
+
+void frmSplash::paintEvent(QPaintEvent *event)
+{
+    m_painted = true;
+    QWidget::paintEvent(event);
 }
 
 } // namespace plinder

@@ -30,8 +30,12 @@ public:
     QLabel *lblCompany;
     QLabel *lblWarning;
 
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
 private:
     frmSplash();
+    bool m_painted = false;
 };
 
 } // namespace plinder

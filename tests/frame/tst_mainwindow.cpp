@@ -102,15 +102,17 @@ void tst_MainWindow::splashWindow_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QRect>("twips"); // left, top, width, height as laid out
     QTest::addColumn<bool>("fitsText");
-    QTest::newRow("lblCompanyProduct") << "lblCompanyProduct" << "Brenlow" << QRect(2505, 765, 3435, 435) << true;
-    QTest::newRow("lblProductName") << "lblProductName" << "Plinder" << QRect(2670, 1200, 2325, 720) << true;
-    QTest::newRow("lblPlatform") << "lblPlatform" << "9x+" << QRect(6480, 2400, 525, 360) << true;
-    QTest::newRow("lblVersion") << "lblVersion" << "1.0.0" << QRect(6390, 2760, 615, 300) << true;
-    QTest::newRow("lblCompany") << "lblCompany" << "Quillmoor programming" << QRect(4710, 3330, 2415, 255) << false;
+    QTest::addColumn<double>("boldPoints"); // 0: the window's default font
+    QTest::newRow("lblCompanyProduct") << "lblCompanyProduct" << "Brenlow" << QRect(2505, 765, 3435, 435) << true << 18.0;
+    QTest::newRow("lblProductName") << "lblProductName" << "Plinder" << QRect(2670, 1200, 2325, 720) << true << 29.25;
+    QTest::newRow("lblPlatform") << "lblPlatform" << "9x+" << QRect(6480, 2400, 525, 360) << true << 13.5;
+    QTest::newRow("lblVersion") << "lblVersion" << "1.0.0" << QRect(6390, 2760, 615, 300) << true << 12.0;
+    QTest::newRow("lblCompany") << "lblCompany" << "Quillmoor programming" << QRect(4710, 3330, 2415, 255) << false
+                                << 0.0;
     QTest::newRow("lblWarning")
         << "lblWarning"
         << "Warning: this program is for advanced programmers...if a file is damaged its your own fault!"
-        << QRect(300, 3720, 6855, 195) << false;
+        << QRect(300, 3720, 6855, 195) << false << 0.0;
 }
 
 void tst_MainWindow::splashWindow()
@@ -119,6 +121,7 @@ void tst_MainWindow::splashWindow()
     QFETCH(QString, text);
     QFETCH(QRect, twips);
     QFETCH(bool, fitsText);
+    QFETCH(double, boldPoints);
 
     frmSplash *splash = frmSplash::instance();
     QVERIFY(splash->windowFlags().testFlag(Qt::SplashScreen)); // no caption, no task bar button
@@ -137,6 +140,14 @@ void tst_MainWindow::splashWindow()
             QCOMPARE(label->pos(), laidOut.topLeft());
     } else {
         QCOMPARE(label->geometry(), laidOut);
+    }
+    if (boldPoints > 0) {
+        QCOMPARE(label->font().pointSizeF(), boldPoints);
+        QVERIFY(label->font().bold());
+        QCOMPARE(label->font().family(), splash->font().family());
+    } else {
+        QVERIFY(!label->font().bold());
+        QVERIFY(label->font().pointSizeF() <= splash->font().pointSizeF()); // set smaller only where it would be cut
     }
     QVERIFY(splash->lblCopyright->text().contains(QRegularExpression("\\b(19|20)\\d\\d\\b")));
     QVERIFY(!splash->picLogo->pixmap().isNull());

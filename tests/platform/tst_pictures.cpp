@@ -23,6 +23,8 @@ void tst_Pictures::renderedAsTheSvg_data()
     QTest::addColumn<QSize>("size");
     QTest::newRow("icon, smallest") << "plinder" << ":/icons/plinder.svg" << QSize(16, 16);
     QTest::newRow("icon, largest") << "plinder" << ":/icons/plinder.svg" << QSize(64, 64);
+    QTest::newRow("toolbar picture") << "align-left" << ":/icons/align-left.svg" << QSize(16, 16);
+    QTest::newRow("toolbar picture, twice the pixels") << "paste" << ":/icons/paste.svg" << QSize(32, 32);
     QTest::newRow("light bulb") << "lightbulb" << ":/images/lightbulb.svg" << QSize(32, 32);
     QTest::newRow("logo, not square") << "logo" << ":/images/logo.svg" << QSize(117, 119);
     QTest::newRow("logo, twice the pixels") << "logo" << ":/images/logo.svg" << QSize(234, 238);
