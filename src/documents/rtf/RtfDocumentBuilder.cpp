@@ -1,0 +1,502 @@
+#include "documents/rtf/RtfDocumentBuilder.h"
+
+#include "documents/CharAttributes.h"
+#include "documents/rtf/CodePage.h"
+#include "documents/rtf/RtfKept.h"
+
+#include <QFont>
+#include <QTextList>
+
+namespace plinder::rtf {
+
+std::size_t DocumentBuilder::FormatKeyHash::operator()(const FormatKey &k) const
+{
+    const std::uint64_t a = std::uint64_t(std::uint32_t(k.dense)) << 32 | k.fg;
+    const std::uint64_t b = std::uint64_t(k.bg) << 24 | std::uint64_t(k.size) << 8 | k.flags
+        | std::uint64_t(std::uint32_t(k.field)) << 40;
+    return std::hash<std::uint64_t>()(a * 0x9E3779B97F4A7C15ULL ^ b);
+}
+
+DocumentBuilder::DocumentBuilder(QTextDocument &document, bool keepFinalParagraph, qsizetype maxText)
+    : m_document(document), m_cursor(&document), m_keepFinalParagraph(keepFinalParagraph), m_maxText(maxText)
+{
+    // Left is no alignment at all: the default every peer reads as left.
+    for (const ParagraphAlignment a :
+         {ParagraphAlignment::Right, ParagraphAlignment::Center, ParagraphAlignment::Justify})
+        m_blockFormats[int(a)].setAlignment(QtAlignment(a));
+    m_stack.reserve(64);
+    m_stack.emplace_back();
+    m_run.reserve(4096);
+}
+
+DocumentBuilder::~DocumentBuilder() = default;
+
+void DocumentBuilder::build(Lexer &lexer)
+{
+    // One edit block for the whole build: the cursor then skips its
+    // per-insert layout work, and the document reports one change.
+    struct EditBlock {
+        QTextCursor cursor; // a copy: m_cursor moves into tables being built
+        explicit EditBlock(const QTextCursor &c) : cursor(c) { cursor.beginEditBlock(); }
+        ~EditBlock() { cursor.endEditBlock(); }
+    } editBlock(m_cursor);
+    Token token;
+    for (;;) {
+        if (m_stack.back().dest == Dest::Skip)
+            lexer.skipGroup();
+        if (!lexer.next(token))
+            break;
+        m_position = token.end;
+        switch (token.type) {
+        case Token::Type::GroupOpen: openGroup(token.begin); break;
+        case Token::Type::GroupClose: closeGroup(); break;
+        case Token::Type::ControlWord: controlWord(token); break;
+        case Token::Type::ControlSymbol:
+            if (m_rootClosed)
+                m_markupAfterRoot = true;
+            controlSymbol(token.symbol);
+            break;
+        case Token::Type::HexByte: hexByte(token.value); break;
+        case Token::Type::Binary: binary(); break;
+        case Token::Type::PlainText: plainText(token.begin, token.end); break;
+        case Token::Type::Byte: textByte(*token.begin); break;
+        case Token::Type::End: break;
+        }
+    }
+    finish();
+}
+
+// ---- tokens ------------------------------------------------------------
+
+void DocumentBuilder::plainText(const unsigned char *p, const unsigned char *end)
+{
+    while (p < end) {
+        const State &st = m_stack.back();
+        if (st.dest == Dest::Body && !st.chars.hidden && m_decoder.idle() && !afterRoot()
+            && !lettersAreSymbols(st)) {
+            m_lastWasOpen = false;
+            m_starPending = false;
+            prepareBody(st);
+            reserveText(end - p);
+            m_run.append(QLatin1StringView(reinterpret_cast<const char *>(p), end - p));
+            return;
+        }
+        textByte(*p++);
+    }
+}
+
+void DocumentBuilder::textByte(unsigned char c)
+{
+    if (c < 0x20 && c != '\t')
+        return; // raw control bytes are not text
+    m_lastWasOpen = false;
+    m_starPending = false;
+    if (m_decoder.skipFallback())
+        return;
+    if (c == '\t')
+        character(u'\t');
+    else
+        byte(c);
+}
+
+void DocumentBuilder::controlWord(const Token &token)
+{
+    if (m_rootClosed)
+        m_markupAfterRoot = true;
+    const bool star = m_starPending;
+    const bool starAtOpen = m_starAtOpen;
+    m_starPending = false;
+    m_lastWasOpen = false;
+    const Keyword *keyword = token.word.size() <= 32 ? FindKeyword(token.word) : nullptr;
+    if (!keyword) {
+        // The \* rule: an unknown destination is skipped whole.
+        if (star && starAtOpen) {
+            State &st = m_stack.back();
+            if (st.dest == Dest::Body && canKeep(st))
+                st.keep = Keep::Place;
+            st.dest = Dest::Skip;
+        }
+        return;
+    }
+    switch (keyword->kind) {
+    case KeywordKind::Flag: flag(Flag(keyword->id), !token.hasParam || token.param != 0); break;
+    case KeywordKind::Value: value(Value(keyword->id), token.hasParam, token.param); break;
+    case KeywordKind::Destination: destination(Destination(keyword->id)); break;
+    case KeywordKind::Symbol: symbol(Symbol(keyword->id), keyword->character); break;
+    case KeywordKind::Ignored: break;
+    }
+}
+
+void DocumentBuilder::hexByte(int value)
+{
+    if (m_rootClosed)
+        m_markupAfterRoot = true;
+    m_starPending = false;
+    m_lastWasOpen = false;
+    if (m_decoder.skipFallback())
+        return;
+    if (value >= 0)
+        byte((unsigned char)value);
+}
+
+// \binN data counts as one character, as a \uN fallback too.
+void DocumentBuilder::binary()
+{
+    if (m_rootClosed)
+        m_markupAfterRoot = true;
+    m_starPending = false;
+    m_lastWasOpen = false;
+    m_decoder.skipFallback();
+}
+
+// ---- groups ------------------------------------------------------------
+
+void DocumentBuilder::openGroup(const unsigned char *brace)
+{
+    m_decoder.endFallbacks();
+    if (m_rootClosed)
+        m_markupAfterRoot = true;
+    if (m_stack.size() >= MaxDepth) {
+        ++m_overflow;
+        m_lastWasOpen = true;
+        return;
+    }
+    State &parent = m_stack.back();
+    const bool skipChild = parent.uprPending;
+    parent.uprPending = false;
+    m_stack.push_back(m_stack.back());
+    State &child = m_stack.back();
+    child.keep = Keep::None;
+    child.isField = false;
+    child.openMark = builtText();
+    child.hiddenMark = m_hidden.size();
+    child.markCount = m_marks;
+    child.groupStart = brace;
+    if (skipChild)
+        child.dest = Dest::Skip; // \upr: the ANSI twin of the \ud group
+    m_lastWasOpen = true;
+    m_starPending = false;
+}
+
+void DocumentBuilder::closeGroup()
+{
+    m_decoder.endFallbacks();
+    m_starPending = false;
+    m_lastWasOpen = false;
+    if (m_overflow > 0) {
+        --m_overflow;
+        return;
+    }
+    if (m_stack.size() > 1) {
+        if (m_stack.back().dest == Dest::FontTable)
+            commitFont();
+        const State closing = m_stack.back();
+        m_stack.pop_back();
+        if (closing.keep != Keep::None || closing.isField)
+            keepGroup(closing);
+        if (m_stack.size() > 1)
+            return;
+    }
+    // The root group has closed, or one brace too many: keep reading as
+    // word processors do, but take bare text after it for garbage.
+    m_decoder.flush();
+    m_rootClosed = true;
+    m_markupAfterRoot = false;
+}
+
+// ---- text --------------------------------------------------------------
+
+void DocumentBuilder::byte(unsigned char b)
+{
+    const State &st = m_stack.back();
+    if (st.dest == Dest::Skip || st.dest == Dest::Container)
+        return;
+    const int codePage = codePageFor(st);
+    SymbolFont symbol = SymbolFont::None;
+    if (st.dest == Dest::Body) {
+        if (const Font *font = currentFont(st))
+            symbol = font->symbol;
+    }
+    m_decoder.byte(b, codePage, symbol);
+}
+
+// One UTF-16 unit of text for the current destination.
+void DocumentBuilder::put(char16_t ch)
+{
+    State &st = m_stack.back();
+    switch (st.dest) {
+    case Dest::Body:
+        if (afterRoot())
+            return;
+        if (st.chars.hidden) {
+            // Hidden text is kept, as one group, where it stands.
+            if (ch != u'\r' && ch != u'\n' && ch != 0x2029) {
+                reserveText(m_hidden.size() + 1);
+                m_hidden.append(QChar(ch));
+            }
+            return;
+        }
+        // U+0000 stays: it comes only from \'00 or \u0 (raw control bytes
+        // are dropped before), and a plain-text file may hold it.
+        if (ch == u'\r' || ch == u'\n')
+            return;
+        if (ch == 0x2029) {
+            paragraph();
+            return;
+        }
+        if (ch == 0xFDD0 || ch == 0xFDD1)
+            ch = ReplacementCharacter; // frame marks of the document model
+        prepareBody(st);
+        m_run.append(QChar(ch));
+        break;
+    case Dest::FontTable:
+        if (ch == u';')
+            commitFont();
+        else if (m_fontDef.open)
+            m_fontDef.name.append(QChar(ch));
+        break;
+    case Dest::ColorTable:
+        if (ch == u';')
+            commitColor();
+        break;
+    default: break;
+    }
+}
+
+void DocumentBuilder::setDocumentCodePage(int number)
+{
+    m_documentCodePage = number;
+    ++m_fontGeneration;
+}
+
+void DocumentBuilder::commitFont()
+{
+    if (!m_fontDef.open)
+        return;
+    m_fontDef.open = false;
+    Font font;
+    font.family = m_fontDef.name.trimmed();
+    if (m_fontDef.cpg > 0 && CodePage::isKnown(m_fontDef.cpg))
+        font.codePage = m_fontDef.cpg;
+    else if (m_fontDef.charset >= 0)
+        font.codePage = CodePage::forCharset(m_fontDef.charset);
+    font.symbol = SymbolFontOf(reinterpret_cast<const char16_t *>(font.family.constData()),
+                               int(font.family.size()), m_fontDef.charset);
+    font.charset = m_fontDef.charset < 0 ? 0 : m_fontDef.charset;
+    const auto existing = m_fonts.constFind(m_fontDef.number);
+    if (existing != m_fonts.cend() && existing->family == font.family) {
+        font.dense = existing->dense;
+    } else {
+        font.dense = int(m_families.size());
+        m_families.push_back(font.family);
+    }
+    m_fonts.insert(m_fontDef.number, font);
+    m_fontDef.name.clear();
+    ++m_fontGeneration;
+}
+
+void DocumentBuilder::commitColor()
+{
+    m_colors.push_back(m_colorSet ? m_color : QColor());
+    m_color = QColor(0, 0, 0);
+    m_colorSet = false;
+}
+
+void DocumentBuilder::lookUpFont(int number)
+{
+    m_cachedFontNumber = number;
+    m_cachedGeneration = m_fontGeneration;
+    const auto it = m_fonts.constFind(number);
+    m_cachedFont = it == m_fonts.cend() ? nullptr : &*it;
+    m_cachedCodePage = m_cachedFont && m_cachedFont->codePage ? m_cachedFont->codePage : m_documentCodePage;
+}
+
+// In Symbol and Wingdings even plain letters are other characters.
+bool DocumentBuilder::lettersAreSymbols(const State &st)
+{
+    const Font *font = currentFont(st);
+    return font && (font->symbol == SymbolFont::Symbol || font->symbol == SymbolFont::Wingdings);
+}
+
+int DocumentBuilder::codePageFor(const State &st)
+{
+    if (st.dest == Dest::FontTable) {
+        if (m_fontDef.cpg > 0 && CodePage::isKnown(m_fontDef.cpg))
+            return m_fontDef.cpg;
+        const int cp = m_fontDef.charset >= 0 ? CodePage::forCharset(m_fontDef.charset) : 0;
+        return cp ? cp : m_documentCodePage;
+    }
+    currentFont(st);
+    return m_cachedCodePage;
+}
+
+// ---- paragraphs and runs -------------------------------------------------
+
+DocumentBuilder::FormatKey DocumentBuilder::formatKey(const State &st)
+{
+    // Text in no chosen font shows in the document's default font, which
+    // finish() sets to the \deff font.
+    const Font *font = st.chars.font < 0 ? nullptr : currentFont(st);
+    return FormatKey{font ? font->dense : -1, st.chars.fg, st.chars.bg, st.chars.size,
+                     std::uint8_t(st.chars.bold | st.chars.italic << 1 | st.chars.underline << 2), st.field};
+}
+
+const QTextCharFormat &DocumentBuilder::format(const FormatKey &key)
+{
+    if (key == m_lastKey)
+        return *m_lastFormat;
+    auto it = m_formats.find(key);
+    if (it == m_formats.end()) {
+        QTextCharFormat f;
+        const std::size_t dense = std::size_t(key.dense);
+        if (key.dense >= 0 && dense < m_families.size() && !m_families[dense].isEmpty())
+            f.setFontFamilies(QStringList{m_families[dense]});
+        if (key.size > 0)
+            f.setFontPointSize(key.size / 2.0);
+        if (key.fg > 0 && key.fg < m_colors.size() && m_colors[key.fg].isValid())
+            f.setForeground(m_colors[key.fg]);
+        if (key.bg > 0 && key.bg < m_colors.size() && m_colors[key.bg].isValid())
+            f.setBackground(m_colors[key.bg]);
+        if (key.flags & 1)
+            f.setFontWeight(QFont::Bold);
+        if (key.flags & 2)
+            f.setFontItalic(true);
+        if (key.flags & 4)
+            f.setFontUnderline(true);
+        if (key.field >= 0 && std::size_t(key.field) < m_fieldInstructions.size()) {
+            const QByteArray &instruction = m_fieldInstructions[std::size_t(key.field)];
+            f.setProperty(FieldInstruction, instruction);
+            const QString target = HyperlinkTarget(instruction);
+            if (!target.isEmpty()) {
+                f.setAnchor(true);
+                f.setAnchorHref(target);
+            }
+        }
+        it = m_formats.emplace(key, f).first;
+    }
+    m_lastKey = key;
+    m_lastFormat = &it->second;
+    return it->second;
+}
+
+void DocumentBuilder::flushRun()
+{
+    if (!m_run.isEmpty()) {
+        m_cursor.insertText(m_run, format(m_runKey));
+        m_built += m_run.size();
+        m_run.resize(0);
+    }
+}
+
+void DocumentBuilder::newBlock(const State &st)
+{
+    flushRun();
+    reserveText(1);
+    m_cursor.insertBlock(m_blockFormats[st.para.align]);
+    ++m_built;
+    if (m_table)
+        ++m_table->block;
+    m_blockAlign = st.para.align;
+    m_blockHasText = false;
+    m_needBlock = false;
+}
+
+// Before body text: the paragraph it opens, its format, and the tabs of the
+// table cells before it.
+void DocumentBuilder::prepareBody(const State &st)
+{
+    if (!m_hidden.isEmpty())
+        flushHidden();
+    if (m_table && !st.para.inTable && m_table->column == 0)
+        exitTable();
+    else if (!m_table && st.para.inTable)
+        enterTable(false);
+    if (m_needBlock)
+        newBlock(st);
+    reserveText(1);
+    const FormatKey key = formatKey(st);
+    if (key != m_runKey) {
+        flushRun();
+        m_runKey = key;
+    }
+    m_lastAlign = st.para.align;
+    m_blockHasText = true;
+}
+
+void DocumentBuilder::paragraph()
+{
+    State &st = m_stack.back();
+    if (st.dest != Dest::Body)
+        return;
+    ++m_marks;
+    m_decoder.flush();
+    if (afterRoot())
+        return;
+    if (!m_hidden.isEmpty())
+        flushHidden();
+    // Cells not marked as in a table belong to it until their row ends.
+    if (m_table && !st.para.inTable && m_table->column == 0)
+        exitTable();
+    if (m_needBlock)
+        newBlock(st);
+    flushRun();
+    alignBlock(st);
+    joinList(st);
+    m_needBlock = true;
+}
+
+void DocumentBuilder::alignBlock(const State &st)
+{
+    if (st.para.align != m_blockAlign) {
+        m_cursor.setBlockFormat(m_blockFormats[st.para.align]);
+        m_blockAlign = st.para.align;
+    }
+}
+
+// The paragraph being ended joins its list.
+void DocumentBuilder::joinList(const State &st)
+{
+    if (st.para.list <= 0 || m_table)
+        return;
+    const auto key = std::make_pair(st.para.list, int(st.para.listLevel));
+    const auto it = m_lists.find(key);
+    if (it != m_lists.end()) {
+        if (m_cursor.currentList() != it->second)
+            it->second->add(m_cursor.block());
+        return;
+    }
+    // An \ls that the override table does not define is no list.
+    const int nfc = m_listDefinitions.numberKind(st.para.list, st.para.listLevel);
+    if (nfc < 0)
+        return;
+    QTextListFormat format;
+    format.setIndent(st.para.listLevel + 1);
+    format.setProperty(ListNumber, st.para.list);
+    format.setStyle(ListStyle(nfc, st.para.listLevel));
+    m_lists.emplace(key, m_cursor.createList(format));
+}
+
+void DocumentBuilder::finish()
+{
+    const auto deff = m_fonts.constFind(m_defaultFont);
+    if (deff != m_fonts.cend() && !deff->family.isEmpty()) {
+        QFont font = m_document.defaultFont();
+        font.setFamilies({deff->family});
+        m_document.setDefaultFont(font);
+    }
+    m_decoder.flush();
+    if (!m_hidden.isEmpty())
+        flushHidden();
+    flushRun();
+    if (m_table)
+        exitTable();
+    keepDocumentTables();
+    if (m_needBlock) {
+        if (m_keepFinalParagraph)
+            newBlock(m_stack.back());
+    } else if (m_blockHasText && m_lastAlign != m_blockAlign) {
+        m_cursor.setBlockFormat(m_blockFormats[m_lastAlign]);
+    }
+}
+
+} // namespace plinder::rtf

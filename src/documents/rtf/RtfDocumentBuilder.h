@@ -1,0 +1,261 @@
+#pragma once
+
+#include "documents/rtf/RtfKeywords.h"
+#include "documents/rtf/RtfLexer.h"
+#include "documents/rtf/RtfLists.h"
+#include "documents/rtf/RtfTextDecoder.h"
+#include "documents/rtf/SymbolFonts.h"
+
+#include <QByteArray>
+#include <QColor>
+#include <QHash>
+#include <QString>
+#include <QTextBlockFormat>
+#include <QTextCharFormat>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+class QTextList;
+
+namespace plinder::rtf {
+
+// Builds a QTextDocument from the tokens of RTF: character and paragraph
+// formats, tables, lists, links, pictures, and the groups it cannot show,
+// kept as RTF. Keywords are handled by kind: RtfFlags.cpp, RtfValues.cpp,
+// RtfDestinations.cpp and RtfSymbols.cpp.
+class DocumentBuilder final : private TextSink {
+public:
+    // Thrown when the text would grow past the limit.
+    struct TextTooLong {};
+
+    // A pasted fragment (`keepFinalParagraph`) keeps a final paragraph mark
+    // as an empty last paragraph and brings its text only.
+    DocumentBuilder(QTextDocument &document, bool keepFinalParagraph, qsizetype maxText);
+
+    ~DocumentBuilder();
+
+    void build(Lexer &lexer);
+
+private:
+    static constexpr std::size_t MaxDepth = 1'000'000; // deeper groups share the innermost state
+    static constexpr std::size_t MaxColumns = 63;       // as many as Word makes; more cells join the last one
+    static constexpr int MaxMerges = 2000;              // each merge walks the whole table
+
+    // What a group's text is for.
+    enum class Dest : std::uint8_t {
+        Body,      // document text
+        Skip,      // nothing in it is text (pictures, headers, font data...)
+        Container, // no text of its own, but a result group inside it is body text
+        FontTable,
+        ColorTable,
+    };
+    // What becomes of a group's bytes when it closes.
+    enum class Keep : std::uint8_t { None, Place, Document, FieldInstruction };
+
+    // Reset by \plain.
+    struct CharProps {
+        std::int32_t font = -1; // RTF font number; -1: none chosen, \deff decodes
+        std::uint16_t size = 0; // half-points; 0 is unset
+        std::uint32_t fg = 0;   // colour table index; 0 is automatic
+        std::uint32_t bg = 0;
+        bool bold = false, italic = false, underline = false, hidden = false;
+    };
+    // Reset by \pard.
+    struct ParaProps {
+        std::uint8_t align = 0;     // a ParagraphAlignment
+        bool inTable = false;
+        std::uint8_t listLevel = 0; // \ilvl
+        std::int32_t list = 0;      // \ls; 0: no list
+    };
+    struct State {
+        CharProps chars;
+        ParaProps para;
+        Dest dest = Dest::Body;
+        std::uint8_t uc = 1;
+        bool uprPending = false;
+        Keep keep = Keep::None;
+        bool isField = false;
+        std::int32_t field = -1;                   // the field whose result this group is part of
+        const unsigned char *groupStart = nullptr; // its opening brace
+        qsizetype openMark = 0;                    // the text built when it opened
+        qsizetype hiddenMark = 0;                  // the hidden text gathered when it opened
+        std::uint64_t markCount = 0;               // the paragraph and cell marks read when it opened
+    };
+    struct Font {
+        QString family;
+        int codePage = 0; // 0: the document's
+        int dense = 0;    // index into m_families
+        int charset = 0;
+        SymbolFont symbol = SymbolFont::None;
+    };
+    // The font table entry being read.
+    struct FontDef {
+        bool open = false;
+        int number = 0;
+        int charset = -1;
+        int cpg = -1;
+        QString name;
+    };
+    // What a run's character format is made of: whole table indexes, so
+    // that fonts and colours far down long tables keep their own formats.
+    struct FormatKey {
+        std::int32_t dense = -2; // index into the font families; -1: the default font; -2: no key yet
+        std::uint32_t fg = 0;
+        std::uint32_t bg = 0;
+        std::uint16_t size = 0;
+        std::uint8_t flags = 0;  // bold 1, italic 2, underline 4
+        std::int32_t field = -1; // the field whose result the run is; -1: none
+        bool operator==(const FormatKey &) const = default;
+    };
+    struct FormatKeyHash {
+        std::size_t operator()(const FormatKey &k) const;
+    };
+    // A table's cells are built in a document of their own, one after the
+    // other, and moved into a QTextTable of the right size when the table
+    // ends: growing a QTextTable row by row costs a walk of the whole table
+    // per row.
+    struct CellSpan {
+        int row;
+        int column;
+        int firstBlock; // blocks of the scratch document
+        int lastBlock;
+    };
+    struct TableBuild {
+        QTextDocument scratch;
+        QTextCursor mainCursor;
+        std::vector<CellSpan> cells;
+        std::vector<std::vector<int>> rights; // \cellx of each row
+        int row = 0;
+        int column = 0;
+        int block = 0;     // the scratch block being written
+        int cellStart = 0; // the first block of the open cell
+    };
+
+    // tokens
+    void plainText(const unsigned char *p, const unsigned char *end);
+    void textByte(unsigned char c);
+    void controlWord(const Token &token);
+    void controlSymbol(unsigned char c);
+    void hexByte(int value);
+    void binary();
+    void flag(Flag id, bool on);
+    void value(Value id, bool hasParam, std::int64_t param);
+    void destination(Destination id);
+    void symbol(Symbol id, char16_t ch);
+
+    // groups
+    void openGroup(const unsigned char *brace);
+    void closeGroup();
+    bool canKeep(const State &st) const;
+    void keepGroup(const State &closing);
+    void insertKept(QByteArray rtf, bool hiddenToo = true);
+    void flushHidden();
+    void keepDocumentTables();
+
+    // text
+    void byte(unsigned char b);
+    void character(char16_t ch) { m_decoder.character(ch); }
+    void put(char16_t ch) override;
+    void setDocumentCodePage(int number);
+    void commitFont();
+    void commitColor();
+    // The font in effect, looked up again only when the font or the tables
+    // change.
+    const Font *currentFont(const State &st)
+    {
+        const int number = st.chars.font < 0 ? m_defaultFont : st.chars.font;
+        if (number != m_cachedFontNumber || m_cachedGeneration != m_fontGeneration)
+            lookUpFont(number);
+        return m_cachedFont;
+    }
+    void lookUpFont(int number);
+    bool lettersAreSymbols(const State &st);
+    int codePageFor(const State &st);
+
+    // paragraphs and runs
+    FormatKey formatKey(const State &st);
+    const QTextCharFormat &format(const FormatKey &key);
+    void flushRun();
+    void newBlock(const State &st);
+    void prepareBody(const State &st);
+    // The text is bounded by what it builds, not by the bytes it comes from.
+    void reserveText(qsizetype count) const
+    {
+        if (count > m_maxText - m_built - m_run.size() || (count == 0 && m_built > m_maxText))
+            throw TextTooLong();
+    }
+    qsizetype builtText() const { return m_built + m_run.size(); }
+    bool afterRoot() const { return m_rootClosed && !m_markupAfterRoot; }
+    void paragraph();
+    void alignBlock(const State &st);
+    void joinList(const State &st);
+    void finish();
+
+    // tables
+    void enterTable(bool fromCell);
+    void endCell(const State &st);
+    void endRow();
+    void exitTable();
+    void copyBlocks(QTextBlock &source, int &sourceNumber, int first, int last, bool intoCurrent);
+
+    QTextDocument &m_document;
+    QTextCursor m_cursor;
+    const bool m_keepFinalParagraph;
+    const qsizetype m_maxText;
+    qsizetype m_built = 0; // text units in the document so far, paragraph marks included
+    TextDecoder m_decoder{*this};
+    const unsigned char *m_position = nullptr; // past the token being handled
+
+    // the group structure
+    std::vector<State> m_stack;
+    std::size_t m_overflow = 0;
+    bool m_lastWasOpen = false;
+    bool m_starPending = false;
+    bool m_starAtOpen = false;
+    bool m_rootClosed = false;
+    bool m_markupAfterRoot = false;
+
+    // document-wide tables
+    int m_documentCodePage = 1252;
+    int m_defaultFont = 0;
+    QHash<int, Font> m_fonts;
+    std::vector<QString> m_families;
+    FontDef m_fontDef;
+    int m_fontGeneration = 0;
+    int m_cachedFontNumber = -2;
+    int m_cachedGeneration = -1;
+    const Font *m_cachedFont = nullptr;
+    int m_cachedCodePage = 1252;
+    std::vector<QColor> m_colors;
+    QColor m_color = QColor(0, 0, 0);
+    bool m_colorSet = false;
+    ListDefinitions m_listDefinitions;
+    QByteArray m_documentGroups;
+    std::vector<QByteArray> m_fieldInstructions;
+
+    // what is being built
+    QString m_run;
+    QString m_hidden;
+    int m_images = 0;
+    FormatKey m_runKey;
+    std::unordered_map<FormatKey, QTextCharFormat, FormatKeyHash> m_formats;
+    FormatKey m_lastKey;
+    const QTextCharFormat *m_lastFormat = nullptr;
+    QTextBlockFormat m_blockFormats[4];
+    std::uint8_t m_blockAlign = 0;
+    std::uint8_t m_lastAlign = 0;
+    bool m_blockHasText = false;
+    bool m_needBlock = false;
+    std::unique_ptr<TableBuild> m_table; // the table being read, if any
+    std::uint64_t m_marks = 0;           // paragraph, cell and row marks read so far
+    std::map<std::pair<int, int>, QTextList *> m_lists; // by \ls and \ilvl
+    std::vector<int> m_cellRights;       // the row definition in effect
+};
+
+} // namespace plinder::rtf

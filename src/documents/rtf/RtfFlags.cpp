@@ -1,0 +1,67 @@
+// Control words that take no parameter, or one that only turns a toggle off.
+
+#include "documents/rtf/RtfDocumentBuilder.h"
+
+#include "documents/CharAttributes.h"
+
+namespace plinder::rtf {
+
+std::span<const KeywordEntry> FlagKeywords()
+{
+    static constexpr KeywordEntry table[] = {
+        {"b", Flag::Bold},
+        {"i", Flag::Italic},
+        {"ul", Flag::Underline}, {"uld", Flag::Underline}, {"uldb", Flag::Underline},
+        {"uldash", Flag::Underline}, {"uldashd", Flag::Underline}, {"uldashdd", Flag::Underline},
+        {"ulhwave", Flag::Underline}, {"ulldash", Flag::Underline}, {"ulth", Flag::Underline},
+        {"ulthd", Flag::Underline}, {"ulthdash", Flag::Underline}, {"ulthdashd", Flag::Underline},
+        {"ulthdashdd", Flag::Underline}, {"ulthldash", Flag::Underline}, {"ululdbwave", Flag::Underline},
+        {"ulw", Flag::Underline}, {"ulwave", Flag::Underline}, {"uldbwave", Flag::Underline},
+        {"ulhair", Flag::Underline},
+        {"ulnone", Flag::UnderlineNone},
+        {"v", Flag::Hidden},
+        {"plain", Flag::Plain},
+        {"pard", Flag::Pard},
+        {"ql", Flag::AlignLeft},
+        {"qr", Flag::AlignRight},
+        {"qc", Flag::AlignCenter},
+        {"qj", Flag::AlignJustify}, {"qd", Flag::AlignJustify},
+        {"intbl", Flag::InTable},
+        {"trowd", Flag::RowDefaults},
+        {"ansi", Flag::Ansi},
+        {"mac", Flag::Mac},
+        {"pc", Flag::Pc},
+        {"pca", Flag::Pca},
+    };
+    return table;
+}
+
+// `on` is false only for a toggle with a parameter of 0.
+void DocumentBuilder::flag(Flag id, bool on)
+{
+    State &st = m_stack.back();
+    switch (id) {
+    case Flag::Bold: st.chars.bold = on; break;
+    case Flag::Italic: st.chars.italic = on; break;
+    case Flag::Underline: st.chars.underline = on; break;
+    case Flag::Hidden: st.chars.hidden = on; break;
+    case Flag::UnderlineNone: st.chars.underline = false; break;
+    case Flag::Plain: st.chars = CharProps(); break;
+    case Flag::Pard: st.para = ParaProps(); break;
+    case Flag::AlignLeft: st.para.align = std::uint8_t(ParagraphAlignment::Left); break;
+    case Flag::AlignRight: st.para.align = std::uint8_t(ParagraphAlignment::Right); break;
+    case Flag::AlignCenter: st.para.align = std::uint8_t(ParagraphAlignment::Center); break;
+    case Flag::AlignJustify: st.para.align = std::uint8_t(ParagraphAlignment::Justify); break;
+    case Flag::InTable: st.para.inTable = true; break;
+    case Flag::RowDefaults:
+        if (st.dest == Dest::Body)
+            m_cellRights.clear();
+        break;
+    case Flag::Ansi: setDocumentCodePage(1252); break;
+    case Flag::Mac: setDocumentCodePage(10000); break;
+    case Flag::Pc: setDocumentCodePage(437); break;
+    case Flag::Pca: setDocumentCodePage(850); break;
+    }
+}
+
+} // namespace plinder::rtf

@@ -1,0 +1,202 @@
+// What the document cannot show, kept as RTF where it was read.
+
+#include "documents/rtf/RtfDocumentBuilder.h"
+
+#include "documents/rtf/RtfKept.h"
+#include "documents/rtf/RtfPicture.h"
+
+#include <QTextFrame>
+#include <QTextFrameFormat>
+#include <QTextImageFormat>
+#include <QUrl>
+
+namespace plinder::rtf {
+namespace {
+
+// Kept bytes as 7-bit RTF: 8-bit bytes as hex escapes, \bin data as hex
+// digits (the form pictures and objects also take).
+QByteArray sevenBit(QByteArrayView raw)
+{
+    QByteArray out;
+    out.reserve(raw.size());
+    static const char digits[] = "0123456789abcdef";
+    for (qsizetype i = 0; i < raw.size(); ++i) {
+        const auto c = (unsigned char)raw[i];
+        if (c >= 0x80) {
+            const char esc[4] = {'\\', '\'', digits[c >> 4], digits[c & 15]};
+            out.append(esc, 4);
+            continue;
+        }
+        out.append(char(c));
+        if (c != '\\' || i + 1 >= raw.size())
+            continue;
+        if (!IsRtfLetter((unsigned char)raw[i + 1])) {
+            if ((unsigned char)raw[i + 1] >= 0x80)
+                out.chop(1); // a backslash before an 8-bit byte stands for nothing
+            else
+                out.append(raw[i + 1]);
+            ++i;
+            continue;
+        }
+        qsizetype j = i + 1;
+        while (j < raw.size() && IsRtfLetter((unsigned char)raw[j]))
+            ++j;
+        const QByteArrayView word = raw.sliced(i + 1, j - i - 1);
+        qsizetype k = j;
+        std::int64_t count = 0;
+        while (k < raw.size() && IsRtfDigit((unsigned char)raw[k]) && count < 100'000'000'000LL)
+            count = count * 10 + (raw[k++] - '0');
+        if (word != "bin" || k == j) {
+            out.append(word.data(), word.size());
+            i = j - 1;
+            continue;
+        }
+        if (k < raw.size() && raw[k] == ' ')
+            ++k;
+        out.chop(1); // the backslash: the data goes out as hex digits instead
+        const qsizetype n = std::min<qsizetype>(qsizetype(count), raw.size() - k);
+        // Data in a group of its own, {\bin...}, loses the group: hex digits
+        // there would be read as text.
+        const bool ownGroup = out.endsWith('{') && k + n < raw.size() && raw[k + n] == '}';
+        if (ownGroup)
+            out.chop(1);
+        for (qsizetype b = 0; b < n; ++b) {
+            const auto v = (unsigned char)raw[k + b];
+            out.append(digits[v >> 4]).append(digits[v & 15]);
+        }
+        i = k + n - 1 + (ownGroup ? 1 : 0);
+    }
+    return out;
+}
+
+} // namespace
+
+// A group can be kept whole when it is not the root and nothing of it went
+// into the text yet.
+bool DocumentBuilder::canKeep(const State &st) const
+{
+    return st.groupStart && m_stack.size() > 2 && m_overflow == 0 && st.openMark == builtText()
+        && st.markCount == m_marks;
+}
+
+// A kept group has closed (m_position is past its brace): its bytes go where
+// they belong.
+void DocumentBuilder::keepGroup(const State &closing)
+{
+    if (!closing.groupStart)
+        return;
+    const QByteArrayView bytes(closing.groupStart, m_position - closing.groupStart);
+    State &parent = m_stack.back();
+    switch (closing.keep) {
+    case Keep::Place:
+        if (parent.dest == Dest::Body)
+            insertKept(sevenBit(bytes));
+        break;
+    case Keep::Document:
+        m_documentGroups += sevenBit(bytes);
+        m_listDefinitions.read(bytes);
+        break;
+    case Keep::FieldInstruction:
+        if (parent.isField) {
+            m_fieldInstructions.push_back(sevenBit(bytes));
+            parent.field = std::int32_t(m_fieldInstructions.size() - 1);
+        }
+        break;
+    case Keep::None: break;
+    }
+    // A field that showed nothing (no result, or an empty one) is kept whole.
+    if (closing.isField && closing.openMark == builtText() && parent.dest == Dest::Body) {
+        // Its hidden result goes with it, not beside it.
+        if (m_hidden.size() > closing.hiddenMark)
+            m_hidden.truncate(closing.hiddenMark);
+        insertKept(sevenBit(bytes));
+    }
+}
+
+// Hidden text so far, as a group of its own.
+void DocumentBuilder::flushHidden()
+{
+    QByteArray rtf("{\\v ");
+    for (QChar c : std::as_const(m_hidden)) {
+        const char16_t u = c.unicode();
+        if (u == u'\\' || u == u'{' || u == u'}') {
+            rtf.append('\\').append(char(u));
+        } else if (u >= 0x20 && u < 0x7F) {
+            rtf.append(char(u));
+        } else if (u == u'\t') {
+            rtf.append("\\tab ");
+        } else {
+            rtf.append("\\u").append(QByteArray::number(std::int16_t(u))).append('?');
+        }
+    }
+    rtf.append('}');
+    m_hidden.clear();
+    insertKept(rtf, false);
+}
+
+// One object character carrying `rtf`, in the format of the text around it.
+// A group kept where text is hidden is hidden when read again.
+void DocumentBuilder::insertKept(QByteArray rtf, bool hiddenToo)
+{
+    if (afterRoot())
+        return;
+    State &st = m_stack.back();
+    if (hiddenToo && st.chars.hidden)
+        rtf = "{\\v " + rtf + '}';
+    const bool hidden = st.chars.hidden;
+    st.chars.hidden = false;
+    prepareBody(st);
+    st.chars.hidden = hidden;
+    flushRun();
+    reserveText(1);
+    QTextCharFormat f = format(m_runKey);
+    const QString kind = KeptKind(rtf);
+    QImage image;
+    if (kind == QLatin1String("pict") || kind == QLatin1String("shppict"))
+        image = PictureImage(rtf);
+    if (!image.isNull()) {
+        QTextImageFormat imageFormat;
+        imageFormat.merge(f);
+        const QString name = QStringLiteral("rtf-image:%1").arg(++m_images);
+        m_document.addResource(QTextDocument::ImageResource, QUrl(name), image);
+        imageFormat.setName(name);
+        const QSizeF size = PictureSize(rtf, image.size());
+        imageFormat.setWidth(size.width());
+        imageFormat.setHeight(size.height());
+        f = imageFormat;
+    } else {
+        f.setObjectType(KeptObjectType);
+    }
+    f.setProperty(KeptRtf, rtf);
+    if (kind == QLatin1String("bkmkstart")) {
+        f.setAnchor(true);
+        f.setAnchorNames({QString::fromLatin1(rtf.mid(rtf.indexOf("bkmkstart") + 9)).remove(u'}').trimmed()});
+    }
+    m_cursor.insertText(QString(QChar(0xFFFC)), f);
+    ++m_built;
+    m_runKey = FormatKey();
+}
+
+// What the kept groups refer to by number goes with the document, so that
+// the writer gives them the same numbers.
+void DocumentBuilder::keepDocumentTables()
+{
+    if (m_keepFinalParagraph)
+        return; // a pasted fragment brings its text only
+    QTextFrameFormat root = m_document.rootFrame()->frameFormat();
+    QStringList fonts;
+    for (auto it = m_fonts.cbegin(); it != m_fonts.cend(); ++it)
+        fonts.append(QStringLiteral("%1 %2 %3").arg(it.key()).arg(it->charset).arg(it->family));
+    fonts.sort();
+    QStringList colors;
+    for (const QColor &c : m_colors)
+        colors.append(c.isValid() ? c.name() : QString());
+    root.setProperty(DocumentFonts, fonts);
+    root.setProperty(DocumentColors, colors);
+    root.setProperty(DocumentCodePage, m_documentCodePage);
+    if (!m_documentGroups.isEmpty())
+        root.setProperty(DocumentGroups, m_documentGroups);
+    m_document.rootFrame()->setFrameFormat(root);
+}
+
+} // namespace plinder::rtf

@@ -1,0 +1,39 @@
+#include "documents/rtf/RtfKeywords.h"
+
+#include <unordered_map>
+
+namespace plinder::rtf {
+
+std::span<const KeywordEntry> IgnoredKeywords()
+{
+    static constexpr KeywordEntry table[] = {
+        KeywordEntry("rtf"), KeywordEntry("page"), KeywordEntry("column"), KeywordEntry("chpgn"),
+        KeywordEntry("chdate"), KeywordEntry("chtime"), KeywordEntry("sectnum"), KeywordEntry("htmlrtf"),
+        KeywordEntry("cs"), KeywordEntry("s"), KeywordEntry("ds"), KeywordEntry("ts"), KeywordEntry("deleted"),
+        KeywordEntry("sectd"), KeywordEntry("lang"), KeywordEntry("langfe"), KeywordEntry("loch"),
+        KeywordEntry("hich"), KeywordEntry("dbch"), KeywordEntry("af"), KeywordEntry("insrsid"),
+        KeywordEntry("charrsid"), KeywordEntry("rtlch"), KeywordEntry("ltrch"), KeywordEntry("fcs"),
+        KeywordEntry("strike"), KeywordEntry("super"), KeywordEntry("sub"), KeywordEntry("nosupersub"),
+        KeywordEntry("up"), KeywordEntry("dn"), KeywordEntry("scaps"), KeywordEntry("caps"),
+        KeywordEntry("additive"), KeywordEntry("fromhtml"), KeywordEntry("fromtext"), KeywordEntry("cocoartf"),
+        KeywordEntry("ulc"), KeywordEntry("itap"), KeywordEntry("ltrpar"), KeywordEntry("rtlpar"),
+        KeywordEntry("bin"), // its data is the lexer's
+    };
+    return table;
+}
+
+const Keyword *FindKeyword(std::string_view word)
+{
+    static const std::unordered_map<std::string_view, Keyword> index = [] {
+        std::unordered_map<std::string_view, Keyword> all;
+        for (const auto table : {FlagKeywords(), ValueKeywords(), DestinationKeywords(), SymbolKeywords(),
+                                 IgnoredKeywords()})
+            for (const KeywordEntry &entry : table)
+                all.emplace(entry.word, entry.keyword);
+        return all;
+    }();
+    const auto it = index.find(word);
+    return it == index.end() ? nullptr : &it->second;
+}
+
+} // namespace plinder::rtf

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QTextListFormat>
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+namespace plinder::rtf {
+
+// What the list table and the override table say about the lists.
+struct ListDefinitions {
+    std::map<std::int64_t, std::vector<std::int16_t>> kinds; // \levelnfc of each level, by \listid
+    std::map<std::int64_t, std::int64_t> overrides;           // \listid by \ls
+
+    // Adds the lists and overrides that `rtf`, a kept document group, defines.
+    void read(QByteArrayView rtf);
+    // The \levelnfc of a level of the list that \ls `list` means; -1 when
+    // no override defines that \ls.
+    int numberKind(std::int64_t list, int level) const;
+};
+
+// How a list level with number kind \levelnfc `nfc` shows.
+QTextListFormat::Style ListStyle(int nfc, int level);
+
+} // namespace plinder::rtf

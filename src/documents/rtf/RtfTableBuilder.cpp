@@ -1,0 +1,184 @@
+// Tables: cells gather in a scratch document and become one QTextTable
+// when the table ends.
+
+#include "documents/rtf/RtfDocumentBuilder.h"
+
+#include "documents/CharAttributes.h"
+#include "documents/rtf/RtfKept.h"
+
+#include <QTextTable>
+
+namespace plinder::rtf {
+
+void DocumentBuilder::enterTable(bool fromCell)
+{
+    flushRun();
+    auto table = std::make_unique<TableBuild>();
+    table->scratch.setUndoRedoEnabled(false);
+    table->mainCursor = m_cursor;
+    QTextCursor scratch(&table->scratch);
+    if (fromCell && !m_needBlock && m_blockHasText) {
+        // A cell ended in a paragraph not marked as in a table: its text is
+        // the cell's.
+        const QTextBlock block = m_cursor.block();
+        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it)
+            scratch.insertText(it.fragment().text(), it.fragment().charFormat());
+        QTextCursor move(m_cursor);
+        move.setPosition(block.position());
+        move.setPosition(block.position() + block.length() - 1, QTextCursor::KeepAnchor);
+        move.removeSelectedText();
+        if (move.position() > 0)
+            move.deletePreviousChar(); // the table goes where the paragraph was
+        table->mainCursor = move;
+    }
+    m_table = std::move(table);
+    m_cursor = scratch;
+    m_needBlock = false;
+    m_blockAlign = 0;
+    m_blockHasText = false;
+    m_runKey = FormatKey();
+}
+
+void DocumentBuilder::endCell(const State &st)
+{
+    ++m_marks;
+    m_decoder.flush();
+    if (!m_hidden.isEmpty())
+        flushHidden();
+    if (!m_table)
+        enterTable(true);
+    m_needBlock = false; // a paragraph mark before \cell ends the cell
+    flushRun();
+    alignBlock(st);
+    TableBuild &t = *m_table;
+    t.cells.push_back({t.row, t.column, t.cellStart, t.block});
+    ++t.column;
+    newBlock(st);
+    t.cellStart = t.block;
+}
+
+void DocumentBuilder::endRow()
+{
+    ++m_marks;
+    TableBuild &t = *m_table;
+    if (t.column == 0)
+        return; // no cell since the last row
+    t.rights.push_back(m_cellRights);
+    ++t.row;
+    t.column = 0;
+}
+
+void DocumentBuilder::exitTable()
+{
+    std::unique_ptr<TableBuild> build = std::move(m_table);
+    TableBuild &t = *build;
+    flushRun();
+    const bool trailing = m_needBlock || m_blockHasText || t.block > t.cellStart;
+    // Text after the last row that no cell mark ends is not in the table: it
+    // follows it. Text after a cell mark within a row is a cell of its own.
+    const bool after = trailing && t.column == 0 && !t.cells.empty();
+    const bool afterEndsParagraph = m_needBlock;
+    if (trailing && !after) {
+        t.cells.push_back({t.row, t.column, t.cellStart, t.block});
+        ++t.column;
+    }
+    if (t.column > 0) {
+        t.rights.push_back(m_cellRights);
+        ++t.row;
+    }
+    m_cursor = t.mainCursor;
+    m_runKey = FormatKey();
+    if (t.cells.empty())
+        return;
+    const int rows = t.row;
+    int columns = 1;
+    for (const CellSpan &c : t.cells)
+        columns = std::max(columns, std::min(c.column + 1, int(MaxColumns)));
+
+    QTextTableFormat format;
+    format.setCellPadding(2);
+    format.setCellSpacing(0);
+    format.setBorder(1);
+    format.setBorderCollapse(true);
+    if (!t.rights.empty() && int(t.rights.front().size()) == columns) {
+        QList<QTextLength> widths;
+        int left = 0;
+        for (int right : t.rights.front()) {
+            widths.append(QTextLength(QTextLength::FixedLength, std::max(1, right - left) / 20.0));
+            left = std::max(left, right);
+        }
+        format.setColumnWidthConstraints(widths);
+    }
+    QTextTable *table = m_cursor.insertTable(rows, columns, format);
+    for (int r = 0; r < rows && r < int(t.rights.size()); ++r) {
+        const std::vector<int> &rights = t.rights[std::size_t(r)];
+        for (int c = 0; c < columns && c < int(rights.size()); ++c) {
+            QTextTableCell cell = table->cellAt(r, c);
+            QTextCharFormat cf = cell.format();
+            cf.setProperty(CellRight, rights[std::size_t(c)]);
+            cell.setFormat(cf);
+        }
+    }
+
+    // The cells in order: the cursor steps from one to the next.
+    QTextBlock source = t.scratch.begin();
+    int sourceNumber = 0;
+    int atRow = 0;
+    int atColumn = 0;
+    std::vector<int> cellsInRow(std::size_t(rows), 0);
+    for (const CellSpan &c : t.cells) {
+        const int column = std::min(c.column, columns - 1);
+        cellsInRow[std::size_t(c.row)] = column + 1;
+        const bool sameCell = c.row == atRow && column == atColumn && c.column != column;
+        while (atRow < c.row || (atRow == c.row && atColumn < column)) {
+            m_cursor.movePosition(QTextCursor::NextBlock);
+            if (++atColumn == columns) {
+                atColumn = 0;
+                ++atRow;
+            }
+        }
+        copyBlocks(source, sourceNumber, c.firstBlock, c.lastBlock, !sameCell);
+    }
+    // A row of fewer cells: its last cell spans the rest.
+    int merges = 0;
+    for (int r = 0; r < rows && merges < MaxMerges; ++r) {
+        const int n = cellsInRow[std::size_t(r)];
+        if (n > 0 && n < columns) {
+            table->mergeCells(r, n - 1, 1, columns - n + 1);
+            ++merges;
+        }
+    }
+    m_cursor = table->lastCursorPosition();
+    m_cursor.movePosition(QTextCursor::NextBlock);
+    m_needBlock = false;
+    m_blockHasText = false;
+    m_blockAlign = 0;
+    if (after) {
+        copyBlocks(source, sourceNumber, t.cellStart, t.block, true);
+        m_blockHasText = m_cursor.block().length() > 1;
+        m_blockAlign = std::uint8_t(AlignmentOf(m_cursor.blockFormat().alignment()));
+        m_needBlock = afterEndsParagraph;
+    }
+    m_built = m_document.characterCount() - 1; // the cells counted as built, now as they are
+    reserveText(0);
+}
+
+// The scratch blocks from `first` to `last` at the cursor, the first one into
+// the cursor's paragraph when `intoCurrent`.
+void DocumentBuilder::copyBlocks(QTextBlock &source, int &sourceNumber, int first, int last, bool intoCurrent)
+{
+    for (; sourceNumber < first && source.isValid(); ++sourceNumber)
+        source = source.next();
+    for (; sourceNumber <= last && source.isValid(); intoCurrent = false) {
+        if (intoCurrent)
+            m_cursor.setBlockFormat(source.blockFormat());
+        else
+            m_cursor.insertBlock(source.blockFormat());
+        for (QTextBlock::iterator it = source.begin(); !it.atEnd(); ++it)
+            m_cursor.insertText(it.fragment().text(), it.fragment().charFormat());
+        source = source.next();
+        ++sourceNumber;
+    }
+}
+
+} // namespace plinder::rtf

@@ -1,0 +1,128 @@
+// Control words whose parameter is the point.
+
+#include "documents/rtf/RtfDocumentBuilder.h"
+
+#include "documents/rtf/CodePage.h"
+
+#include <algorithm>
+
+namespace plinder::rtf {
+namespace {
+
+// Table indexes are whole numbers; one past every table is as good as any
+// larger one, as it has no entry either.
+std::uint32_t clampIndex(std::int64_t v)
+{
+    return v < 0 ? 0 : v > 0x7FFFFFFF ? 0x7FFFFFFF : std::uint32_t(v);
+}
+
+std::int32_t fontNumber(std::int64_t v)
+{
+    return std::int32_t(v < -1 ? -1 : v > 0x7FFFFFFF ? 0x7FFFFFFF : v);
+}
+
+} // namespace
+
+std::span<const KeywordEntry> ValueKeywords()
+{
+    static constexpr KeywordEntry table[] = {
+        {"f", Value::Font},
+        {"fs", Value::FontSize},
+        {"cf", Value::Foreground},
+        {"cb", Value::Background}, {"highlight", Value::Background}, {"chcbpat", Value::Background},
+        {"ls", Value::ListOverride},
+        {"ilvl", Value::ListLevel},
+        {"cellx", Value::CellRight},
+        {"u", Value::Unicode},
+        {"uc", Value::UnicodeSkip},
+        {"ansicpg", Value::AnsiCpg},
+        {"deff", Value::DefaultFont},
+        {"fcharset", Value::FontCharset},
+        {"cpg", Value::FontCodePage},
+        {"red", Value::Red},
+        {"green", Value::Green},
+        {"blue", Value::Blue},
+    };
+    return table;
+}
+
+void DocumentBuilder::value(Value id, bool hasParam, std::int64_t param)
+{
+    State &st = m_stack.back();
+    switch (id) {
+    case Value::Font:
+        if (!hasParam)
+            break;
+        if (st.dest == Dest::FontTable) {
+            commitFont();
+            m_fontDef.open = true;
+            m_fontDef.number = fontNumber(param);
+            m_fontDef.charset = -1;
+            m_fontDef.cpg = -1;
+            m_fontDef.name.clear();
+        } else {
+            st.chars.font = fontNumber(param);
+        }
+        break;
+    case Value::FontSize:
+        if (hasParam)
+            st.chars.size = param <= 0 ? 24 : param > 3276 ? 3276 : std::uint16_t(param);
+        break;
+    case Value::Foreground: st.chars.fg = clampIndex(param); break;
+    case Value::Background: st.chars.bg = clampIndex(param); break;
+    case Value::ListOverride:
+        if (hasParam)
+            st.para.list = std::int32_t(std::clamp<std::int64_t>(param, 0, 0x7FFFFFFF));
+        break;
+    case Value::ListLevel:
+        if (hasParam)
+            st.para.listLevel = std::uint8_t(std::clamp<std::int64_t>(param, 0, 8));
+        break;
+    case Value::CellRight:
+        if (st.dest == Dest::Body && hasParam && m_cellRights.size() < MaxColumns)
+            m_cellRights.push_back(int(std::clamp<std::int64_t>(param, 0, 31680)));
+        break;
+    case Value::Unicode:
+        if (hasParam)
+            m_decoder.unicode(param, st.uc);
+        break;
+    case Value::UnicodeSkip:
+        if (hasParam)
+            st.uc = param < 0 ? 0 : param > 255 ? 255 : std::uint8_t(param);
+        break;
+    case Value::AnsiCpg:
+        if (hasParam && CodePage::isKnown(int(param)))
+            setDocumentCodePage(int(param));
+        break;
+    case Value::DefaultFont:
+        if (hasParam) {
+            m_defaultFont = fontNumber(param);
+            ++m_fontGeneration;
+        }
+        break;
+    case Value::FontCharset:
+        if (st.dest == Dest::FontTable && hasParam)
+            m_fontDef.charset = int(param);
+        break;
+    case Value::FontCodePage:
+        if (st.dest == Dest::FontTable && hasParam)
+            m_fontDef.cpg = int(param);
+        break;
+    case Value::Red:
+    case Value::Green:
+    case Value::Blue:
+        if (st.dest == Dest::ColorTable) {
+            const int v = param < 0 ? 0 : param > 255 ? 255 : int(param);
+            if (id == Value::Red)
+                m_color.setRed(v);
+            else if (id == Value::Green)
+                m_color.setGreen(v);
+            else
+                m_color.setBlue(v);
+            m_colorSet = true;
+        }
+        break;
+    }
+}
+
+} // namespace plinder::rtf
