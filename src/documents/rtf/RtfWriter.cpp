@@ -587,24 +587,32 @@ private:
             m_table = table;
             m_row = -1;
             if (table) {
+                listCells(m_frames[m_nextFrame].last);
+                if (m_cells.empty()) {
+                    m_table = nullptr; // nothing to write rows for
+                    return;
+                }
                 // Where the walk enters the table (a range may start inside it).
-                const QTextTableCell cell = table->cellAt(position);
-                m_cellRow = cell.row();
-                m_cellColumn = cell.column();
-                enterCell(cell);
+                const auto after = std::upper_bound(m_cells.cbegin(), m_cells.cend(), position,
+                                                    [](int p, const CellSpan &cell) { return p < cell.first; });
+                m_cell = after == m_cells.cbegin() ? 0 : std::size_t(after - m_cells.cbegin() - 1);
+                enterCell();
             }
         }
         if (!table)
             return;
         // The cells follow each other as the paragraphs do: step on to the
         // one that holds this paragraph.
-        while (position > m_cellLast && stepCell()) {
+        while (position > m_cells[m_cell].last && m_cell + 1 < m_cells.size()) {
+            ++m_cell;
+            enterCell();
         }
+        const CellSpan &cell = m_cells[m_cell];
         const int length = block.length();
-        m_endsCell = position + length - 1 == m_cellLast;
+        m_endsCell = position + length - 1 == cell.last;
         // The reader takes a paragraph mark right before \cell for the end of
         // the cell: an empty last paragraph after others needs one of its own.
-        m_emptyLastInCell = m_endsCell && length == 1 && position != m_cellFirst;
+        m_emptyLastInCell = m_endsCell && length == 1 && position != cell.first;
     }
 
     // A cell that a cell to its left or above spans.
@@ -614,33 +622,34 @@ private:
             || (row > 0 && m_table->cellAt(row - 1, column) == cell);
     }
 
-    bool stepCell()
+    // The cells of the table entered, in document order. Each ends where
+    // the next begins: a cell asked for its end searches the whole table.
+    void listCells(int tableLast)
     {
+        m_cells.clear();
         const int rows = m_table->rows();
         const int columns = m_table->columns();
-        for (;;) {
-            if (++m_cellColumn >= columns) {
-                m_cellColumn = 0;
-                if (++m_cellRow >= rows)
-                    return false;
-            }
-            const QTextTableCell cell = m_table->cellAt(m_cellRow, m_cellColumn);
-            if (!covered(m_cellRow, m_cellColumn, cell)) {
-                enterCell(cell);
-                return true;
+        for (int r = 0; r < rows; ++r) {
+            for (int c = 0; c < columns; ++c) {
+                const QTextTableCell cell = m_table->cellAt(r, c);
+                if (!covered(r, c, cell))
+                    m_cells.push_back({r, cell.firstPosition(), 0});
             }
         }
+        std::sort(m_cells.begin(), m_cells.end(),
+                  [](const CellSpan &a, const CellSpan &b) { return a.first < b.first; });
+        for (std::size_t k = 0; k < m_cells.size(); ++k)
+            m_cells[k].last = k + 1 < m_cells.size() ? m_cells[k + 1].first - 1 : tableLast;
     }
 
-    void enterCell(const QTextTableCell &cell)
+    void enterCell()
     {
-        m_cellFirst = cell.firstPosition();
-        m_cellLast = cell.lastPosition();
-        if (m_cellRow != m_row) {
+        const int row = m_cells[m_cell].row;
+        if (row != m_row) {
             if (m_row >= 0)
                 endRow();
-            startRow(m_cellRow);
-            m_row = m_cellRow;
+            startRow(row);
+            m_row = row;
         }
     }
 
@@ -659,13 +668,24 @@ private:
             int span = 1;
             while (c + span < columns && m_table->cellAt(row, c + span) == cell)
                 ++span;
-            int right = cell.format().property(CellRight).toInt();
+            int right = cellRight(cell);
             if (right <= left)
                 right = std::max(left + 1, width * (c + span));
             controlWord("\\cellx", right);
             left = right;
         }
         newline();
+    }
+
+    // The right edge a cell was read with, by its format: asking a cell for
+    // its format builds one.
+    int cellRight(const QTextTableCell &cell)
+    {
+        const int index = cell.tableCellFormatIndex();
+        auto it = m_cellRights.constFind(index);
+        if (it == m_cellRights.cend())
+            it = m_cellRights.insert(index, cell.format().property(CellRight).toInt());
+        return *it;
     }
 
     void endRow()
@@ -972,10 +992,14 @@ private:
     int m_nextList = 0;
     QTextTable *m_table = nullptr; // the table of the paragraph being written
     int m_row = -1;                // the row whose definition was written
-    int m_cellRow = 0;             // the cell the walk is in
-    int m_cellColumn = 0;
-    int m_cellFirst = 0;
-    int m_cellLast = -1;
+    struct CellSpan {
+        int row;
+        int first;
+        int last;
+    };
+    std::vector<CellSpan> m_cells; // the table's, in document order
+    std::size_t m_cell = 0;        // the one the walk is in
+    QHash<int, int> m_cellRights;  // cell format index: its \cellx
     bool m_endsCell = false; // the paragraph is the last of its cell
     bool m_emptyLastInCell = false;
     QList<QRgb> m_colors;
