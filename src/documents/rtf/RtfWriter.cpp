@@ -24,6 +24,7 @@
 #include <cctype>
 #include <charconv>
 #include <cstring>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -73,8 +74,13 @@ struct CharState {
     bool object = false; // an image or other object: its U+FFFC is not text
     bool unicodeOnly = false; // a font of another character set: no code-page bytes
     SymbolFont symbol = SymbolFont::None; // a symbol font: its characters go as its bytes
-    QByteArray kept;     // the RTF an object character carries
-    QByteArray field;    // the instruction group of the field the run is the result of
+};
+
+// All that a format asks of its runs.
+struct RunFormat {
+    CharState state;
+    QByteArray kept;  // the RTF an object character carries
+    QByteArray field; // the instruction group of the field the run is the result of
 };
 
 // The field instruction of a run: the one it was read with, or a link made here.
@@ -204,6 +210,39 @@ int copyPlain(const char16_t *chars, int i, int limit, int available, char *out)
     return i;
 }
 
+// What is worked out once per format of the document, by its index.
+template <typename T>
+class ByFormatIndex {
+public:
+    const T *find(int index) const
+    {
+        return index >= 0 && std::size_t(index) < m_known.size() && m_known[std::size_t(index)]
+                 ? &m_values[std::size_t(index)]
+                 : nullptr;
+    }
+    const T &store(int index, T value)
+    {
+        const auto at = std::size_t(index);
+        if (at >= m_known.size()) {
+            m_known.resize(at + 1, false);
+            m_values.resize(at + 1);
+        }
+        m_known[at] = true;
+        m_values[at] = std::move(value);
+        return m_values[at];
+    }
+
+private:
+    std::vector<T> m_values;
+    std::vector<bool> m_known;
+};
+
+// What a paragraph's format asks for.
+struct ParagraphState {
+    int align = 0; // as AlignmentOf has it
+    QTextList *list = nullptr;
+};
+
 // One entry of the font table written.
 struct FontEntry {
     int number;
@@ -258,7 +297,7 @@ public:
         // fonts and colours that the header's tables list, and a document's
         // worth of bytes is not copied again to put the header before it.
         const qsizetype chars = std::max(0, m_end - m_start);
-        m_body.room(HeaderRoom + chars + chars / 4 + 64);
+        m_body.room(HeaderRoom + chars * 2 + 64);
         m_body.extend(HeaderRoom);
         body();
         m_body.put("}\n");
@@ -318,34 +357,6 @@ public:
     }
 
 private:
-    // Calls f(block, {}, {}, position, true) at each paragraph of the range
-    // and f(block, fragment, text, position, false) for each fragment that
-    // reaches into it. Positions are counted along, as asking a fragment for its
-    // position walks the document's tree.
-    template <typename F>
-    void forEachFragment(F f) const
-    {
-        if (m_start >= m_end)
-            return;
-        QTextBlock block = m_doc.findBlock(m_start);
-        int blockPosition = block.position();
-        for (; block.isValid(); block = block.next()) {
-            int position = blockPosition;
-            if (position >= m_end)
-                break;
-            blockPosition += block.length();
-            f(block, QTextFragment(), QString(), position, true);
-            for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
-                const QTextFragment fragment = it.fragment();
-                const QString text = fragment.text(); // its size is the length, at half the cost
-                const int length = int(text.size());
-                if (position + length > m_start && position < m_end)
-                    f(block, fragment, text, position, false);
-                position += length;
-            }
-        }
-    }
-
     int fontIndex(const QTextCharFormat &f)
     {
         const QString family = familyOf(f);
@@ -397,61 +408,98 @@ private:
         return index;
     }
 
+    // Each paragraph of the range and each of its fragments that reaches
+    // into it. Positions are counted along, as asking a fragment for its
+    // position walks the document's tree; the text is taken a paragraph at
+    // a time, as taking it a fragment at a time costs a string each.
     void body()
     {
-        forEachFragment([this](const QTextBlock &block, const QTextFragment &fragment, const QString &text,
-                               int position, bool blockStart) {
-            if (blockStart) {
-                endParagraph();
-                if (m_hasFrames)
-                    tableAt(block, position);
-                m_inParagraph = true;
-                controlWord("\\pard");
-                if (m_table)
-                    controlWord("\\intbl");
-                static const char *const align[] = {nullptr, "\\qr", "\\qc", "\\qj"};
-                const QTextBlockFormat format = block.blockFormat();
-                const int code = int(AlignmentOf(format.alignment()));
-                if (code)
-                    controlWord(align[code]);
-                if (format.objectIndex() >= 0) {
-                    if (QTextList *list = block.textList())
-                        listParagraph(*list);
+        if (m_start < m_end) {
+            QTextBlock block = m_doc.findBlock(m_start);
+            int blockPosition = block.position();
+            for (; block.isValid(); block = block.next()) {
+                int position = blockPosition;
+                if (position >= m_end)
+                    break;
+                blockPosition += block.length();
+                paragraph(block, position);
+                const QString text = block.text();
+                int offset = 0;
+                for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+                    const QTextFragment fragment = it.fragment();
+                    const int length = fragment.length();
+                    if (position + length > m_start && position < m_end)
+                        run(fragment, text, offset, length, position);
+                    position += length;
+                    offset += length;
                 }
-                // The paragraph mark: only when it lies inside the range.
-                const int mark = position + block.length() - 1;
-                m_pendingPar = mark >= m_start && mark < m_end;
-                return;
             }
-            run(fragment, text, position);
-        });
+        }
         endParagraph();
         if (m_table)
             endRow();
     }
 
+    void paragraph(const QTextBlock &block, int position)
+    {
+        endParagraph();
+        if (m_hasFrames)
+            tableAt(block, position);
+        m_inParagraph = true;
+        controlWord("\\pard");
+        if (m_table)
+            controlWord("\\intbl");
+        static const char *const align[] = {nullptr, "\\qr", "\\qc", "\\qj"};
+        const ParagraphState &format = paragraphFor(block);
+        if (format.align)
+            controlWord(align[format.align]);
+        if (format.list)
+            listParagraph(*format.list);
+        // The paragraph mark: only when it lies inside the range.
+        const int mark = position + block.length() - 1;
+        m_pendingPar = mark >= m_start && mark < m_end;
+    }
+
+    // The paragraph state of a block's format, worked out once per format.
+    const ParagraphState &paragraphFor(const QTextBlock &block)
+    {
+        const int index = block.blockFormatIndex();
+        if (const ParagraphState *known = m_paragraphs.find(index))
+            return *known;
+        const QTextBlockFormat format = block.blockFormat();
+        ParagraphState s;
+        s.align = int(AlignmentOf(format.alignment()));
+        if (format.objectIndex() >= 0)
+            s.list = block.textList();
+        return m_paragraphs.store(index, s);
+    }
+
     // A list item: its list, its level, and for readers without lists the
     // number or bullet as text.
-    void listParagraph(QTextList &list)
+    void listParagraph(const QTextList &list)
     {
-        const QTextListFormat format = list.format();
-        int number = format.property(ListNumber).toInt();
-        if (number <= 0 || m_documentGroups.isEmpty()) {
-            auto it = m_madeLists.constFind(&list);
-            if (it == m_madeLists.cend())
-                it = m_madeLists.insert(&list, nextListNumber());
-            number = *it;
+        auto it = m_lists.find(&list);
+        if (it == m_lists.end()) {
+            const QTextListFormat format = list.format();
+            ListState s;
+            s.number = format.property(ListNumber).toInt();
+            if (s.number <= 0 || m_documentGroups.isEmpty()) {
+                s.number = nextListNumber();
+                m_madeLists.insert(&list, s.number);
+            }
+            s.level = std::clamp(format.indent() - 1, 0, 8);
+            s.style = format.style();
+            it = m_lists.insert(&list, s);
         }
-        controlWord("\\ls", number);
-        const int level = std::clamp(format.indent() - 1, 0, 8);
-        if (level)
-            controlWord("\\ilvl", level);
+        controlWord("\\ls", it->number);
+        if (it->level)
+            controlWord("\\ilvl", it->level);
         m_out->put('{');
         m_needDelimiter = false;
         controlWord("\\listtext");
         // Counted along: QTextList::itemText looks the paragraph up in the
         // whole list, item by item.
-        const QString marker = itemText(format.style(), ++m_listItems[&list]);
+        const QString marker = itemText(it->style, ++it->items);
         for (QChar c : marker)
             character(c.unicode(), false);
         controlWord("\\tab");
@@ -742,13 +790,14 @@ private:
 
     // The character state of a format, worked out once per format: fonts
     // and colours get their table numbers on first sight.
-    const CharState &stateFor(const QTextFragment &fragment)
+    const RunFormat &formatFor(const QTextFragment &fragment)
     {
         const int index = fragment.charFormatIndex();
-        if (index >= 0 && std::size_t(index) < m_known.size() && m_known[std::size_t(index)])
-            return m_states[std::size_t(index)];
+        if (const RunFormat *known = m_formats.find(index))
+            return *known;
         const QTextCharFormat f = fragment.charFormat();
-        CharState s;
+        RunFormat run;
+        CharState &s = run.state;
         s.font = fontIndex(f);
         s.halfPoints = f.hasProperty(QTextFormat::FontPointSize) ? halfPoints(f.fontPointSize()) : 0;
         s.fg = colorIndex(f, QTextFormat::ForegroundBrush);
@@ -762,29 +811,26 @@ private:
         s.unicodeOnly = !m_codePageBytes || (font && font->charset > 1);
         s.symbol = font ? font->symbol : SymbolFont::None;
         if (s.object)
-            s.kept = KeptRtfOf(f);
-        s.field = fieldOf(f);
+            run.kept = KeptRtfOf(f);
+        run.field = fieldOf(f);
         if (index < 0) {
-            m_scratch = s;
+            m_scratch = std::move(run);
             return m_scratch;
         }
-        if (std::size_t(index) >= m_known.size()) {
-            m_known.resize(std::size_t(index) + 1, false);
-            m_states.resize(std::size_t(index) + 1);
-        }
-        m_known[std::size_t(index)] = true;
-        m_states[std::size_t(index)] = s;
-        return m_states[std::size_t(index)];
+        return m_formats.store(index, std::move(run));
     }
 
-    void run(const QTextFragment &fragment, const QString &text, int position)
+    // The fragment of `length` characters at `position`, whose text starts at
+    // `offset` in its paragraph's.
+    void run(const QTextFragment &fragment, const QString &paragraphText, int offset, int length, int position)
     {
-        const CharState s = stateFor(fragment);
-        if (s.field != m_field) {
+        const RunFormat &format = formatFor(fragment);
+        if (format.field != m_field) {
             closeField();
-            if (!s.field.isEmpty())
-                openField(s.field);
+            if (!format.field.isEmpty())
+                openField(format.field);
         }
+        const CharState &s = format.state;
         if ((s.font < 0 && m_state.font >= 0) || (s.halfPoints == 0 && m_state.halfPoints != 0)) {
             controlWord("\\plain");
             m_state = CharState();
@@ -805,10 +851,14 @@ private:
             controlWord(s.underline ? "\\ul" : "\\ulnone");
         m_state = s;
         m_objectRun = s.object;
+        if (s.object)
+            m_kept = format.kept;
 
         const int from = std::max(position, m_start) - position;
-        const int to = std::min(position + int(text.size()), m_end) - position;
-        const char16_t *chars = reinterpret_cast<const char16_t *>(text.constData());
+        const int to = std::min(position + length, m_end) - position;
+        // The paragraph's text from the fragment on, which copyPlain may read.
+        const char16_t *chars = reinterpret_cast<const char16_t *>(paragraphText.constData()) + offset;
+        const int available = int(paragraphText.size()) - offset;
         int i = from;
         // In Symbol and Wingdings a plain letter is read as a symbol.
         const bool lettersAreSymbols = s.symbol == SymbolFont::Symbol || s.symbol == SymbolFont::Wingdings;
@@ -825,31 +875,31 @@ private:
                 ++m_lineLength;
                 m_needDelimiter = false;
             }
-            int j = i;
-            if (m_lineLength < HardLineLength) {
-                const int limit = std::min(to, i + (HardLineLength - m_lineLength));
-                char *out = m_out->room(limit - i + 8);
-                j = copyPlain(chars, i, limit, int(text.size()), out);
-                const int soft = i + std::max(0, SoftLineLength - m_lineLength);
-                if (soft < j)
-                    j = int(std::find(chars + soft, chars + j, u' ') - chars);
-                m_out->advance(j - i);
-            }
-            if (j == i) {
+            if (m_lineLength >= HardLineLength || (m_lineLength >= SoftLineLength && chars[i] == u' ')) {
                 newline();
                 continue;
             }
+            const int limit = std::min(to, i + (HardLineLength - m_lineLength));
+            const int soft = std::min(limit, i + std::max(0, SoftLineLength - m_lineLength));
+            char *out = m_out->room(limit - i + 8);
+            int j = copyPlain(chars, i, soft, available, out);
+            if (j == soft) {
+                // Past the soft end the line runs on to the next space.
+                for (; j < limit && isPlain(chars[j]) && chars[j] != u' '; ++j)
+                    out[j - i] = char(chars[j]);
+            }
+            m_out->advance(j - i);
             m_lineLength += j - i;
             i = j;
         }
     }
 
-    void controlWord(const char *word, int parameter = INT_MIN)
+    void controlWord(std::string_view word, int parameter = INT_MIN)
     {
         if (m_lineLength >= HardLineLength)
             newline();
         const qsizetype before = m_out->size();
-        m_out->put(word);
+        m_out->put(word.data(), qsizetype(word.size()));
         if (parameter != INT_MIN)
             m_out->putNumber(parameter);
         m_lineLength += int(m_out->size() - before);
@@ -918,8 +968,8 @@ private:
         case 0x2011: symbol("\\_", 2); return;
         case 0xFFFC:
             if (m_objectRun) {
-                if (!m_state.kept.isEmpty())
-                    keptGroup(m_state.kept);
+                if (!m_kept.isEmpty())
+                    keptGroup(m_kept);
                 return; // objects made here (pictures) are not written
             }
             break; // a character of the text like any other
@@ -988,7 +1038,14 @@ private:
     std::vector<FrameSpan> m_frames; // the root frame's, in document order
     std::size_t m_nextFrame = 0;
     QHash<const QTextList *, int> m_madeLists; // lists made here: their \ls
-    QHash<const QTextList *, int> m_listItems; // items written so far
+    struct ListState {
+        int number = 0; // its \ls
+        int level = 0;
+        QTextListFormat::Style style = QTextListFormat::ListStyleUndefined;
+        int items = 0; // written so far
+    };
+    QHash<const QTextList *, ListState> m_lists;
+    ByFormatIndex<ParagraphState> m_paragraphs;
     int m_nextList = 0;
     QTextTable *m_table = nullptr; // the table of the paragraph being written
     int m_row = -1;                // the row whose definition was written
@@ -1005,9 +1062,9 @@ private:
     QList<QRgb> m_colors;
     QHash<QRgb, int> m_colorIndex;
     CharState m_state;
-    CharState m_scratch;
-    std::vector<CharState> m_states; // by format index
-    std::vector<bool> m_known;
+    RunFormat m_scratch;
+    QByteArray m_kept; // what the object run being written carries
+    ByFormatIndex<RunFormat> m_formats;
     int m_lineLength = 0;
     bool m_needDelimiter = false;
     bool m_inParagraph = false;
