@@ -178,8 +178,10 @@ bool isPlain(char16_t c)
 }
 
 // Copies the plain characters of chars from i on as bytes to out, up to
-// limit, and returns where they end. Characters up to available may be read
-// and up to 7 bytes past the copied ones written, to work 8 at a time.
+// limit, and returns where they end; with UpToSpace a space ends them too.
+// Characters up to available may be read and up to 7 bytes past the copied
+// ones written, to work 8 at a time.
+template <bool UpToSpace = false>
 int copyPlain(const char16_t *chars, int i, int limit, int available, char *out)
 {
 #ifdef __SSE2__
@@ -188,13 +190,16 @@ int copyPlain(const char16_t *chars, int i, int limit, int available, char *out)
     const __m128i backslash = _mm_set1_epi16('\\');
     const __m128i open = _mm_set1_epi16('{');
     const __m128i close = _mm_set1_epi16('}');
+    const __m128i space = _mm_set1_epi16(' ');
     while (i < limit && available - i >= 8) {
         // Signed compares: everything from U+8000 on counts as below.
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(chars + i));
         const __m128i printable = _mm_and_si128(_mm_cmpgt_epi16(v, below), _mm_cmplt_epi16(v, above));
-        const __m128i escaped =
+        __m128i escaped =
             _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, backslash), _mm_cmpeq_epi16(v, open)),
                          _mm_cmpeq_epi16(v, close));
+        if constexpr (UpToSpace)
+            escaped = _mm_or_si128(escaped, _mm_cmpeq_epi16(v, space));
         const int mask = _mm_movemask_epi8(_mm_andnot_si128(escaped, printable));
         _mm_storel_epi64(reinterpret_cast<__m128i *>(out), _mm_packus_epi16(v, v));
         if (mask != 0xFFFF)
@@ -205,7 +210,7 @@ int copyPlain(const char16_t *chars, int i, int limit, int available, char *out)
     if (i >= limit)
         return limit;
 #endif
-    for (; i < limit && isPlain(chars[i]); ++i)
+    for (; i < limit && isPlain(chars[i]) && !(UpToSpace && chars[i] == u' '); ++i)
         *out++ = char(chars[i]);
     return i;
 }
@@ -410,8 +415,10 @@ private:
 
     // Each paragraph of the range and each of its fragments that reaches
     // into it. Positions are counted along, as asking a fragment for its
-    // position walks the document's tree; the text is taken a paragraph at
-    // a time, as taking it a fragment at a time costs a string each.
+    // position walks the document's tree. The text is taken a paragraph at
+    // a time, as taking it a fragment at a time costs a string each; but a
+    // paragraph of one fragment takes the fragment's, as taking a block's
+    // looks the block up in the tree again.
     void body()
     {
         if (m_start < m_end) {
@@ -423,11 +430,14 @@ private:
                     break;
                 blockPosition += block.length();
                 paragraph(block, position);
-                const QString text = block.text();
+                QString text;
                 int offset = 0;
-                for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+                for (QTextBlock::iterator it = block.begin(); !it.atEnd();) {
                     const QTextFragment fragment = it.fragment();
-                    const int length = fragment.length();
+                    ++it;
+                    if (offset == 0)
+                        text = it.atEnd() ? fragment.text() : block.text();
+                    const int length = it.atEnd() ? int(text.size()) - offset : fragment.length();
                     if (position + length > m_start && position < m_end)
                         run(fragment, text, offset, length, position);
                     position += length;
@@ -670,20 +680,36 @@ private:
             || (row > 0 && m_table->cellAt(row - 1, column) == cell);
     }
 
-    // The cells of the table entered, in document order. Each ends where
-    // the next begins: a cell asked for its end searches the whole table.
+    // The cells of the table entered, in document order, and where each
+    // row's cells end. Each cell ends where the next begins: a cell asked
+    // for its end searches the whole table.
     void listCells(int tableLast)
     {
         m_cells.clear();
+        m_cellEdges.clear();
+        m_rowEdges.clear();
         const int rows = m_table->rows();
         const int columns = m_table->columns();
+        const int width = std::max(1, 9360 / std::max(1, columns));
         for (int r = 0; r < rows; ++r) {
+            m_rowEdges.push_back(int(m_cellEdges.size()));
+            int left = 0;
             for (int c = 0; c < columns; ++c) {
                 const QTextTableCell cell = m_table->cellAt(r, c);
-                if (!covered(r, c, cell))
-                    m_cells.push_back({r, cell.firstPosition(), 0});
+                if (covered(r, c, cell))
+                    continue;
+                m_cells.push_back({r, cell.firstPosition(), 0});
+                int span = 1;
+                while (c + span < columns && m_table->cellAt(r, c + span) == cell)
+                    ++span;
+                int right = cellRight(cell);
+                if (right <= left)
+                    right = std::max(left + 1, width * (c + span));
+                m_cellEdges.push_back(right);
+                left = right;
             }
         }
+        m_rowEdges.push_back(int(m_cellEdges.size()));
         std::sort(m_cells.begin(), m_cells.end(),
                   [](const CellSpan &a, const CellSpan &b) { return a.first < b.first; });
         for (std::size_t k = 0; k < m_cells.size(); ++k)
@@ -706,22 +732,8 @@ private:
     {
         controlWord("\\trowd");
         controlWord("\\trgaph", 108);
-        const int columns = m_table->columns();
-        const int width = std::max(1, 9360 / std::max(1, columns));
-        int left = 0;
-        for (int c = 0; c < columns; ++c) {
-            const QTextTableCell cell = m_table->cellAt(row, c);
-            if (covered(row, c, cell))
-                continue;
-            int span = 1;
-            while (c + span < columns && m_table->cellAt(row, c + span) == cell)
-                ++span;
-            int right = cellRight(cell);
-            if (right <= left)
-                right = std::max(left + 1, width * (c + span));
-            controlWord("\\cellx", right);
-            left = right;
-        }
+        for (int k = m_rowEdges[std::size_t(row)]; k < m_rowEdges[std::size_t(row) + 1]; ++k)
+            controlWord("\\cellx", m_cellEdges[std::size_t(k)]);
         newline();
     }
 
@@ -883,11 +895,8 @@ private:
             const int soft = std::min(limit, i + std::max(0, SoftLineLength - m_lineLength));
             char *out = m_out->room(limit - i + 8);
             int j = copyPlain(chars, i, soft, available, out);
-            if (j == soft) {
-                // Past the soft end the line runs on to the next space.
-                for (; j < limit && isPlain(chars[j]) && chars[j] != u' '; ++j)
-                    out[j - i] = char(chars[j]);
-            }
+            if (j == soft) // past the soft end the line runs on to the next space
+                j = copyPlain<true>(chars, j, limit, available, out + (j - i));
             m_out->advance(j - i);
             m_lineLength += j - i;
             i = j;
@@ -1056,6 +1065,8 @@ private:
     };
     std::vector<CellSpan> m_cells; // the table's, in document order
     std::size_t m_cell = 0;        // the one the walk is in
+    std::vector<int> m_cellEdges;  // the table's \cellx, row by row
+    std::vector<int> m_rowEdges;   // where each row's begin in m_cellEdges, and the end
     QHash<int, int> m_cellRights;  // cell format index: its \cellx
     bool m_endsCell = false; // the paragraph is the last of its cell
     bool m_emptyLastInCell = false;
