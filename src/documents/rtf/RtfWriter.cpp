@@ -158,7 +158,13 @@ private:
     void grow(qsizetype n)
     {
         const qsizetype used = size();
-        m_bytes.resize(std::max(used + n, m_bytes.size() * 2)); // the new bytes stay uninitialised
+        const qsizetype wanted = std::max(used + n, used + used / 2);
+        // Reserved first, as resize rounds the capacity up to a power of two:
+        // a larger block than the allocator keeps for reuse, so each save
+        // would touch new pages.
+        m_bytes.truncate(used);
+        m_bytes.reserve(wanted);
+        m_bytes.resize(wanted); // the new bytes stay uninitialised
         m_begin = m_bytes.data();
         m_cursor = m_begin + used;
         m_limit = m_begin + m_bytes.size();
@@ -301,6 +307,8 @@ public:
         // The body goes first, behind room for the header: the body finds the
         // fonts and colours that the header's tables list, and a document's
         // worth of bytes is not copied again to put the header before it.
+        // Twice the characters holds most documents, markup and pictures
+        // included, without growing; the pages never written cost nothing.
         const qsizetype chars = std::max(0, m_end - m_start);
         m_body.room(HeaderRoom + chars * 2 + 64);
         m_body.extend(HeaderRoom);
