@@ -35,6 +35,8 @@
 namespace plinder::rtf {
 namespace {
 
+using namespace std::string_view_literals;
+
 constexpr int SoftLineLength = 72; // break before a space from here on
 constexpr int HardLineLength = 120; // break anywhere between tokens
 constexpr qsizetype HeaderRoom = 4096; // fits the tables of most documents
@@ -467,7 +469,7 @@ private:
         controlWord("\\pard");
         if (m_table)
             controlWord("\\intbl");
-        static const char *const align[] = {nullptr, "\\qr", "\\qc", "\\qj"};
+        static constexpr std::string_view align[] = {{}, "\\qr", "\\qc", "\\qj"};
         const ParagraphState &format = paragraphFor(block);
         if (format.align)
             controlWord(align[format.align]);
@@ -803,7 +805,7 @@ private:
         if (m_pendingPar) {
             if (m_emptyLastInCell)
                 controlWord("\\par");
-            controlWord(m_endsCell ? "\\cell" : "\\par");
+            controlWord(m_endsCell ? "\\cell"sv : "\\par"sv);
             newline();
         }
     }
@@ -845,7 +847,7 @@ private:
     void run(const QTextFragment &fragment, const QString &paragraphText, int offset, int length, int position)
     {
         const RunFormat &format = formatFor(fragment);
-        if (format.field != m_field) {
+        if ((!format.field.isEmpty() || !m_field.isEmpty()) && format.field != m_field) {
             closeField();
             if (!format.field.isEmpty())
                 openField(format.field);
@@ -864,11 +866,11 @@ private:
         if (s.bg != m_state.bg)
             controlWord("\\highlight", s.bg);
         if (s.bold != m_state.bold)
-            controlWord(s.bold ? "\\b" : "\\b0");
+            controlWord(s.bold ? "\\b"sv : "\\b0"sv);
         if (s.italic != m_state.italic)
-            controlWord(s.italic ? "\\i" : "\\i0");
+            controlWord(s.italic ? "\\i"sv : "\\i0"sv);
         if (s.underline != m_state.underline)
-            controlWord(s.underline ? "\\ul" : "\\ulnone");
+            controlWord(s.underline ? "\\ul"sv : "\\ulnone"sv);
         m_state = s;
         m_objectRun = s.object;
         if (s.object)
@@ -915,11 +917,13 @@ private:
     {
         if (m_lineLength >= HardLineLength)
             newline();
-        const qsizetype before = m_out->size();
-        m_out->put(word.data(), qsizetype(word.size()));
+        char *at = m_out->room(qsizetype(word.size()) + 11);
+        std::memcpy(at, word.data(), word.size());
+        char *end = at + word.size();
         if (parameter != INT_MIN)
-            m_out->putNumber(parameter);
-        m_lineLength += int(m_out->size() - before);
+            end = std::to_chars(end, end + 11, parameter).ptr;
+        m_out->advance(end - at);
+        m_lineLength += int(end - at);
         m_needDelimiter = true;
     }
 
@@ -1021,11 +1025,13 @@ private:
 
     void unicodeEscape(char16_t c)
     {
-        const qsizetype before = m_out->size();
-        m_out->put("\\u");
-        m_out->putNumber(std::int16_t(c));
-        m_out->put('?');
-        m_lineLength += int(m_out->size() - before);
+        char *at = m_out->room(9); // \u-32768?
+        at[0] = '\\';
+        at[1] = 'u';
+        char *end = std::to_chars(at + 2, at + 8, std::int16_t(c)).ptr;
+        *end++ = '?';
+        m_out->advance(end - at);
+        m_lineLength += int(end - at);
         m_needDelimiter = false;
     }
 
