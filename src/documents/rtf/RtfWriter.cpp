@@ -748,13 +748,17 @@ private:
     }
 
     // The right edge a cell was read with, by its format: asking a cell for
-    // its format builds one.
+    // its format builds a copy, the document's list of formats shares its own.
     int cellRight(const QTextTableCell &cell)
     {
         const int index = cell.tableCellFormatIndex();
         auto it = m_cellRights.constFind(index);
-        if (it == m_cellRights.cend())
-            it = m_cellRights.insert(index, cell.format().property(CellRight).toInt());
+        if (it == m_cellRights.cend()) {
+            if (m_allFormats.isEmpty())
+                m_allFormats = m_doc.allFormats();
+            const QTextFormat format = index >= 0 && index < m_allFormats.size() ? m_allFormats.at(index) : cell.format();
+            it = m_cellRights.insert(index, format.property(CellRight).toInt());
+        }
         return *it;
     }
 
@@ -1082,6 +1086,7 @@ private:
     std::vector<int> m_cellEdges;  // the table's \cellx, row by row
     std::vector<int> m_rowEdges;   // where each row's begin in m_cellEdges, and the end
     QHash<int, int> m_cellRights;  // cell format index: its \cellx
+    QList<QTextFormat> m_allFormats; // the document's, by index, once a table asks
     bool m_endsCell = false; // the paragraph is the last of its cell
     bool m_emptyLastInCell = false;
     QList<QRgb> m_colors;
