@@ -78,6 +78,9 @@ private Q_SLOTS:
     void rangeWritesOnlyTheRange();
     void rangeEndsInsideLongRun();
     void tablesLongerThanUsual();
+    void tablesWrittenAndReadBack_data();
+    void tablesWrittenAndReadBack();
+    void rangeStartsInsideTable();
     void longColourTablesKeepTheirColours();
 };
 
@@ -328,6 +331,9 @@ void tst_RtfWriter::keptGroupsWrittenWhereTheyStood_data()
     row("symbol font characters go as its bytes", R"({\rtf1{\fonttbl{\f1\fcharset2 Symbol;}}\f1 a\'b7\par})",
         R"(\f1 a\'b7)");
     row("font numbers kept", R"({\rtf1{\fonttbl{\f5\fcharset2 Symbol;}}{\header\f5 x}a\par})", R"({\f5\fnil\fcharset2 Symbol;})");
+    // Far more than the room made for the text: the output grows around it.
+    const QByteArray big = "{\\*\\foo " + QByteArray("0123456789abcdef").repeated(20000) + "}";
+    QTest::newRow("group larger than the text's room") << "{\\rtf1 a" + big + "b\\par}" << "a" + big;
 }
 
 void tst_RtfWriter::keptGroupsWrittenWhereTheyStood()
@@ -490,6 +496,58 @@ void tst_RtfWriter::tablesLongerThanUsual()
     QVERIFY(rtf.indexOf("\\f299\\fnil") < rtf.indexOf("\\pard"));
     QVERIFY(rtf.endsWith("}\n"));
     QCOMPARE(roundTrip(document), describeFull(document));
+}
+
+void tst_RtfWriter::tablesWrittenAndReadBack_data()
+{
+    QTest::addColumn<QByteArray>("rtf");
+    QTest::addColumn<QString>("cells"); // as describe() shows them, after the round trip
+    const auto row = [](const char *name, const char *rtf, const char *cells) {
+        QTest::newRow(name) << QByteArray(rtf) << QString::fromUtf8(cells);
+    };
+    row("one row", R"({\rtf1\intbl A\cell B\cell\row\pard after\par})", "\n|A|B|\nafter");
+    row("rows", R"({\rtf1\intbl A\cell B\cell\row\intbl C\cell D\cell\row\intbl E\cell F\cell\row})",
+        "\n|A|B|\n|C|D|\n|E|F|\n");
+    row("empty cells", R"({\rtf1\intbl\cell B\cell\cell\row})", "\n||B||\n");
+    row("paragraphs in a cell", R"({\rtf1\intbl A\par B\par C\cell D\cell\row})", "\n|A\u00b6B\u00b6C|D|\n");
+    row("empty last paragraph of a cell", R"({\rtf1{\pard\intbl A\par}\cell{\pard\intbl B\par\par}\cell\row})",
+        "\n|A|B\u00b6|\n");
+    // The reader joins the missing cells of a short row into its last.
+    row("short row spans the rest", R"({\rtf1\intbl A\cell B\cell C\cell\row\intbl D\cell\row\intbl E\cell F\cell G\cell\row})",
+        "\n|A|B|C|\n|D|\n|E|F|G|\n");
+    row("tables one after the other",
+        R"({\rtf1\intbl A\cell\row\pard x\par\intbl B\cell C\cell\row\pard y\par\intbl D\cell\row\pard})",
+        "\n|A|\nx\n|B|C|\ny\n|D|\n");
+}
+
+void tst_RtfWriter::tablesWrittenAndReadBack()
+{
+    // The writer steps through the cells as the paragraphs come: each row,
+    // cell and paragraph mark must come back where it was.
+    QFETCH(QByteArray, rtf);
+    QFETCH(QString, cells);
+    QTextDocument document;
+    QVERIFY(plinder::rtf::ReadRtf(rtf, document));
+    const QByteArray out = plinder::rtf::WriteRtf(document);
+    QTextDocument back;
+    QVERIFY(plinder::rtf::ReadRtf(out, back));
+    QCOMPARE(describe(back), cells);
+    QCOMPARE(describeFull(back), describeFull(document));
+}
+
+void tst_RtfWriter::rangeStartsInsideTable()
+{
+    // A range from the middle of a table: its rows from the cell it starts in.
+    QTextDocument document;
+    QVERIFY(plinder::rtf::ReadRtf(QByteArray(R"({\rtf1\intbl A\cell B\cell\row\intbl C\cell D\cell\row\pard after\par})"),
+                                  document));
+    const int b = document.toPlainText().indexOf(u'B');
+    QVERIFY(b > 0);
+    const QByteArray rtf = plinder::rtf::WriteRtfRange(document, b, document.characterCount() - 1);
+    QCOMPARE(rtf.count("\\row"), 2);
+    QTextDocument back;
+    QVERIFY(plinder::rtf::ReadRtfFragment(rtf, back));
+    QCOMPARE(back.toPlainText().remove(QChar::ParagraphSeparator).remove(u'\n'), QStringLiteral("BCDafter"));
 }
 
 void tst_RtfWriter::longColourTablesKeepTheirColours()

@@ -24,6 +24,7 @@
 #include <cctype>
 #include <charconv>
 #include <cstring>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -33,6 +34,8 @@
 
 namespace plinder::rtf {
 namespace {
+
+using namespace std::string_view_literals;
 
 constexpr int SoftLineLength = 72; // break before a space from here on
 constexpr int HardLineLength = 120; // break anywhere between tokens
@@ -73,8 +76,13 @@ struct CharState {
     bool object = false; // an image or other object: its U+FFFC is not text
     bool unicodeOnly = false; // a font of another character set: no code-page bytes
     SymbolFont symbol = SymbolFont::None; // a symbol font: its characters go as its bytes
-    QByteArray kept;     // the RTF an object character carries
-    QByteArray field;    // the instruction group of the field the run is the result of
+};
+
+// All that a format asks of its runs.
+struct RunFormat {
+    CharState state;
+    QByteArray kept;  // the RTF an object character carries
+    QByteArray field; // the instruction group of the field the run is the result of
 };
 
 // The field instruction of a run: the one it was read with, or a link made here.
@@ -152,7 +160,13 @@ private:
     void grow(qsizetype n)
     {
         const qsizetype used = size();
-        m_bytes.resize(std::max(used + n, m_bytes.size() * 2)); // the new bytes stay uninitialised
+        const qsizetype wanted = std::max(used + n, used + used / 2);
+        // Reserved first, as resize rounds the capacity up to a power of two:
+        // a larger block than the allocator keeps for reuse, so each save
+        // would touch new pages.
+        m_bytes.truncate(used);
+        m_bytes.reserve(wanted);
+        m_bytes.resize(wanted); // the new bytes stay uninitialised
         m_begin = m_bytes.data();
         m_cursor = m_begin + used;
         m_limit = m_begin + m_bytes.size();
@@ -172,8 +186,10 @@ bool isPlain(char16_t c)
 }
 
 // Copies the plain characters of chars from i on as bytes to out, up to
-// limit, and returns where they end. Characters up to available may be read
-// and up to 7 bytes past the copied ones written, to work 8 at a time.
+// limit, and returns where they end; with UpToSpace a space ends them too.
+// Characters up to available may be read and up to 7 bytes past the copied
+// ones written, to work 8 at a time.
+template <bool UpToSpace = false>
 int copyPlain(const char16_t *chars, int i, int limit, int available, char *out)
 {
 #ifdef __SSE2__
@@ -182,13 +198,16 @@ int copyPlain(const char16_t *chars, int i, int limit, int available, char *out)
     const __m128i backslash = _mm_set1_epi16('\\');
     const __m128i open = _mm_set1_epi16('{');
     const __m128i close = _mm_set1_epi16('}');
+    const __m128i space = _mm_set1_epi16(' ');
     while (i < limit && available - i >= 8) {
         // Signed compares: everything from U+8000 on counts as below.
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(chars + i));
         const __m128i printable = _mm_and_si128(_mm_cmpgt_epi16(v, below), _mm_cmplt_epi16(v, above));
-        const __m128i escaped =
+        __m128i escaped =
             _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, backslash), _mm_cmpeq_epi16(v, open)),
                          _mm_cmpeq_epi16(v, close));
+        if constexpr (UpToSpace)
+            escaped = _mm_or_si128(escaped, _mm_cmpeq_epi16(v, space));
         const int mask = _mm_movemask_epi8(_mm_andnot_si128(escaped, printable));
         _mm_storel_epi64(reinterpret_cast<__m128i *>(out), _mm_packus_epi16(v, v));
         if (mask != 0xFFFF)
@@ -199,10 +218,43 @@ int copyPlain(const char16_t *chars, int i, int limit, int available, char *out)
     if (i >= limit)
         return limit;
 #endif
-    for (; i < limit && isPlain(chars[i]); ++i)
+    for (; i < limit && isPlain(chars[i]) && !(UpToSpace && chars[i] == u' '); ++i)
         *out++ = char(chars[i]);
     return i;
 }
+
+// What is worked out once per format of the document, by its index.
+template <typename T>
+class ByFormatIndex {
+public:
+    const T *find(int index) const
+    {
+        return index >= 0 && std::size_t(index) < m_known.size() && m_known[std::size_t(index)]
+                 ? &m_values[std::size_t(index)]
+                 : nullptr;
+    }
+    const T &store(int index, T value)
+    {
+        const auto at = std::size_t(index);
+        if (at >= m_known.size()) {
+            m_known.resize(at + 1, false);
+            m_values.resize(at + 1);
+        }
+        m_known[at] = true;
+        m_values[at] = std::move(value);
+        return m_values[at];
+    }
+
+private:
+    std::vector<T> m_values;
+    std::vector<bool> m_known;
+};
+
+// What a paragraph's format asks for.
+struct ParagraphState {
+    int align = 0; // as AlignmentOf has it
+    QTextList *list = nullptr;
+};
 
 // One entry of the font table written.
 struct FontEntry {
@@ -257,8 +309,10 @@ public:
         // The body goes first, behind room for the header: the body finds the
         // fonts and colours that the header's tables list, and a document's
         // worth of bytes is not copied again to put the header before it.
+        // Twice the characters holds most documents, markup and pictures
+        // included, without growing; the pages never written cost nothing.
         const qsizetype chars = std::max(0, m_end - m_start);
-        m_body.room(HeaderRoom + chars + chars / 4 + 64);
+        m_body.room(HeaderRoom + chars * 2 + 64);
         m_body.extend(HeaderRoom);
         body();
         m_body.put("}\n");
@@ -318,34 +372,6 @@ public:
     }
 
 private:
-    // Calls f(block, {}, {}, position, true) at each paragraph of the range
-    // and f(block, fragment, text, position, false) for each fragment that
-    // reaches into it. Positions are counted along, as asking a fragment for its
-    // position walks the document's tree.
-    template <typename F>
-    void forEachFragment(F f) const
-    {
-        if (m_start >= m_end)
-            return;
-        QTextBlock block = m_doc.findBlock(m_start);
-        int blockPosition = block.position();
-        for (; block.isValid(); block = block.next()) {
-            int position = blockPosition;
-            if (position >= m_end)
-                break;
-            blockPosition += block.length();
-            f(block, QTextFragment(), QString(), position, true);
-            for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
-                const QTextFragment fragment = it.fragment();
-                const QString text = fragment.text(); // its size is the length, at half the cost
-                const int length = int(text.size());
-                if (position + length > m_start && position < m_end)
-                    f(block, fragment, text, position, false);
-                position += length;
-            }
-        }
-    }
-
     int fontIndex(const QTextCharFormat &f)
     {
         const QString family = familyOf(f);
@@ -397,61 +423,103 @@ private:
         return index;
     }
 
+    // Each paragraph of the range and each of its fragments that reaches
+    // into it. Positions are counted along, as asking a fragment for its
+    // position walks the document's tree. The text is taken a paragraph at
+    // a time, as taking it a fragment at a time costs a string each; but a
+    // paragraph of one fragment takes the fragment's, as taking a block's
+    // looks the block up in the tree again.
     void body()
     {
-        forEachFragment([this](const QTextBlock &block, const QTextFragment &fragment, const QString &text,
-                               int position, bool blockStart) {
-            if (blockStart) {
-                endParagraph();
-                if (m_hasFrames)
-                    tableAt(block, position);
-                m_inParagraph = true;
-                controlWord("\\pard");
-                if (m_table)
-                    controlWord("\\intbl");
-                static const char *const align[] = {nullptr, "\\qr", "\\qc", "\\qj"};
-                const QTextBlockFormat format = block.blockFormat();
-                const int code = int(AlignmentOf(format.alignment()));
-                if (code)
-                    controlWord(align[code]);
-                if (format.objectIndex() >= 0) {
-                    if (QTextList *list = block.textList())
-                        listParagraph(*list);
+        if (m_start < m_end) {
+            QTextBlock block = m_doc.findBlock(m_start);
+            int blockPosition = block.position();
+            for (; block.isValid(); block = block.next()) {
+                int position = blockPosition;
+                if (position >= m_end)
+                    break;
+                blockPosition += block.length();
+                paragraph(block, position);
+                QString text;
+                int offset = 0;
+                for (QTextBlock::iterator it = block.begin(); !it.atEnd();) {
+                    const QTextFragment fragment = it.fragment();
+                    ++it;
+                    if (offset == 0)
+                        text = it.atEnd() ? fragment.text() : block.text();
+                    const int length = it.atEnd() ? int(text.size()) - offset : fragment.length();
+                    if (position + length > m_start && position < m_end)
+                        run(fragment, text, offset, length, position);
+                    position += length;
+                    offset += length;
                 }
-                // The paragraph mark: only when it lies inside the range.
-                const int mark = position + block.length() - 1;
-                m_pendingPar = mark >= m_start && mark < m_end;
-                return;
             }
-            run(fragment, text, position);
-        });
+        }
         endParagraph();
         if (m_table)
             endRow();
     }
 
+    void paragraph(const QTextBlock &block, int position)
+    {
+        endParagraph();
+        if (m_hasFrames)
+            tableAt(block, position);
+        m_inParagraph = true;
+        controlWord("\\pard");
+        if (m_table)
+            controlWord("\\intbl");
+        static constexpr std::string_view align[] = {{}, "\\qr", "\\qc", "\\qj"};
+        const ParagraphState &format = paragraphFor(block);
+        if (format.align)
+            controlWord(align[format.align]);
+        if (format.list)
+            listParagraph(*format.list);
+        // The paragraph mark: only when it lies inside the range.
+        const int mark = position + block.length() - 1;
+        m_pendingPar = mark >= m_start && mark < m_end;
+    }
+
+    // The paragraph state of a block's format, worked out once per format.
+    const ParagraphState &paragraphFor(const QTextBlock &block)
+    {
+        const int index = block.blockFormatIndex();
+        if (const ParagraphState *known = m_paragraphs.find(index))
+            return *known;
+        const QTextBlockFormat format = block.blockFormat();
+        ParagraphState s;
+        s.align = int(AlignmentOf(format.alignment()));
+        if (format.objectIndex() >= 0)
+            s.list = block.textList();
+        return m_paragraphs.store(index, s);
+    }
+
     // A list item: its list, its level, and for readers without lists the
     // number or bullet as text.
-    void listParagraph(QTextList &list)
+    void listParagraph(const QTextList &list)
     {
-        const QTextListFormat format = list.format();
-        int number = format.property(ListNumber).toInt();
-        if (number <= 0 || m_documentGroups.isEmpty()) {
-            auto it = m_madeLists.constFind(&list);
-            if (it == m_madeLists.cend())
-                it = m_madeLists.insert(&list, nextListNumber());
-            number = *it;
+        auto it = m_lists.find(&list);
+        if (it == m_lists.end()) {
+            const QTextListFormat format = list.format();
+            ListState s;
+            s.number = format.property(ListNumber).toInt();
+            if (s.number <= 0 || m_documentGroups.isEmpty()) {
+                s.number = nextListNumber();
+                m_madeLists.insert(&list, s.number);
+            }
+            s.level = std::clamp(format.indent() - 1, 0, 8);
+            s.style = format.style();
+            it = m_lists.insert(&list, s);
         }
-        controlWord("\\ls", number);
-        const int level = std::clamp(format.indent() - 1, 0, 8);
-        if (level)
-            controlWord("\\ilvl", level);
+        controlWord("\\ls", it->number);
+        if (it->level)
+            controlWord("\\ilvl", it->level);
         m_out->put('{');
         m_needDelimiter = false;
         controlWord("\\listtext");
         // Counted along: QTextList::itemText looks the paragraph up in the
         // whole list, item by item.
-        const QString marker = itemText(format.style(), ++m_listItems[&list]);
+        const QString marker = itemText(it->style, ++it->items);
         for (QChar c : marker)
             character(c.unicode(), false);
         controlWord("\\tab");
@@ -587,24 +655,32 @@ private:
             m_table = table;
             m_row = -1;
             if (table) {
+                listCells(m_frames[m_nextFrame].last);
+                if (m_cells.empty()) {
+                    m_table = nullptr; // nothing to write rows for
+                    return;
+                }
                 // Where the walk enters the table (a range may start inside it).
-                const QTextTableCell cell = table->cellAt(position);
-                m_cellRow = cell.row();
-                m_cellColumn = cell.column();
-                enterCell(cell);
+                const auto after = std::upper_bound(m_cells.cbegin(), m_cells.cend(), position,
+                                                    [](int p, const CellSpan &cell) { return p < cell.first; });
+                m_cell = after == m_cells.cbegin() ? 0 : std::size_t(after - m_cells.cbegin() - 1);
+                enterCell();
             }
         }
         if (!table)
             return;
         // The cells follow each other as the paragraphs do: step on to the
         // one that holds this paragraph.
-        while (position > m_cellLast && stepCell()) {
+        while (position > m_cells[m_cell].last && m_cell + 1 < m_cells.size()) {
+            ++m_cell;
+            enterCell();
         }
+        const CellSpan &cell = m_cells[m_cell];
         const int length = block.length();
-        m_endsCell = position + length - 1 == m_cellLast;
+        m_endsCell = position + length - 1 == cell.last;
         // The reader takes a paragraph mark right before \cell for the end of
         // the cell: an empty last paragraph after others needs one of its own.
-        m_emptyLastInCell = m_endsCell && length == 1 && position != m_cellFirst;
+        m_emptyLastInCell = m_endsCell && length == 1 && position != cell.first;
     }
 
     // A cell that a cell to its left or above spans.
@@ -614,33 +690,50 @@ private:
             || (row > 0 && m_table->cellAt(row - 1, column) == cell);
     }
 
-    bool stepCell()
+    // The cells of the table entered, in document order, and where each
+    // row's cells end. Each cell ends where the next begins: a cell asked
+    // for its end searches the whole table.
+    void listCells(int tableLast)
     {
+        m_cells.clear();
+        m_cellEdges.clear();
+        m_rowEdges.clear();
         const int rows = m_table->rows();
         const int columns = m_table->columns();
-        for (;;) {
-            if (++m_cellColumn >= columns) {
-                m_cellColumn = 0;
-                if (++m_cellRow >= rows)
-                    return false;
-            }
-            const QTextTableCell cell = m_table->cellAt(m_cellRow, m_cellColumn);
-            if (!covered(m_cellRow, m_cellColumn, cell)) {
-                enterCell(cell);
-                return true;
+        const int width = std::max(1, 9360 / std::max(1, columns));
+        for (int r = 0; r < rows; ++r) {
+            m_rowEdges.push_back(int(m_cellEdges.size()));
+            int left = 0;
+            for (int c = 0; c < columns; ++c) {
+                const QTextTableCell cell = m_table->cellAt(r, c);
+                if (covered(r, c, cell))
+                    continue;
+                m_cells.push_back({r, cell.firstPosition(), 0});
+                int span = 1;
+                while (c + span < columns && m_table->cellAt(r, c + span) == cell)
+                    ++span;
+                int right = cellRight(cell);
+                if (right <= left)
+                    right = std::max(left + 1, width * (c + span));
+                m_cellEdges.push_back(right);
+                left = right;
             }
         }
+        m_rowEdges.push_back(int(m_cellEdges.size()));
+        std::sort(m_cells.begin(), m_cells.end(),
+                  [](const CellSpan &a, const CellSpan &b) { return a.first < b.first; });
+        for (std::size_t k = 0; k < m_cells.size(); ++k)
+            m_cells[k].last = k + 1 < m_cells.size() ? m_cells[k + 1].first - 1 : tableLast;
     }
 
-    void enterCell(const QTextTableCell &cell)
+    void enterCell()
     {
-        m_cellFirst = cell.firstPosition();
-        m_cellLast = cell.lastPosition();
-        if (m_cellRow != m_row) {
+        const int row = m_cells[m_cell].row;
+        if (row != m_row) {
             if (m_row >= 0)
                 endRow();
-            startRow(m_cellRow);
-            m_row = m_cellRow;
+            startRow(row);
+            m_row = row;
         }
     }
 
@@ -649,23 +742,24 @@ private:
     {
         controlWord("\\trowd");
         controlWord("\\trgaph", 108);
-        const int columns = m_table->columns();
-        const int width = std::max(1, 9360 / std::max(1, columns));
-        int left = 0;
-        for (int c = 0; c < columns; ++c) {
-            const QTextTableCell cell = m_table->cellAt(row, c);
-            if (covered(row, c, cell))
-                continue;
-            int span = 1;
-            while (c + span < columns && m_table->cellAt(row, c + span) == cell)
-                ++span;
-            int right = cell.format().property(CellRight).toInt();
-            if (right <= left)
-                right = std::max(left + 1, width * (c + span));
-            controlWord("\\cellx", right);
-            left = right;
-        }
+        for (int k = m_rowEdges[std::size_t(row)]; k < m_rowEdges[std::size_t(row) + 1]; ++k)
+            controlWord("\\cellx", m_cellEdges[std::size_t(k)]);
         newline();
+    }
+
+    // The right edge a cell was read with, by its format: asking a cell for
+    // its format builds a copy, the document's list of formats shares its own.
+    int cellRight(const QTextTableCell &cell)
+    {
+        const int index = cell.tableCellFormatIndex();
+        auto it = m_cellRights.constFind(index);
+        if (it == m_cellRights.cend()) {
+            if (m_allFormats.isEmpty())
+                m_allFormats = m_doc.allFormats();
+            const QTextFormat format = index >= 0 && index < m_allFormats.size() ? m_allFormats.at(index) : cell.format();
+            it = m_cellRights.insert(index, format.property(CellRight).toInt());
+        }
+        return *it;
     }
 
     void endRow()
@@ -715,20 +809,21 @@ private:
         if (m_pendingPar) {
             if (m_emptyLastInCell)
                 controlWord("\\par");
-            controlWord(m_endsCell ? "\\cell" : "\\par");
+            controlWord(m_endsCell ? "\\cell"sv : "\\par"sv);
             newline();
         }
     }
 
     // The character state of a format, worked out once per format: fonts
     // and colours get their table numbers on first sight.
-    const CharState &stateFor(const QTextFragment &fragment)
+    const RunFormat &formatFor(const QTextFragment &fragment)
     {
         const int index = fragment.charFormatIndex();
-        if (index >= 0 && std::size_t(index) < m_known.size() && m_known[std::size_t(index)])
-            return m_states[std::size_t(index)];
+        if (const RunFormat *known = m_formats.find(index))
+            return *known;
         const QTextCharFormat f = fragment.charFormat();
-        CharState s;
+        RunFormat run;
+        CharState &s = run.state;
         s.font = fontIndex(f);
         s.halfPoints = f.hasProperty(QTextFormat::FontPointSize) ? halfPoints(f.fontPointSize()) : 0;
         s.fg = colorIndex(f, QTextFormat::ForegroundBrush);
@@ -742,29 +837,26 @@ private:
         s.unicodeOnly = !m_codePageBytes || (font && font->charset > 1);
         s.symbol = font ? font->symbol : SymbolFont::None;
         if (s.object)
-            s.kept = KeptRtfOf(f);
-        s.field = fieldOf(f);
+            run.kept = KeptRtfOf(f);
+        run.field = fieldOf(f);
         if (index < 0) {
-            m_scratch = s;
+            m_scratch = std::move(run);
             return m_scratch;
         }
-        if (std::size_t(index) >= m_known.size()) {
-            m_known.resize(std::size_t(index) + 1, false);
-            m_states.resize(std::size_t(index) + 1);
-        }
-        m_known[std::size_t(index)] = true;
-        m_states[std::size_t(index)] = s;
-        return m_states[std::size_t(index)];
+        return m_formats.store(index, std::move(run));
     }
 
-    void run(const QTextFragment &fragment, const QString &text, int position)
+    // The fragment of `length` characters at `position`, whose text starts at
+    // `offset` in its paragraph's.
+    void run(const QTextFragment &fragment, const QString &paragraphText, int offset, int length, int position)
     {
-        const CharState s = stateFor(fragment);
-        if (s.field != m_field) {
+        const RunFormat &format = formatFor(fragment);
+        if ((!format.field.isEmpty() || !m_field.isEmpty()) && format.field != m_field) {
             closeField();
-            if (!s.field.isEmpty())
-                openField(s.field);
+            if (!format.field.isEmpty())
+                openField(format.field);
         }
+        const CharState &s = format.state;
         if ((s.font < 0 && m_state.font >= 0) || (s.halfPoints == 0 && m_state.halfPoints != 0)) {
             controlWord("\\plain");
             m_state = CharState();
@@ -778,17 +870,21 @@ private:
         if (s.bg != m_state.bg)
             controlWord("\\highlight", s.bg);
         if (s.bold != m_state.bold)
-            controlWord(s.bold ? "\\b" : "\\b0");
+            controlWord(s.bold ? "\\b"sv : "\\b0"sv);
         if (s.italic != m_state.italic)
-            controlWord(s.italic ? "\\i" : "\\i0");
+            controlWord(s.italic ? "\\i"sv : "\\i0"sv);
         if (s.underline != m_state.underline)
-            controlWord(s.underline ? "\\ul" : "\\ulnone");
+            controlWord(s.underline ? "\\ul"sv : "\\ulnone"sv);
         m_state = s;
         m_objectRun = s.object;
+        if (s.object)
+            m_kept = format.kept;
 
         const int from = std::max(position, m_start) - position;
-        const int to = std::min(position + int(text.size()), m_end) - position;
-        const char16_t *chars = reinterpret_cast<const char16_t *>(text.constData());
+        const int to = std::min(position + length, m_end) - position;
+        // The paragraph's text from the fragment on, which copyPlain may read.
+        const char16_t *chars = reinterpret_cast<const char16_t *>(paragraphText.constData()) + offset;
+        const int available = int(paragraphText.size()) - offset;
         int i = from;
         // In Symbol and Wingdings a plain letter is read as a symbol.
         const bool lettersAreSymbols = s.symbol == SymbolFont::Symbol || s.symbol == SymbolFont::Wingdings;
@@ -805,34 +901,33 @@ private:
                 ++m_lineLength;
                 m_needDelimiter = false;
             }
-            int j = i;
-            if (m_lineLength < HardLineLength) {
-                const int limit = std::min(to, i + (HardLineLength - m_lineLength));
-                char *out = m_out->room(limit - i + 8);
-                j = copyPlain(chars, i, limit, int(text.size()), out);
-                const int soft = i + std::max(0, SoftLineLength - m_lineLength);
-                if (soft < j)
-                    j = int(std::find(chars + soft, chars + j, u' ') - chars);
-                m_out->advance(j - i);
-            }
-            if (j == i) {
+            if (m_lineLength >= HardLineLength || (m_lineLength >= SoftLineLength && chars[i] == u' ')) {
                 newline();
                 continue;
             }
+            const int limit = std::min(to, i + (HardLineLength - m_lineLength));
+            const int soft = std::min(limit, i + std::max(0, SoftLineLength - m_lineLength));
+            char *out = m_out->room(limit - i + 8);
+            int j = copyPlain(chars, i, soft, available, out);
+            if (j == soft) // past the soft end the line runs on to the next space
+                j = copyPlain<true>(chars, j, limit, available, out + (j - i));
+            m_out->advance(j - i);
             m_lineLength += j - i;
             i = j;
         }
     }
 
-    void controlWord(const char *word, int parameter = INT_MIN)
+    void controlWord(std::string_view word, int parameter = INT_MIN)
     {
         if (m_lineLength >= HardLineLength)
             newline();
-        const qsizetype before = m_out->size();
-        m_out->put(word);
+        char *at = m_out->room(qsizetype(word.size()) + 11);
+        std::memcpy(at, word.data(), word.size());
+        char *end = at + word.size();
         if (parameter != INT_MIN)
-            m_out->putNumber(parameter);
-        m_lineLength += int(m_out->size() - before);
+            end = std::to_chars(end, end + 11, parameter).ptr;
+        m_out->advance(end - at);
+        m_lineLength += int(end - at);
         m_needDelimiter = true;
     }
 
@@ -898,8 +993,8 @@ private:
         case 0x2011: symbol("\\_", 2); return;
         case 0xFFFC:
             if (m_objectRun) {
-                if (!m_state.kept.isEmpty())
-                    keptGroup(m_state.kept);
+                if (!m_kept.isEmpty())
+                    keptGroup(m_kept);
                 return; // objects made here (pictures) are not written
             }
             break; // a character of the text like any other
@@ -934,11 +1029,13 @@ private:
 
     void unicodeEscape(char16_t c)
     {
-        const qsizetype before = m_out->size();
-        m_out->put("\\u");
-        m_out->putNumber(std::int16_t(c));
-        m_out->put('?');
-        m_lineLength += int(m_out->size() - before);
+        char *at = m_out->room(9); // \u-32768?
+        at[0] = '\\';
+        at[1] = 'u';
+        char *end = std::to_chars(at + 2, at + 8, std::int16_t(c)).ptr;
+        *end++ = '?';
+        m_out->advance(end - at);
+        m_lineLength += int(end - at);
         m_needDelimiter = false;
     }
 
@@ -968,22 +1065,36 @@ private:
     std::vector<FrameSpan> m_frames; // the root frame's, in document order
     std::size_t m_nextFrame = 0;
     QHash<const QTextList *, int> m_madeLists; // lists made here: their \ls
-    QHash<const QTextList *, int> m_listItems; // items written so far
+    struct ListState {
+        int number = 0; // its \ls
+        int level = 0;
+        QTextListFormat::Style style = QTextListFormat::ListStyleUndefined;
+        int items = 0; // written so far
+    };
+    QHash<const QTextList *, ListState> m_lists;
+    ByFormatIndex<ParagraphState> m_paragraphs;
     int m_nextList = 0;
     QTextTable *m_table = nullptr; // the table of the paragraph being written
     int m_row = -1;                // the row whose definition was written
-    int m_cellRow = 0;             // the cell the walk is in
-    int m_cellColumn = 0;
-    int m_cellFirst = 0;
-    int m_cellLast = -1;
+    struct CellSpan {
+        int row;
+        int first;
+        int last;
+    };
+    std::vector<CellSpan> m_cells; // the table's, in document order
+    std::size_t m_cell = 0;        // the one the walk is in
+    std::vector<int> m_cellEdges;  // the table's \cellx, row by row
+    std::vector<int> m_rowEdges;   // where each row's begin in m_cellEdges, and the end
+    QHash<int, int> m_cellRights;  // cell format index: its \cellx
+    QList<QTextFormat> m_allFormats; // the document's, by index, once a table asks
     bool m_endsCell = false; // the paragraph is the last of its cell
     bool m_emptyLastInCell = false;
     QList<QRgb> m_colors;
     QHash<QRgb, int> m_colorIndex;
     CharState m_state;
-    CharState m_scratch;
-    std::vector<CharState> m_states; // by format index
-    std::vector<bool> m_known;
+    RunFormat m_scratch;
+    QByteArray m_kept; // what the object run being written carries
+    ByFormatIndex<RunFormat> m_formats;
     int m_lineLength = 0;
     bool m_needDelimiter = false;
     bool m_inParagraph = false;
