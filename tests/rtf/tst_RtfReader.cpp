@@ -10,6 +10,7 @@
 #include <QTextDocument>
 
 using plinder::test::describe;
+using plinder::test::describeFull;
 using plinder::test::readAndDescribe;
 
 class tst_RtfReader : public QObject {
@@ -26,6 +27,8 @@ private Q_SLOTS:
     void paragraphsAndAlignment() { check(); }
     void characterFormatting_data();
     void characterFormatting() { check(); }
+    void characterClasses_data();
+    void characterClasses();
     void escapesAndUnicode_data();
     void escapesAndUnicode() { check(); }
     void codePages_data();
@@ -102,6 +105,50 @@ void tst_RtfReader::characterFormatting_data()
     row("pard keeps character formatting", R"({\rtf1\b a\par\pard b})", "[b]a\n[b]b");
     row("hidden text is kept, not shown", R"({\rtf1 a{\v hidden}b\v c\v0 d})", "a{v}b{v}d");
     row("formatting across paragraphs", R"({\rtf1{\b a\par b}c})", "[b]a\n[b]b[]c");
+}
+
+// Weight, slant, size and font, plain (\b) or associated (\ab), go to the
+// properties of the character class in effect; the high-ANSI and
+// right-to-left classes have the complex-script ones, which Latin and East
+// Asian text does not show. Rows follow what LibreOffice shows for each.
+void tst_RtfReader::characterClasses_data()
+{
+    columns();
+    row("associated bold with no class shows", R"(\ab x)", "[b||||]x");
+    row("associated bold in the Latin class shows", R"(\loch\ab x)", "[b||||]x");
+    row("associated bold in the double-byte class shows", R"(\dbch\ab x)", "[b||||]x");
+    row("a later b0 turns associated bold off", R"(\dbch\ab\b0 x)", "x");
+    row("a later ab0 turns bold off", R"(\b\dbch\ab0 x)", "x");
+    row("bold in the high-ANSI class does not show", R"(\hich\b x)", "x");
+    row("associated bold in the high-ANSI class does not show", R"(\hich\ab x)", "x");
+    row("right-to-left bold does not show", R"(\rtlch\ab\ltrch\b0 x)", "x");
+    row("left-to-right after right-to-left shows", R"(\rtlch\fcs1\ab0\ltrch\fcs0\b x)", "[b||||]x");
+    row("the last class word counts", R"(\rtlch\dbch\ab x)", "[b||||]x");
+    row("associated italic", R"(\dbch\ai x\hich\ai0 y)", "[i||||]xy");
+    row("associated size", R"(\afs40 x\hich\afs20 y\loch\fs30 z)", "[||20||]xy[||15||]z");
+    row("associated underline changes nothing", R"(\aul x\ul\aulnone y)", "x[u||||]y");
+    row("plain ends the class", R"(\hich\plain\b x)", "[b||||]x");
+    row("a group starts with no class", R"(\hich{\b x})", "[b||||]x");
+    row("pard keeps the class", R"(\hich\pard\b x)", "x");
+    row("associated font in the Latin class", R"(\af1 x\loch\af0 y)", "[|Arial|||]x[|Times|||]y");
+    row("high-ANSI fonts are the Latin ones", R"(\hich\af1 x)", "[|Arial|||]x");
+    row("right-to-left fonts do not show", R"(\f0\rtlch\f1\af1 x)", "[|Times|||]x");
+    row("a double-byte run shows its own font", R"(\loch\f0\hich\af0\dbch\af2 x\loch y)",
+        "[|Mincho|||]x[|Times|||]y");
+    row("the decoding font is the last f whatever the class", "\\dbch\\f2 \\'93\\'fa\\loch\\f0 \\'93\\'fa",
+        "[|Mincho|||]\u65e5[|Times|||]\u201c\u00fa");
+    row("an associated font never decodes", "\\dbch\\af2 \\'93\\'fa", "[|Mincho|||]\u201c\u00fa");
+}
+
+void tst_RtfReader::characterClasses()
+{
+    QFETCH(QByteArray, rtf);
+    QFETCH(QString, expected);
+    QTextDocument document;
+    QVERIFY(plinder::rtf::ReadRtf("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Times;}{\\f1 Arial;}{\\f2\\fcharset128 Mincho;}}"
+                                  + rtf + '}',
+                                  document));
+    QCOMPARE(describeFull(document), expected);
 }
 
 void tst_RtfReader::escapesAndUnicode_data()

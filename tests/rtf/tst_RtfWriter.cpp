@@ -197,6 +197,12 @@ void tst_RtfWriter::roundTripOfReadDocuments_data()
         R"({\rtf1{\colortbl;\red255\green0\blue0;\red0\green0\blue255;}\cf1 red\cf2\highlight1 blue\cf0 auto\highlight0 x})",
         R"({\rtf1\ansicpg1251 \'c0\u20013?\u-10179?\u-9047?\~\_\-\tab\line\{\}\\})",
         R"({\rtf1\intbl A\cell B\cell\row\qc\b centred bold\par})",
+        // Tables and code pages set again inside a group kept whole were read
+        // where they stood; the copy must not set them again.
+        R"({\rtf1\ansi\deff0{\fonttbl{\f0 Times;}}{\field{\fonttbl{\f0\fcharset128 Mincho;}}}\'93\'fa)"
+        R"({\fonttbl{\f0 Times;}}\'93\'fa})",
+        R"({\rtf1\ansi{\colortbl;\red255\green0\blue0;}{\field{\colortbl;\red0\green0\blue255;}}\cf1 x)"
+        R"({\colortbl;\red255\green0\blue0;}\cf1 y})",
     };
     for (const char *c : cases)
         QTest::newRow(c) << QByteArray(c);

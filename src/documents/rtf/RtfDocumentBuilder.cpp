@@ -172,6 +172,7 @@ void DocumentBuilder::openGroup(const unsigned char *brace)
     child.hiddenMark = m_hidden.size();
     child.markCount = m_marks;
     child.groupStart = brace;
+    child.chars.charClass = CharClass::None; // a group starts with no class of its own
     if (skipChild)
         child.dest = Dest::Skip; // \upr: the ANSI twin of the \ud group
     m_lastWasOpen = true;
@@ -311,6 +312,15 @@ void DocumentBuilder::lookUpFont(int number)
     m_cachedCodePage = m_cachedFont && m_cachedFont->codePage ? m_cachedFont->codePage : m_documentCodePage;
 }
 
+// The font a run shows in: mostly the one that decodes it.
+const DocumentBuilder::Font *DocumentBuilder::shownFont(const State &st, std::int32_t number)
+{
+    if (number == st.chars.font)
+        return currentFont(st);
+    const auto it = m_fonts.constFind(number);
+    return it == m_fonts.cend() ? nullptr : &*it;
+}
+
 // In Symbol and Wingdings even plain letters are other characters.
 bool DocumentBuilder::lettersAreSymbols(const State &st)
 {
@@ -336,7 +346,8 @@ DocumentBuilder::FormatKey DocumentBuilder::formatKey(const State &st)
 {
     // Text in no chosen font shows in the document's default font, which
     // finish() sets to the \deff font.
-    const Font *font = st.chars.font < 0 ? nullptr : currentFont(st);
+    const std::int32_t shown = st.chars.shownFont();
+    const Font *font = shown < 0 ? nullptr : shownFont(st, shown);
     return FormatKey{font ? font->dense : -1, st.chars.fg, st.chars.bg, st.chars.size,
                      std::uint8_t(st.chars.bold | st.chars.italic << 1 | st.chars.underline << 2), st.field};
 }

@@ -58,13 +58,40 @@ private:
     // What becomes of a group's bytes when it closes.
     enum class Keep : std::uint8_t { None, Place, Document, FieldInstruction };
 
+    // The class of the characters that follow (\loch, \hich, \dbch,
+    // \rtlch, \ltrch). Weight, slant, size and font, plain or associated
+    // (\ab, \ai, \afs, \af), go to the class's own properties; those of the
+    // high-ANSI and right-to-left classes are the complex-script ones, which
+    // Latin and East Asian text does not show.
+    enum class CharClass : std::uint8_t { None, LowAnsi, HighAnsi, DoubleByte, RightToLeft, LeftToRight };
+
     // Reset by \plain.
     struct CharProps {
-        std::int32_t font = -1; // RTF font number; -1: none chosen, \deff decodes
+        std::int32_t font = -1; // RTF font number that decodes; -1: none chosen, \deff decodes
+        std::int32_t western = NoFont; // the font Latin text shows in; NoFont: `font`
+        std::int32_t asian = NoFont;   // the font of double-byte runs; NoFont: the western one
         std::uint16_t size = 0; // half-points; 0 is unset
         std::uint32_t fg = 0;   // colour table index; 0 is automatic
         std::uint32_t bg = 0;
         bool bold = false, italic = false, underline = false, hidden = false;
+        CharClass charClass = CharClass::None;
+
+        static constexpr std::int32_t NoFont = -2;
+        // Whether weight, slant and size set now show.
+        bool shows() const { return charClass != CharClass::HighAnsi && charClass != CharClass::RightToLeft; }
+        void setShownFont(std::int32_t number)
+        {
+            if (charClass == CharClass::DoubleByte)
+                asian = number;
+            else if (charClass != CharClass::RightToLeft)
+                western = number;
+        }
+        // The font the run shows in; -1: the document's default.
+        std::int32_t shownFont() const
+        {
+            const std::int32_t shown = western == NoFont ? font : western;
+            return charClass == CharClass::DoubleByte && asian != NoFont ? asian : shown;
+        }
     };
     // Reset by \pard.
     struct ParaProps {
@@ -175,6 +202,7 @@ private:
         return m_cachedFont;
     }
     void lookUpFont(int number);
+    const Font *shownFont(const State &st, std::int32_t number);
     bool lettersAreSymbols(const State &st);
     int codePageFor(const State &st);
 

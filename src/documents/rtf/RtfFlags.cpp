@@ -32,6 +32,13 @@ std::span<const KeywordEntry> FlagKeywords()
         {"mac", Flag::Mac},
         {"pc", Flag::Pc},
         {"pca", Flag::Pca},
+        {"ab", Flag::AssociatedBold},
+        {"ai", Flag::AssociatedItalic},
+        {"loch", Flag::LowAnsi},
+        {"hich", Flag::HighAnsi},
+        {"dbch", Flag::DoubleByte},
+        {"rtlch", Flag::RightToLeft},
+        {"ltrch", Flag::LeftToRight},
     };
     return table;
 }
@@ -41,8 +48,16 @@ void DocumentBuilder::flag(Flag id, bool on)
 {
     State &st = m_stack.back();
     switch (id) {
-    case Flag::Bold: st.chars.bold = on; break;
-    case Flag::Italic: st.chars.italic = on; break;
+    case Flag::Bold:
+    case Flag::AssociatedBold:
+        if (st.chars.shows())
+            st.chars.bold = on;
+        break;
+    case Flag::Italic:
+    case Flag::AssociatedItalic:
+        if (st.chars.shows())
+            st.chars.italic = on;
+        break;
     case Flag::Underline: st.chars.underline = on; break;
     case Flag::Hidden: st.chars.hidden = on; break;
     case Flag::UnderlineNone: st.chars.underline = false; break;
@@ -61,6 +76,11 @@ void DocumentBuilder::flag(Flag id, bool on)
     case Flag::Mac: setDocumentCodePage(10000); break;
     case Flag::Pc: setDocumentCodePage(437); break;
     case Flag::Pca: setDocumentCodePage(850); break;
+    case Flag::LowAnsi: st.chars.charClass = CharClass::LowAnsi; break;
+    case Flag::HighAnsi: st.chars.charClass = CharClass::HighAnsi; break;
+    case Flag::DoubleByte: st.chars.charClass = CharClass::DoubleByte; break;
+    case Flag::RightToLeft: st.chars.charClass = CharClass::RightToLeft; break;
+    case Flag::LeftToRight: st.chars.charClass = CharClass::LeftToRight; break;
     }
 }
 

@@ -69,6 +69,60 @@ QByteArray sevenBit(QByteArrayView raw)
     return out;
 }
 
+// Kept bytes without what would set the document's own tables and code page
+// again when the copy is read: the reader has taken those into the tables
+// that the writer puts at the head, and a second setting in the middle of
+// the copy would make the text after it read back in other fonts.
+QByteArray withoutDocumentSettings(QByteArrayView raw)
+{
+    QByteArray out;
+    out.reserve(raw.size());
+    qsizetype i = 0;
+    while (i < raw.size()) {
+        const char c = raw[i];
+        if (c != '\\' || i + 1 >= raw.size() || !IsRtfLetter((unsigned char)raw[i + 1])) {
+            out.append(c);
+            if (c == '\\' && i + 1 < raw.size())
+                out.append(raw[++i]); // an escaped brace is no brace
+            ++i;
+            continue;
+        }
+        qsizetype j = i + 1;
+        while (j < raw.size() && IsRtfLetter((unsigned char)raw[j]))
+            ++j;
+        const QByteArrayView word = raw.sliced(i + 1, j - i - 1);
+        qsizetype k = j;
+        if (k < raw.size() && raw[k] == '-')
+            ++k;
+        std::int64_t count = 0;
+        while (k < raw.size() && IsRtfDigit((unsigned char)raw[k])) {
+            if (count < 100'000'000'000LL)
+                count = count * 10 + (raw[k] - '0');
+            ++k;
+        }
+        if (k < raw.size() && raw[k] == ' ')
+            ++k;
+        if ((word == "fonttbl" || word == "colortbl") && out.endsWith('{')) {
+            // The whole table group goes.
+            out.chop(1);
+            Lexer lexer(raw.data() + k, raw.data() + raw.size());
+            lexer.skipGroup();
+            i = lexer.position() - reinterpret_cast<const unsigned char *>(raw.data()) + 1;
+            continue;
+        }
+        if (word == "deff" || word == "ansicpg" || word == "ansi" || word == "mac" || word == "pc" || word == "pca") {
+            i = k;
+            continue;
+        }
+        if (word == "bin" && k > j) {
+            k = std::min<qsizetype>(k + qsizetype(count), raw.size()); // data, not markup
+        }
+        out.append(raw.sliced(i, k - i));
+        i = k;
+    }
+    return out;
+}
+
 } // namespace
 
 // A group can be kept whole when it is not the root and nothing of it went
@@ -90,7 +144,7 @@ void DocumentBuilder::keepGroup(const State &closing)
     switch (closing.keep) {
     case Keep::Place:
         if (parent.dest == Dest::Body)
-            insertKept(sevenBit(bytes));
+            insertKept(sevenBit(withoutDocumentSettings(bytes)));
         break;
     case Keep::Document:
         m_documentGroups += sevenBit(bytes);
@@ -109,7 +163,7 @@ void DocumentBuilder::keepGroup(const State &closing)
         // Its hidden result goes with it, not beside it.
         if (m_hidden.size() > closing.hiddenMark)
             m_hidden.truncate(closing.hiddenMark);
-        insertKept(sevenBit(bytes));
+        insertKept(sevenBit(withoutDocumentSettings(bytes)));
     }
 }
 

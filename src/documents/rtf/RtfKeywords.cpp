@@ -10,14 +10,16 @@ std::span<const KeywordEntry> IgnoredKeywords()
         KeywordEntry("rtf"), KeywordEntry("page"), KeywordEntry("column"), KeywordEntry("chpgn"),
         KeywordEntry("chdate"), KeywordEntry("chtime"), KeywordEntry("sectnum"), KeywordEntry("htmlrtf"),
         KeywordEntry("cs"), KeywordEntry("s"), KeywordEntry("ds"), KeywordEntry("ts"), KeywordEntry("deleted"),
-        KeywordEntry("sectd"), KeywordEntry("lang"), KeywordEntry("langfe"), KeywordEntry("loch"),
-        KeywordEntry("hich"), KeywordEntry("dbch"), KeywordEntry("af"), KeywordEntry("insrsid"),
-        KeywordEntry("charrsid"), KeywordEntry("rtlch"), KeywordEntry("ltrch"), KeywordEntry("fcs"),
+        KeywordEntry("sectd"), KeywordEntry("lang"), KeywordEntry("langfe"), KeywordEntry("insrsid"),
+        KeywordEntry("charrsid"), KeywordEntry("fcs"),
         KeywordEntry("strike"), KeywordEntry("super"), KeywordEntry("sub"), KeywordEntry("nosupersub"),
         KeywordEntry("up"), KeywordEntry("dn"), KeywordEntry("scaps"), KeywordEntry("caps"),
         KeywordEntry("additive"), KeywordEntry("fromhtml"), KeywordEntry("fromtext"), KeywordEntry("cocoartf"),
         KeywordEntry("ulc"), KeywordEntry("itap"), KeywordEntry("ltrpar"), KeywordEntry("rtlpar"),
         KeywordEntry("bin"), // its data is the lexer's
+        // Associated underlines change nothing that shows.
+        KeywordEntry("aul"), KeywordEntry("auld"), KeywordEntry("auldb"), KeywordEntry("aulw"),
+        KeywordEntry("aulnone"),
     };
     return table;
 }

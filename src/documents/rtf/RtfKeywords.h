@@ -19,11 +19,13 @@ enum class Flag : std::uint8_t {
     Bold, Italic, Underline, Hidden, // toggles
     UnderlineNone, Plain, Pard, AlignLeft, AlignRight, AlignCenter, AlignJustify, InTable, RowDefaults,
     Ansi, Mac, Pc, Pca,
+    AssociatedBold, AssociatedItalic, // toggles of the run's character class
+    LowAnsi, HighAnsi, DoubleByte, RightToLeft, LeftToRight, // the character class of the run
 };
 
 enum class Value : std::uint8_t {
     Font, FontSize, Foreground, Background, ListOverride, ListLevel, CellRight, Unicode, UnicodeSkip, AnsiCpg,
-    DefaultFont, FontCharset, FontCodePage, Red, Green, Blue,
+    DefaultFont, FontCharset, FontCodePage, Red, Green, Blue, AssociatedFont, AssociatedFontSize,
 };
 
 enum class Destination : std::uint8_t {

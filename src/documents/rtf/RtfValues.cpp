@@ -42,6 +42,8 @@ std::span<const KeywordEntry> ValueKeywords()
         {"red", Value::Red},
         {"green", Value::Green},
         {"blue", Value::Blue},
+        {"af", Value::AssociatedFont},
+        {"afs", Value::AssociatedFontSize},
     };
     return table;
 }
@@ -61,11 +63,19 @@ void DocumentBuilder::value(Value id, bool hasParam, std::int64_t param)
             m_fontDef.cpg = -1;
             m_fontDef.name.clear();
         } else {
+            // The font decodes the text whatever the class; it shows only
+            // in the slot the class chooses.
             st.chars.font = fontNumber(param);
+            st.chars.setShownFont(fontNumber(param));
         }
         break;
+    case Value::AssociatedFont:
+        if (hasParam && st.dest != Dest::FontTable)
+            st.chars.setShownFont(fontNumber(param));
+        break;
     case Value::FontSize:
-        if (hasParam)
+    case Value::AssociatedFontSize:
+        if (hasParam && st.chars.shows())
             st.chars.size = param <= 0 ? 24 : param > 3276 ? 3276 : std::uint16_t(param);
         break;
     case Value::Foreground: st.chars.fg = clampIndex(param); break;
