@@ -31,11 +31,11 @@ const char *const kIconFiles[] = {"new",    "open",      "save",       "print", 
 // to it, moved as far as needed to stay in the workspace.
 void keepUsableNormalSize(QMdiSubWindow *sub, Qt::WindowStates before, Qt::WindowStates now)
 {
-    constexpr Qt::WindowStates away = Qt::WindowMinimized | Qt::WindowMaximized;
+    const Qt::WindowStates away = Qt::WindowMinimized | Qt::WindowMaximized;
     if (!(before & away) || (now & away))
         return;
     // The sub-window applies its old geometry after announcing the change.
-    QMetaObject::invokeMethod(sub, [sub] {
+    QMetaObject::invokeMethod(sub, [sub, away] {
         if (sub->windowState() & away || !sub->mdiArea())
             return;
         const QSize usable = sub->size().expandedTo(sub->sizeHint());
