@@ -192,6 +192,8 @@ void DocumentBuilder::closeGroup()
             commitFont();
         const State closing = m_stack.back();
         m_stack.pop_back();
+        if (m_stack.size() == 1 && !m_rootClosed)
+            m_finalPara = closing.para;
         if (closing.keep != Keep::None || closing.isField)
             keepGroup(closing);
         if (m_stack.size() > 1)
@@ -441,7 +443,7 @@ void DocumentBuilder::paragraph()
         newBlock(st);
     flushRun();
     alignBlock(st);
-    joinList(st);
+    joinList(st.para);
     m_needBlock = true;
 }
 
@@ -454,25 +456,32 @@ void DocumentBuilder::alignBlock(const State &st)
 }
 
 // The paragraph being ended joins its list.
-void DocumentBuilder::joinList(const State &st)
+void DocumentBuilder::joinList(const ParaProps &para)
 {
-    if (st.para.list <= 0 || m_table)
+    if ((para.list < 0 && para.legacy < 0) || m_table)
         return;
-    const auto key = std::make_pair(st.para.list, int(st.para.listLevel));
+    // Old-style items of one kind make one list, apart from the \ls lists.
+    const auto key = para.legacy >= 0 ? std::make_pair(-1 - para.legacy, 0)
+                                      : std::make_pair(para.list, int(para.listLevel));
     const auto it = m_lists.find(key);
     if (it != m_lists.end()) {
         if (m_cursor.currentList() != it->second)
             it->second->add(m_cursor.block());
         return;
     }
-    // An \ls that the override table does not define is no list.
-    const int nfc = m_listDefinitions.numberKind(st.para.list, st.para.listLevel);
-    if (nfc < 0)
-        return;
     QTextListFormat format;
-    format.setIndent(st.para.listLevel + 1);
-    format.setProperty(ListNumber, st.para.list);
-    format.setStyle(ListStyle(nfc, st.para.listLevel));
+    if (para.legacy >= 0) {
+        format.setIndent(1);
+        format.setStyle(ListStyle(para.legacy, 0));
+    } else {
+        // An \ls that the override table does not define is no list.
+        const int nfc = m_listDefinitions.numberKind(para.list, para.listLevel);
+        if (nfc < 0)
+            return;
+        format.setIndent(para.listLevel + 1);
+        format.setProperty(ListNumber, para.list);
+        format.setStyle(ListStyle(nfc, para.listLevel));
+    }
     m_lists.emplace(key, m_cursor.createList(format));
 }
 
@@ -494,8 +503,11 @@ void DocumentBuilder::finish()
     if (m_needBlock) {
         if (m_keepFinalParagraph)
             newBlock(m_stack.back());
-    } else if (m_blockHasText && m_lastAlign != m_blockAlign) {
-        m_cursor.setBlockFormat(m_blockFormats[m_lastAlign]);
+    } else if (m_blockHasText) {
+        if (m_lastAlign != m_blockAlign)
+            m_cursor.setBlockFormat(m_blockFormats[m_lastAlign]);
+        // A last paragraph without a mark is an item too.
+        joinList(m_finalPara);
     }
 }
 

@@ -56,7 +56,7 @@ private:
         ColorTable,
     };
     // What becomes of a group's bytes when it closes.
-    enum class Keep : std::uint8_t { None, Place, Document, FieldInstruction };
+    enum class Keep : std::uint8_t { None, Place, Document, FieldInstruction, LegacyNumbering };
 
     // Reset by \plain.
     struct CharProps {
@@ -71,7 +71,8 @@ private:
         std::uint8_t align = 0;     // a ParagraphAlignment
         bool inTable = false;
         std::uint8_t listLevel = 0; // \ilvl
-        std::int32_t list = 0;      // \ls; 0: no list
+        std::int32_t list = -1;     // \ls; -1: no list
+        std::int8_t legacy = -1;    // the number kind of an old-style {\*\pn} item; -1: none
     };
     struct State {
         CharProps chars;
@@ -194,7 +195,7 @@ private:
     bool afterRoot() const { return m_rootClosed && !m_markupAfterRoot; }
     void paragraph();
     void alignBlock(const State &st);
-    void joinList(const State &st);
+    void joinList(const ParaProps &para);
     void finish();
 
     // tables
@@ -256,6 +257,7 @@ private:
     std::uint64_t m_marks = 0;           // paragraph, cell and row marks read so far
     std::map<std::pair<int, int>, QTextList *> m_lists; // by \ls and \ilvl
     std::vector<int> m_cellRights;       // the row definition in effect
+    ParaProps m_finalPara;               // of the root group when it closed
 };
 
 } // namespace plinder::rtf

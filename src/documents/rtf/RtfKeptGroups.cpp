@@ -102,6 +102,10 @@ void DocumentBuilder::keepGroup(const State &closing)
             parent.field = std::int32_t(m_fieldInstructions.size() - 1);
         }
         break;
+    case Keep::LegacyNumbering:
+        parent.para.legacy = std::int8_t(LegacyNumberKind(bytes));
+        parent.para.list = -1;
+        break;
     case Keep::None: break;
     }
     // A field that showed nothing (no result, or an empty one) is kept whole.

@@ -34,7 +34,7 @@ enum class Destination : std::uint8_t {
     Container,    // no text of its own, but a result group inside it is text
     Field, FieldInstruction, Result,
     Inherit,      // text of the group around it
-    ListText, AnsiTwin,
+    ListText, AnsiTwin, LegacyNumbering,
 };
 
 enum class Symbol : std::uint8_t {

@@ -21,6 +21,10 @@ struct ListDefinitions {
     int numberKind(std::int64_t list, int level) const;
 };
 
+// The \\levelnfc an old-style paragraph numbering group {\\*\\pn ...} shows
+// as, or -1 when it makes no list item.
+int LegacyNumberKind(QByteArrayView pn);
+
 // How a list level with number kind \levelnfc `nfc` shows.
 QTextListFormat::Style ListStyle(int nfc, int level);
 

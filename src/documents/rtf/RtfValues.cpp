@@ -71,8 +71,10 @@ void DocumentBuilder::value(Value id, bool hasParam, std::int64_t param)
     case Value::Foreground: st.chars.fg = clampIndex(param); break;
     case Value::Background: st.chars.bg = clampIndex(param); break;
     case Value::ListOverride:
-        if (hasParam)
+        if (hasParam) {
             st.para.list = std::int32_t(std::clamp<std::int64_t>(param, 0, 0x7FFFFFFF));
+            st.para.legacy = -1; // the later of \ls and {\*\pn} counts
+        }
         break;
     case Value::ListLevel:
         if (hasParam)

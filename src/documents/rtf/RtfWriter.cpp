@@ -435,8 +435,8 @@ private:
     void listParagraph(QTextList &list)
     {
         const QTextListFormat format = list.format();
-        int number = format.property(ListNumber).toInt();
-        if (number <= 0 || m_documentGroups.isEmpty()) {
+        int number = format.hasProperty(ListNumber) ? format.intProperty(ListNumber) : -1;
+        if (number < 0 || m_documentGroups.isEmpty()) {
             auto it = m_madeLists.constFind(&list);
             if (it == m_madeLists.cend())
                 it = m_madeLists.insert(&list, nextListNumber());
