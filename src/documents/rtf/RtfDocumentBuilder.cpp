@@ -368,7 +368,11 @@ const QTextCharFormat &DocumentBuilder::format(const FormatKey &key)
         if (key.field >= 0 && std::size_t(key.field) < m_fieldInstructions.size()) {
             const QByteArray &instruction = m_fieldInstructions[std::size_t(key.field)];
             f.setProperty(FieldInstruction, instruction);
-            const QString target = HyperlinkTarget(instruction);
+            // A field in a link's result is part of the link.
+            QString target = HyperlinkTarget(instruction);
+            for (std::int32_t outer = m_outerFields[std::size_t(key.field)]; target.isEmpty() && outer >= 0;
+                 outer = m_outerFields[std::size_t(outer)])
+                target = HyperlinkTarget(m_fieldInstructions[std::size_t(outer)]);
             if (!target.isEmpty()) {
                 f.setAnchor(true);
                 f.setAnchorHref(target);

@@ -239,6 +239,7 @@ private:
     ListDefinitions m_listDefinitions;
     QByteArray m_documentGroups;
     std::vector<QByteArray> m_fieldInstructions;
+    std::vector<std::int32_t> m_outerFields; // of each field instruction: the field whose result it is in
 
     // what is being built
     QString m_run;

@@ -99,6 +99,7 @@ void DocumentBuilder::keepGroup(const State &closing)
     case Keep::FieldInstruction:
         if (parent.isField) {
             m_fieldInstructions.push_back(sevenBit(bytes));
+            m_outerFields.push_back(parent.field);
             parent.field = std::int32_t(m_fieldInstructions.size() - 1);
         }
         break;

@@ -75,21 +75,27 @@ struct CharState {
     SymbolFont symbol = SymbolFont::None; // a symbol font: its characters go as its bytes
     QByteArray kept;     // the RTF an object character carries
     QByteArray field;    // the instruction group of the field the run is the result of
+    bool nestedField = false; // `field` is a link's instruction and the opening of a field in its result
 };
 
-// The field instruction of a run: the one it was read with, or a link made here.
-QByteArray fieldOf(const QTextCharFormat &f)
+// The field instruction of a run: the one it was read with, or a link made
+// here. A field that is not a link, in a link, goes inside the link's result.
+QByteArray fieldOf(const QTextCharFormat &f, bool &nested)
 {
     QByteArray instruction = f.property(FieldInstruction).toByteArray();
     const QString href = f.anchorHref();
+    nested = false;
     if (href.isEmpty() || (!instruction.isEmpty() && HyperlinkTarget(instruction) == href))
         return instruction;
     QByteArray target = href.toUtf8().toPercentEncoding("/:#?&=%@+;,~!$'()*[]");
     target.replace('\\', "\\\\").replace('"', "%22");
     const qsizetype hash = target.indexOf('#');
-    if (hash == 0)
-        return "{\\*\\fldinst HYPERLINK \\\\l \"" + target.mid(1) + "\"}";
-    return "{\\*\\fldinst HYPERLINK \"" + target + "\"}";
+    QByteArray link = hash == 0 ? "{\\*\\fldinst HYPERLINK \\\\l \"" + target.mid(1) + "\"}"
+                                : "{\\*\\fldinst HYPERLINK \"" + target + "\"}";
+    if (instruction.isEmpty() || !HyperlinkTarget(instruction).isEmpty())
+        return link;
+    nested = true;
+    return link + "{\\fldrslt {\\field" + instruction;
 }
 
 QString familyOf(const QTextCharFormat &f)
@@ -676,7 +682,7 @@ private:
 
     // A field around the runs that are its result; the formatting inside it
     // ends with it.
-    void openField(const QByteArray &instruction)
+    void openField(const QByteArray &instruction, bool nested)
     {
         m_out->put("{\\field");
         m_out->put(instruction.constData(), instruction.size());
@@ -684,6 +690,7 @@ private:
         m_lineLength += int(instruction.size()) + 16;
         m_needDelimiter = false;
         m_field = instruction;
+        m_fieldNested = nested;
         m_stateOutsideField = m_state;
     }
 
@@ -691,8 +698,8 @@ private:
     {
         if (m_field.isEmpty())
             return;
-        m_out->put("}}");
-        m_lineLength += 2;
+        m_out->put(m_fieldNested ? "}}}}" : "}}");
+        m_lineLength += 4;
         m_needDelimiter = false;
         m_field.clear();
         m_state = m_stateOutsideField;
@@ -743,7 +750,7 @@ private:
         s.symbol = font ? font->symbol : SymbolFont::None;
         if (s.object)
             s.kept = KeptRtfOf(f);
-        s.field = fieldOf(f);
+        s.field = fieldOf(f, s.nestedField);
         if (index < 0) {
             m_scratch = s;
             return m_scratch;
@@ -763,7 +770,7 @@ private:
         if (s.field != m_field) {
             closeField();
             if (!s.field.isEmpty())
-                openField(s.field);
+                openField(s.field, s.nestedField);
         }
         if ((s.font < 0 && m_state.font >= 0) || (s.halfPoints == 0 && m_state.halfPoints != 0)) {
             controlWord("\\plain");
@@ -958,6 +965,7 @@ private:
     bool m_codePageBytes = true; // characters of Windows-1252 may go as \'hh
     bool m_unicodeOnly = false;
     QByteArray m_field;
+    bool m_fieldNested = false;
     CharState m_stateOutsideField;
     bool m_hasFrames = false;
     struct FrameSpan {
