@@ -123,6 +123,7 @@ void DocumentBuilder::controlWord(const Token &token)
     case KeywordKind::Value: value(Value(keyword->id), token.hasParam, token.param); break;
     case KeywordKind::Destination: destination(Destination(keyword->id)); break;
     case KeywordKind::Symbol: symbol(Symbol(keyword->id), keyword->character); break;
+    case KeywordKind::Section: section(SectionWord(keyword->id), token); break;
     case KeywordKind::Ignored: break;
     }
 }

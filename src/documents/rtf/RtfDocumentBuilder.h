@@ -149,6 +149,7 @@ private:
     void value(Value id, bool hasParam, std::int64_t param);
     void destination(Destination id);
     void symbol(Symbol id, char16_t ch);
+    void section(SectionWord id, const Token &token);
 
     // groups
     void openGroup(const unsigned char *brace);
@@ -239,6 +240,8 @@ private:
     ListDefinitions m_listDefinitions;
     QByteArray m_documentGroups;
     std::vector<QByteArray> m_fieldInstructions;
+    std::vector<std::pair<QByteArray, QByteArray>> m_sectionFormat; // of the first section: word, as read
+    bool m_sectionEnded = false;
     std::vector<std::int32_t> m_outerFields; // of each field instruction: the field whose result it is in
 
     // what is being built

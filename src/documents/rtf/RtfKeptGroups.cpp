@@ -201,6 +201,11 @@ void DocumentBuilder::keepDocumentTables()
     root.setProperty(DocumentCodePage, m_documentCodePage);
     if (!m_documentGroups.isEmpty())
         root.setProperty(DocumentGroups, m_documentGroups);
+    QByteArray section;
+    for (const auto &[word, rtf] : m_sectionFormat)
+        section += rtf;
+    if (!section.isEmpty())
+        root.setProperty(SectionFormat, section);
     m_document.rootFrame()->setFrameFormat(root);
 }
 

@@ -10,7 +10,7 @@ std::span<const KeywordEntry> IgnoredKeywords()
         KeywordEntry("rtf"), KeywordEntry("page"), KeywordEntry("column"), KeywordEntry("chpgn"),
         KeywordEntry("chdate"), KeywordEntry("chtime"), KeywordEntry("sectnum"), KeywordEntry("htmlrtf"),
         KeywordEntry("cs"), KeywordEntry("s"), KeywordEntry("ds"), KeywordEntry("ts"), KeywordEntry("deleted"),
-        KeywordEntry("sectd"), KeywordEntry("lang"), KeywordEntry("langfe"), KeywordEntry("loch"),
+        KeywordEntry("lang"), KeywordEntry("langfe"), KeywordEntry("loch"),
         KeywordEntry("hich"), KeywordEntry("dbch"), KeywordEntry("af"), KeywordEntry("insrsid"),
         KeywordEntry("charrsid"), KeywordEntry("rtlch"), KeywordEntry("ltrch"), KeywordEntry("fcs"),
         KeywordEntry("strike"), KeywordEntry("super"), KeywordEntry("sub"), KeywordEntry("nosupersub"),
@@ -27,7 +27,7 @@ const Keyword *FindKeyword(std::string_view word)
     static const std::unordered_map<std::string_view, Keyword> index = [] {
         std::unordered_map<std::string_view, Keyword> all;
         for (const auto table : {FlagKeywords(), ValueKeywords(), DestinationKeywords(), SymbolKeywords(),
-                                 IgnoredKeywords()})
+                                 IgnoredKeywords(), SectionKeywords()})
             for (const KeywordEntry &entry : table)
                 all.emplace(entry.word, entry.keyword);
         return all;

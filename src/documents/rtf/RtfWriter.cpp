@@ -247,6 +247,7 @@ public:
                 m_colorIndex.insert(rgb, int(m_colors.size()));
         }
         m_documentGroups = root.property(DocumentGroups).toByteArray();
+        m_sectionFormat = root.property(SectionFormat).toByteArray();
         const int codePage = root.property(DocumentCodePage).toInt();
         if (codePage > 0 && codePage != 1252 && codePage != CodePage::Utf8 && CodePage::isKnown(codePage)) {
             // Kept groups hold bytes of that page; our own text then goes as \u.
@@ -309,6 +310,11 @@ public:
         m_head.put("}\n");
         if (!m_documentGroups.isEmpty()) {
             m_head.put(m_documentGroups.constData(), m_documentGroups.size());
+            m_head.put('\n');
+        }
+        if (!m_sectionFormat.isEmpty()) {
+            m_head.put("\\sectd");
+            m_head.put(m_sectionFormat.constData(), m_sectionFormat.size());
             m_head.put('\n');
         }
 
@@ -965,6 +971,7 @@ private:
     bool m_codePageBytes = true; // characters of Windows-1252 may go as \'hh
     bool m_unicodeOnly = false;
     QByteArray m_field;
+    QByteArray m_sectionFormat;
     bool m_fieldNested = false;
     CharState m_stateOutsideField;
     bool m_hasFrames = false;
