@@ -463,13 +463,16 @@ void DocumentBuilder::alignBlock(const State &st)
 // The paragraph being ended joins its list.
 void DocumentBuilder::joinList(const ParaProps &para)
 {
-    if ((para.list < 0 && para.legacy < 0) || m_table)
+    if (para.list < 0 && para.legacy < 0)
         return;
+    // A table's cells are built in a document of their own: lists there are
+    // its own too.
+    auto &lists = m_table ? m_table->lists : m_lists;
     // Old-style items of one kind make one list, apart from the \ls lists.
     const auto key = para.legacy >= 0 ? std::make_pair(-1 - para.legacy, 0)
                                       : std::make_pair(para.list, int(para.listLevel));
-    const auto it = m_lists.find(key);
-    if (it != m_lists.end()) {
+    const auto it = lists.find(key);
+    if (it != lists.end()) {
         if (m_cursor.currentList() != it->second)
             it->second->add(m_cursor.block());
         return;
@@ -487,7 +490,7 @@ void DocumentBuilder::joinList(const ParaProps &para)
         format.setProperty(ListNumber, para.list);
         format.setStyle(ListStyle(nfc, para.listLevel));
     }
-    m_lists.emplace(key, m_cursor.createList(format));
+    lists.emplace(key, m_cursor.createList(format));
 }
 
 void DocumentBuilder::finish()

@@ -136,6 +136,7 @@ private:
         int column = 0;
         int block = 0;     // the scratch block being written
         int cellStart = 0; // the first block of the open cell
+        std::map<std::pair<int, int>, QTextList *> lists; // of the scratch document, as m_lists
     };
 
     // tokens
@@ -261,6 +262,7 @@ private:
     std::uint64_t m_marks = 0;           // paragraph, cell and row marks read so far
     std::map<std::pair<int, int>, QTextList *> m_lists; // by \ls and \ilvl
     std::vector<int> m_cellRights;       // the row definition in effect
+    std::unordered_map<const QTextList *, QTextList *> m_cellLists; // a table's scratch lists: their copies
     ParaProps m_finalPara;               // of the root group when it closed
 };
 
