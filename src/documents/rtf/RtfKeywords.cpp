@@ -9,7 +9,7 @@ std::span<const KeywordEntry> IgnoredKeywords()
     static constexpr KeywordEntry table[] = {
         KeywordEntry("rtf"), KeywordEntry("page"), KeywordEntry("column"), KeywordEntry("chpgn"),
         KeywordEntry("chdate"), KeywordEntry("chtime"), KeywordEntry("sectnum"), KeywordEntry("htmlrtf"),
-        KeywordEntry("cs"), KeywordEntry("s"), KeywordEntry("ds"), KeywordEntry("ts"), KeywordEntry("deleted"),
+        KeywordEntry("cs"), KeywordEntry("ds"), KeywordEntry("ts"), KeywordEntry("deleted"),
         KeywordEntry("lang"), KeywordEntry("langfe"), KeywordEntry("loch"),
         KeywordEntry("hich"), KeywordEntry("dbch"), KeywordEntry("af"), KeywordEntry("insrsid"),
         KeywordEntry("charrsid"), KeywordEntry("rtlch"), KeywordEntry("ltrch"), KeywordEntry("fcs"),

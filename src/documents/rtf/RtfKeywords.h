@@ -24,7 +24,7 @@ enum class Flag : std::uint8_t {
 
 enum class Value : std::uint8_t {
     Font, FontSize, Foreground, Background, ListOverride, ListLevel, CellRight, Unicode, UnicodeSkip, AnsiCpg,
-    DefaultFont, FontCharset, FontCodePage, Red, Green, Blue,
+    DefaultFont, FontCharset, FontCodePage, Red, Green, Blue, ParagraphStyle,
 };
 
 enum class Destination : std::uint8_t {

@@ -40,13 +40,18 @@ void scanRtf(QByteArrayView rtf, Brace &&brace, Word &&word)
 
 void ListDefinitions::read(QByteArrayView rtf)
 {
-    enum class In { Nothing, List, Override } in = In::Nothing;
+    enum class In { Nothing, List, Override, Style } in = In::Nothing;
     std::vector<std::int16_t> levels;
     std::int64_t id = 0;
     std::int64_t ls = -1; // \ls0 is a list too
     int listDepth = -1;
     int depth = 0;
+    int stylesheetDepth = -1;
+    std::int64_t style = 0;
+    StyleList styleList;
     const auto close = [&] {
+        if (in == In::Style && styleList.list >= 0)
+            styles[style] = styleList;
         if (in == In::List)
             kinds[id] = levels;
         else if (in == In::Override && ls >= 0)
@@ -59,11 +64,25 @@ void ListDefinitions::read(QByteArrayView rtf)
         [&](char brace) {
             if (brace == '{')
                 ++depth;
-            else if (depth-- == listDepth)
+            else if (depth == stylesheetDepth)
+                stylesheetDepth = -1;
+            if (brace == '}' && depth-- == listDepth)
                 close();
         },
         [&](QByteArrayView word, std::int64_t value) {
-            if (word == "list" || word == "listoverride") {
+            if (word == "stylesheet") {
+                stylesheetDepth = depth;
+            } else if (word == "s" && stylesheetDepth >= 0 && depth == stylesheetDepth + 1 && in == In::Nothing) {
+                in = In::Style;
+                listDepth = depth;
+                style = value;
+                styleList = StyleList();
+            } else if (in == In::Style) {
+                if (word == "ls")
+                    styleList.list = std::int32_t(std::min<std::int64_t>(value, 0x7FFFFFFF));
+                else if (word == "ilvl")
+                    styleList.level = std::int8_t(std::min<std::int64_t>(value, 8));
+            } else if (word == "list" || word == "listoverride") {
                 close();
                 in = word == "list" ? In::List : In::Override;
                 listDepth = depth;

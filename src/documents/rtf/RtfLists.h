@@ -13,8 +13,14 @@ namespace plinder::rtf {
 struct ListDefinitions {
     std::map<std::int64_t, std::vector<std::int16_t>> kinds; // \levelnfc of each level, by \listid
     std::map<std::int64_t, std::int64_t> overrides;           // \listid by \ls
+    struct StyleList {
+        std::int32_t list = -1; // \ls
+        std::int8_t level = -1; // \ilvl; -1: none given
+    };
+    std::map<std::int64_t, StyleList> styles; // the list of each paragraph style that has one, by \s
 
-    // Adds the lists and overrides that `rtf`, a kept document group, defines.
+    // Adds the lists, overrides and paragraph style lists that `rtf`, a kept
+    // document group, defines.
     void read(QByteArrayView rtf);
     // The \levelnfc of a level of the list that \ls `list` means; -1 when
     // no override defines that \ls.
