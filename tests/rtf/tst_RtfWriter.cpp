@@ -398,8 +398,58 @@ void tst_RtfWriter::listsAreWrittenAndReadBack_data()
     QTest::newRow("letters") << QByteArray(R"({\rtf1)") + tables + R"(\ls2 a\par b\par})"
         << QStringList{QStringLiteral("%1 1 a").arg(int(QTextListFormat::ListLowerAlpha)),
                        QStringLiteral("%1 1 b").arg(int(QTextListFormat::ListLowerAlpha))};
-    QTest::newRow("list not in the override table stays text")
-        << QByteArray(R"({\rtf1{\listtext 1.\tab}\ls9 a\par})") << QStringList{QStringLiteral("- 1.\ta")};
+    // The number as text is for readers without lists; with no list to
+    // make it again it is dropped all the same.
+    QTest::newRow("list not in the override table is no list")
+        << QByteArray(R"({\rtf1{\listtext 1.\tab}\ls9 a\par})") << QStringList{QStringLiteral("- a")};
+    QTest::newRow("\\ls0 is a list") << QByteArray(R"({\rtf1)") + QByteArray(tables).replace("\\ls1}", "\\ls0}")
+            + R"(\ls0 a\par\pard b\par})"
+        << QStringList{QStringLiteral("%1 1 a").arg(int(QTextListFormat::ListDisc)), QStringLiteral("- b")};
+    QTest::newRow("last paragraph without a mark") << QByteArray(R"({\rtf1)") + tables + R"(\pard x\par\ls2 a})"
+        << QStringList{QStringLiteral("- x"), QStringLiteral("%1 1 a").arg(int(QTextListFormat::ListLowerAlpha))};
+
+    // Old-style numbering: {\pntext} is the number as text, {\*\pn} says
+    // what it is.
+    const auto pn = [](const char *kind, const char *text) {
+        return "{\\pntext\\f3 " + QByteArray(text) + "\\tab}{\\*\\pn" + kind + "{\\pntxta .}}";
+    };
+    QTest::newRow("old-style numbers and bullets")
+        << "{\\rtf1\\pard" + pn("\\pnlvlbody\\pnstart1\\pndec", "1.") + "one\\par" + pn("\\pnlvlbody\\pndec", "2.")
+            + "two\\par\\pard" + pn("\\pnlvlblt\\pnf3", "\\'b7") + "dot\\par\\pard after\\par}"
+        << QStringList{QStringLiteral("%1 1 one").arg(int(QTextListFormat::ListDecimal)),
+                       QStringLiteral("%1 1 two").arg(int(QTextListFormat::ListDecimal)),
+                       QStringLiteral("%1 1 dot").arg(int(QTextListFormat::ListDisc)), QStringLiteral("- after")};
+    QTest::newRow("old-style letters and roman numbers")
+        << "{\\rtf1\\pard" + pn("\\pnlvlbody\\pnlcltr", "a.") + "a\\par\\pard" + pn("\\pnlvlbody\\pnucrm", "I.") + "b\\par}"
+        << QStringList{QStringLiteral("%1 1 a").arg(int(QTextListFormat::ListLowerAlpha)),
+                       QStringLiteral("%1 1 b").arg(int(QTextListFormat::ListUpperRoman))};
+    QTest::newRow("old-style outline levels are no list")
+        << "{\\rtf1\\pard" + pn("\\pnlvl2\\pnlcltr", "a)") + "x\\par\\pard" + pn("\\pnlvlcont", "") + "y\\par}"
+        << QStringList{QStringLiteral("- x"), QStringLiteral("- y")};
+    // The later of \ls and {\*\pn} counts; an \ls with no list is none.
+    QTest::newRow("\\ls after old-style numbering")
+        << "{\\rtf1\\pard" + pn("\\pnlvlbody\\pndec\\ls3", "1.") + "\\ls3 x\\par\\pard\\ls3"
+            + pn("\\pnlvlbody\\pndec", "1.") + "y\\par}"
+        << QStringList{QStringLiteral("- x"), QStringLiteral("%1 1 y").arg(int(QTextListFormat::ListDecimal))};
+
+    // Paragraph styles that carry a list number their paragraphs.
+    const QByteArray styles = R"({\stylesheet{\s0 Normal;}{\s1\ls1\ilvl1 Sub;}{\s2\ls2 Letters;}{\s3\ls9 Nothing;})"
+                              R"({\*\cs4\ls2 Characters;}})";
+    QTest::newRow("style-numbered") << QByteArray(R"({\rtf1)") + styles + tables
+            + R"(\pard\s1 a\par\pard\s2 b\par\pard\s1\ilvl0 c\par\pard\s3 d\par\pard\ls2\s0 e\par\pard\s4 f\par})"
+        << QStringList{QStringLiteral("%1 2 a").arg(int(QTextListFormat::ListDecimal)),
+                       QStringLiteral("%1 1 b").arg(int(QTextListFormat::ListLowerAlpha)),
+                       QStringLiteral("%1 1 c").arg(int(QTextListFormat::ListDisc)), QStringLiteral("- d"),
+                       QStringLiteral("%1 1 e").arg(int(QTextListFormat::ListLowerAlpha)), QStringLiteral("- f")};
+
+    QTest::newRow("in table cells") << QByteArray(R"({\rtf1)") + tables
+            + R"(\trowd\cellx1000\cellx2000\pard\intbl\ls1 a\cell\pard\intbl\ls2 b\cell\row)"
+              R"(\trowd\cellx1000\cellx2000\pard\intbl\ls1 c\cell\pard\intbl x\cell\row\pard after\par})"
+        << QStringList{QStringLiteral("- "), // the paragraph a document has before a table
+                       QStringLiteral("%1 1 a").arg(int(QTextListFormat::ListDisc)),
+                       QStringLiteral("%1 1 b").arg(int(QTextListFormat::ListLowerAlpha)),
+                       QStringLiteral("%1 1 c").arg(int(QTextListFormat::ListDisc)), QStringLiteral("- x"),
+                       QStringLiteral("- after")};
 }
 
 void tst_RtfWriter::listsAreWrittenAndReadBack()
