@@ -1,6 +1,7 @@
 // The RTF writer: what it writes, and that the reader gets the document back.
 #include "RtfTestUtil.h"
 
+#include "documents/rtf/RtfKept.h"
 #include "documents/rtf/RtfReader.h"
 #include "documents/rtf/RtfWriter.h"
 
@@ -73,6 +74,8 @@ private Q_SLOTS:
     void keptGroupsWrittenWhereTheyStood_data();
     void keptGroupsWrittenWhereTheyStood();
     void linksMadeInTheEditorAreWritten();
+    void fieldsInALinkStayInTheLink_data();
+    void fieldsInALinkStayInTheLink();
     void listsAreWrittenAndReadBack_data();
     void listsAreWrittenAndReadBack();
     void rangeWritesOnlyTheRange();
@@ -328,6 +331,20 @@ void tst_RtfWriter::keptGroupsWrittenWhereTheyStood_data()
     row("symbol font characters go as its bytes", R"({\rtf1{\fonttbl{\f1\fcharset2 Symbol;}}\f1 a\'b7\par})",
         R"(\f1 a\'b7)");
     row("font numbers kept", R"({\rtf1{\fonttbl{\f5\fcharset2 Symbol;}}{\header\f5 x}a\par})", R"({\f5\fnil\fcharset2 Symbol;})");
+    // Section formatting: headers and footers need it (\headerf shows only
+    // with \titlepg).
+    row("section formatting after \\sectd",
+        R"({\rtf1\sectd\ltrsect\linex0\headery567\footery1304\colsx708\endnhere\titlepg\pgnstarts3)"
+        R"({\footerf \pard F\par}a\par})",
+        "\\sectd\\linex0\\headery567\\footery1304\\colsx708\\endnhere\\titlepg\\pgnstarts3\n");
+    row("a word given again counts once, as given last", R"({\rtf1\sectd\headery100\titlepg\headery200 a\par})",
+        "\\sectd\\headery200\\titlepg\n");
+    row("\\sectd after fields resets nothing",
+        R"({\rtf1\sectd\titlepg a{\field{\*\fldinst PAGE}{\fldrslt 1}}\sectd\linex0 b\par})",
+        "\\sectd\\titlepg\\linex0\n");
+    row("the first section's only", R"({\rtf1\sectd\pgnstarts3 a\sect\sectd\pgnstarts9\titlepg b\par})",
+        "\\sectd\\pgnstarts3\n");
+    row("not from kept groups", R"({\rtf1\sectd\linex0{\header\sectd\titlepg H}a\par})", "\\sectd\\linex0\n");
 }
 
 void tst_RtfWriter::keptGroupsWrittenWhereTheyStood()
@@ -383,6 +400,58 @@ QStringList listItems(const QTextDocument &document)
 }
 
 } // namespace
+
+void tst_RtfWriter::fieldsInALinkStayInTheLink_data()
+{
+    QTest::addColumn<QByteArray>("rtf");
+    QTest::addColumn<QString>("linked"); // "text=href" of each run, "text" when it is no link
+    QTest::addColumn<QString>("instructions"); // the field instruction of each run, "" for none
+    QTest::newRow("page reference as the whole result")
+        << QByteArray(R"({\rtf1 Before {\field{\*\fldinst HYPERLINK "#target"}{\fldrslt )"
+                      R"({\field{\*\fldinst { PAGEREF "target" } }{\fldrslt 42}}}} after.\par})")
+        << QStringLiteral("Before |42=#target| after.") << QStringLiteral("|PAGEREF|");
+    QTest::newRow("text around the inner field")
+        << QByteArray(R"({\rtf1{\field{\*\fldinst HYPERLINK "http://x.org/"}{\fldrslt see )"
+                      R"({\field{\*\fldinst PAGE}{\fldrslt 7}} now}}\par})")
+        << QStringLiteral("see =http://x.org/|7=http://x.org/| now=http://x.org/")
+        << QStringLiteral("HYPERLINK|PAGE|HYPERLINK");
+    QTest::newRow("field in a field that is no link")
+        << QByteArray(R"({\rtf1{\field{\*\fldinst REF a}{\fldrslt x{\field{\*\fldinst PAGE}{\fldrslt 7}}}}\par})")
+        << QStringLiteral("x|7") << QStringLiteral("REF|PAGE");
+}
+
+// What a link is made of, run by run: its text and target, and the field
+// each run is the result of.
+static std::pair<QString, QString> linkRuns(const QTextDocument &document)
+{
+    QStringList linked;
+    QStringList instructions;
+    for (QTextBlock b = document.begin(); b.isValid(); b = b.next()) {
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat f = it.fragment().charFormat();
+            linked.append(f.anchorHref().isEmpty() ? it.fragment().text()
+                                                   : it.fragment().text() + u'=' + f.anchorHref());
+            const QString instruction = QString::fromLatin1(f.property(plinder::rtf::FieldInstruction).toByteArray());
+            static const QRegularExpression name(QStringLiteral("[A-Z]{3,}"));
+            instructions.append(name.match(instruction).captured());
+        }
+    }
+    return {linked.join(u'|'), instructions.join(u'|')};
+}
+
+void tst_RtfWriter::fieldsInALinkStayInTheLink()
+{
+    QFETCH(QByteArray, rtf);
+    QFETCH(QString, linked);
+    QFETCH(QString, instructions);
+    QTextDocument document;
+    QVERIFY(plinder::rtf::ReadRtf(rtf, document));
+    QCOMPARE(linkRuns(document), std::make_pair(linked, instructions));
+    const QByteArray written = plinder::rtf::WriteRtf(document);
+    QTextDocument back;
+    QVERIFY(plinder::rtf::ReadRtf(written, back));
+    QCOMPARE(linkRuns(back), std::make_pair(linked, instructions));
+}
 
 void tst_RtfWriter::listsAreWrittenAndReadBack_data()
 {

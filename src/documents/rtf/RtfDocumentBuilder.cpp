@@ -370,10 +370,8 @@ const QTextCharFormat &DocumentBuilder::format(const FormatKey &key)
             const QByteArray &instruction = m_fieldInstructions[std::size_t(key.field)];
             f.setProperty(FieldInstruction, instruction);
             // A field in a link's result is part of the link.
-            QString target = HyperlinkTarget(instruction);
-            for (std::int32_t outer = m_outerFields[std::size_t(key.field)]; target.isEmpty() && outer >= 0;
-                 outer = m_outerFields[std::size_t(outer)])
-                target = HyperlinkTarget(m_fieldInstructions[std::size_t(outer)]);
+            const std::int32_t link = m_links[std::size_t(key.field)];
+            const QString target = link < 0 ? QString() : HyperlinkTarget(m_fieldInstructions[std::size_t(link)]);
             if (!target.isEmpty()) {
                 f.setAnchor(true);
                 f.setAnchorHref(target);

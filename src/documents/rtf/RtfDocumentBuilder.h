@@ -243,7 +243,7 @@ private:
     std::vector<QByteArray> m_fieldInstructions;
     std::vector<std::pair<QByteArray, QByteArray>> m_sectionFormat; // of the first section: word, as read
     bool m_sectionEnded = false;
-    std::vector<std::int32_t> m_outerFields; // of each field instruction: the field whose result it is in
+    std::vector<std::int32_t> m_links; // of each field instruction: the innermost link it is or is in; -1: none
 
     // what is being built
     QString m_run;

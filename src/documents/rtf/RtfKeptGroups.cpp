@@ -99,7 +99,12 @@ void DocumentBuilder::keepGroup(const State &closing)
     case Keep::FieldInstruction:
         if (parent.isField) {
             m_fieldInstructions.push_back(sevenBit(bytes));
-            m_outerFields.push_back(parent.field);
+            // Found once here: a walk out at each run would be quadratic in
+            // how deep fields nest.
+            const std::int32_t own = std::int32_t(m_fieldInstructions.size() - 1);
+            m_links.push_back(!HyperlinkTarget(m_fieldInstructions.back()).isEmpty() ? own
+                              : parent.field >= 0                                  ? m_links[std::size_t(parent.field)]
+                                                                                   : -1);
             parent.field = std::int32_t(m_fieldInstructions.size() - 1);
         }
         break;
