@@ -476,6 +476,8 @@ void tst_RtfWriter::listsAreWrittenAndReadBack_data()
         << QStringList{QStringLiteral("%1 1 a").arg(int(QTextListFormat::ListDisc)), QStringLiteral("- b")};
     QTest::newRow("last paragraph without a mark") << QByteArray(R"({\rtf1)") + tables + R"(\pard x\par\ls2 a})"
         << QStringList{QStringLiteral("- x"), QStringLiteral("%1 1 a").arg(int(QTextListFormat::ListLowerAlpha))};
+    QTest::newRow("file cut short in a list item") << QByteArray(R"({\rtf1)") + tables + R"(\pard x\par\ls2 a)"
+        << QStringList{QStringLiteral("- x"), QStringLiteral("%1 1 a").arg(int(QTextListFormat::ListLowerAlpha))};
 
     // Old-style numbering: {\pntext} is the number as text, {\*\pn} says
     // what it is.

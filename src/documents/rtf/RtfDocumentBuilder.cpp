@@ -512,8 +512,9 @@ void DocumentBuilder::finish()
     } else if (m_blockHasText) {
         if (m_lastAlign != m_blockAlign)
             m_cursor.setBlockFormat(m_blockFormats[m_lastAlign]);
-        // A last paragraph without a mark is an item too.
-        joinList(m_finalPara);
+        // A last paragraph without a mark is an item too, also in a file
+        // cut short before its closing brace.
+        joinList(m_rootClosed ? m_finalPara : m_stack.back().para);
     }
 }
 
