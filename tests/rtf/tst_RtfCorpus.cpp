@@ -188,7 +188,8 @@ void tst_RtfCorpus::expectedText_data()
     row("tika_testRTFWithCurlyBraces", {"{ some text inside curly brackets }"});
     row("tika_testRTFTIKA_2150", {"TO\tFROM"});
     row("tika_testRTFTIKA_2500", {"Level1"});
-    row("striprtf-py_issue_63", {"10.\tTrade and other receivables\t\t"});
+    // The "10." is a \listtext of a list the file does not define: no text.
+    row("striprtf-py_issue_63", {"Trade and other receivables\t\t"});
     row("striprtf-py_sample_3", {"A\tproduto de RTU de bexiga", "B\turetra  prostática", "C\tassoalho vesical",
                                  "D\tbase da lesão de assoalho"});
     row("rtfparser-rs_google-docs", {"Lorem ipsum odor amet"});

@@ -210,7 +210,7 @@ void tst_RtfReader::codePages_data()
     row("cpg overrides charset", R"({\rtf1{\fonttbl{\f0\fcharset128\cpg65001 U;}}\f0\'e4\'b8\'ad})", "中");
     row("default font charset", R"({\rtf1\ansicpg1252\deff1{\fonttbl{\f1\fcharset238 X;}}\'b9})", "ą");
     row("thai font in a western document", R"({\rtf1\ansi{\fonttbl{\f0 A;}{\f1\fcharset222 T;}}\'e0\f1\'e0})", "àเ");
-    row("symbol bullet", R"({\rtf1{\fonttbl{\f1\fcharset2 Symbol;}}{\listtext\f1\'b7\tab}item})", "•\titem");
+    row("symbol bullet", R"({\rtf1{\fonttbl{\f1\fcharset2 Symbol;}}{\f1\'b7\tab}item})", "•\titem");
     row("symbol letters and signs", R"({\rtf1{\fonttbl{\f1\fcharset2 Symbol;}}\f1 a+b\'b3\'a5})", "α+β≥∞");
     row("symbol font by name alone", R"({\rtf1{\fonttbl{\f1 Symbol;}}\f1 p})", "π");
     row("wingdings shapes", R"({\rtf1{\fonttbl{\f2\fcharset2 Wingdings;}}\f2\'a7\'d8\'fc l})", "▪➢✓ ●");
@@ -242,7 +242,10 @@ void tst_RtfReader::destinations_data()
     row("shape kept whole", R"({\rtf1{\shp{\*\shpinst{\sp{\sn a}{\sv b}}{\shptxt box}}{\shprslt dup}}})", "{shp}");
     row("unicode twin of upr", R"({\rtf1{\upr{ansi}{\*\ud{uni}}}})", "uni");
     row("nonesttables", R"({\rtf1 a{\nonesttables x}b})", "ab");
-    row("list text is shown", R"({\rtf1{\listtext 1.\tab}item{\*\pn\pnlvlblt{\pntxtb x}}})", "1.\titem{pn}");
+    // Numbers as text for readers without lists: dropped even where no list
+    // makes them again, as LibreOffice does.
+    row("list numbers as text are dropped",
+        R"({\rtf1{\listtext 1.\tab}a\par{\pntext 2.\tab}{\*\pn\pnlvl3{\pntxtb x}}b})", "a\nb");
     row("bookmarks", R"({\rtf1 a{\*\bkmkstart m}b{\*\bkmkend m}})", "a{bkmkstart}b{bkmkend}");
     row("html tags of encapsulated html", R"({\rtf1{\*\htmltag84 <p>}\htmlrtf x\htmlrtf0 y})", "xy");
     row("nested rtf header", R"({\rtf1 a{\rtf1 b}c})", "abc");
@@ -468,6 +471,11 @@ void tst_RtfReader::hostileInputStaysLinear_data()
     QTest::newRow("double-byte pairs") << "{\\rtf1\\ansicpg932 " + QByteArray("\\'82").repeated(300000)
                                        << QChar(0xFF42) << 150000;
     QTest::newRow("paragraphs") << "{\\rtf1 " + QByteArray("\\par ").repeated(200000) << QChar(u'\n') << 199999;
+    // Each field's result finds the link it is in.
+    QTest::newRow("fields nested in results")
+        << "{\\rtf1 " + QByteArray("{\\field{\\*\\fldinst PAGE}{\\fldrslt x").repeated(50000) << QChar(u'x') << 50000;
+    QTest::newRow("section formatting repeated") << "{\\rtf1 " + QByteArray("\\sectd\\headery1 ").repeated(200000) + "a}"
+                                                 << QChar(u'a') << 1;
     // A table of one row: the cells past the 63rd join the last one, one
     // paragraph each, between the paragraphs before and after the table.
     QTest::newRow("cells of one row") << "{\\rtf1 " + QByteArray("\\intbl\\cell ").repeated(200000) + "\\row}"

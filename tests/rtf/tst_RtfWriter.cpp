@@ -1,6 +1,7 @@
 // The RTF writer: what it writes, and that the reader gets the document back.
 #include "RtfTestUtil.h"
 
+#include "documents/rtf/RtfKept.h"
 #include "documents/rtf/RtfReader.h"
 #include "documents/rtf/RtfWriter.h"
 
@@ -73,6 +74,8 @@ private Q_SLOTS:
     void keptGroupsWrittenWhereTheyStood_data();
     void keptGroupsWrittenWhereTheyStood();
     void linksMadeInTheEditorAreWritten();
+    void fieldsInALinkStayInTheLink_data();
+    void fieldsInALinkStayInTheLink();
     void listsAreWrittenAndReadBack_data();
     void listsAreWrittenAndReadBack();
     void rangeWritesOnlyTheRange();
@@ -340,6 +343,20 @@ void tst_RtfWriter::keptGroupsWrittenWhereTheyStood_data()
     // Far more than the room made for the text: the output grows around it.
     const QByteArray big = "{\\*\\foo " + QByteArray("0123456789abcdef").repeated(20000) + "}";
     QTest::newRow("group larger than the text's room") << "{\\rtf1 a" + big + "b\\par}" << "a" + big;
+    // Section formatting: headers and footers need it (\headerf shows only
+    // with \titlepg).
+    row("section formatting after \\sectd",
+        R"({\rtf1\sectd\ltrsect\linex0\headery567\footery1304\colsx708\endnhere\titlepg\pgnstarts3)"
+        R"({\footerf \pard F\par}a\par})",
+        "\\sectd\\linex0\\headery567\\footery1304\\colsx708\\endnhere\\titlepg\\pgnstarts3\n");
+    row("a word given again counts once, as given last", R"({\rtf1\sectd\headery100\titlepg\headery200 a\par})",
+        "\\sectd\\headery200\\titlepg\n");
+    row("\\sectd after fields resets nothing",
+        R"({\rtf1\sectd\titlepg a{\field{\*\fldinst PAGE}{\fldrslt 1}}\sectd\linex0 b\par})",
+        "\\sectd\\titlepg\\linex0\n");
+    row("the first section's only", R"({\rtf1\sectd\pgnstarts3 a\sect\sectd\pgnstarts9\titlepg b\par})",
+        "\\sectd\\pgnstarts3\n");
+    row("not from kept groups", R"({\rtf1\sectd\linex0{\header\sectd\titlepg H}a\par})", "\\sectd\\linex0\n");
 }
 
 void tst_RtfWriter::keptGroupsWrittenWhereTheyStood()
@@ -396,6 +413,58 @@ QStringList listItems(const QTextDocument &document)
 
 } // namespace
 
+void tst_RtfWriter::fieldsInALinkStayInTheLink_data()
+{
+    QTest::addColumn<QByteArray>("rtf");
+    QTest::addColumn<QString>("linked"); // "text=href" of each run, "text" when it is no link
+    QTest::addColumn<QString>("instructions"); // the field instruction of each run, "" for none
+    QTest::newRow("page reference as the whole result")
+        << QByteArray(R"({\rtf1 Before {\field{\*\fldinst HYPERLINK "#target"}{\fldrslt )"
+                      R"({\field{\*\fldinst { PAGEREF "target" } }{\fldrslt 42}}}} after.\par})")
+        << QStringLiteral("Before |42=#target| after.") << QStringLiteral("|PAGEREF|");
+    QTest::newRow("text around the inner field")
+        << QByteArray(R"({\rtf1{\field{\*\fldinst HYPERLINK "http://x.org/"}{\fldrslt see )"
+                      R"({\field{\*\fldinst PAGE}{\fldrslt 7}} now}}\par})")
+        << QStringLiteral("see =http://x.org/|7=http://x.org/| now=http://x.org/")
+        << QStringLiteral("HYPERLINK|PAGE|HYPERLINK");
+    QTest::newRow("field in a field that is no link")
+        << QByteArray(R"({\rtf1{\field{\*\fldinst REF a}{\fldrslt x{\field{\*\fldinst PAGE}{\fldrslt 7}}}}\par})")
+        << QStringLiteral("x|7") << QStringLiteral("REF|PAGE");
+}
+
+// What a link is made of, run by run: its text and target, and the field
+// each run is the result of.
+static std::pair<QString, QString> linkRuns(const QTextDocument &document)
+{
+    QStringList linked;
+    QStringList instructions;
+    for (QTextBlock b = document.begin(); b.isValid(); b = b.next()) {
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat f = it.fragment().charFormat();
+            linked.append(f.anchorHref().isEmpty() ? it.fragment().text()
+                                                   : it.fragment().text() + u'=' + f.anchorHref());
+            const QString instruction = QString::fromLatin1(f.property(plinder::rtf::FieldInstruction).toByteArray());
+            static const QRegularExpression name(QStringLiteral("[A-Z]{3,}"));
+            instructions.append(name.match(instruction).captured());
+        }
+    }
+    return {linked.join(u'|'), instructions.join(u'|')};
+}
+
+void tst_RtfWriter::fieldsInALinkStayInTheLink()
+{
+    QFETCH(QByteArray, rtf);
+    QFETCH(QString, linked);
+    QFETCH(QString, instructions);
+    QTextDocument document;
+    QVERIFY(plinder::rtf::ReadRtf(rtf, document));
+    QCOMPARE(linkRuns(document), std::make_pair(linked, instructions));
+    const QByteArray written = plinder::rtf::WriteRtf(document);
+    QTextDocument back;
+    QVERIFY(plinder::rtf::ReadRtf(written, back));
+    QCOMPARE(linkRuns(back), std::make_pair(linked, instructions));
+}
+
 void tst_RtfWriter::listsAreWrittenAndReadBack_data()
 {
     QTest::addColumn<QByteArray>("rtf");
@@ -410,8 +479,60 @@ void tst_RtfWriter::listsAreWrittenAndReadBack_data()
     QTest::newRow("letters") << QByteArray(R"({\rtf1)") + tables + R"(\ls2 a\par b\par})"
         << QStringList{QStringLiteral("%1 1 a").arg(int(QTextListFormat::ListLowerAlpha)),
                        QStringLiteral("%1 1 b").arg(int(QTextListFormat::ListLowerAlpha))};
-    QTest::newRow("list not in the override table stays text")
-        << QByteArray(R"({\rtf1{\listtext 1.\tab}\ls9 a\par})") << QStringList{QStringLiteral("- 1.\ta")};
+    // The number as text is for readers without lists; with no list to
+    // make it again it is dropped all the same.
+    QTest::newRow("list not in the override table is no list")
+        << QByteArray(R"({\rtf1{\listtext 1.\tab}\ls9 a\par})") << QStringList{QStringLiteral("- a")};
+    QTest::newRow("\\ls0 is a list") << QByteArray(R"({\rtf1)") + QByteArray(tables).replace("\\ls1}", "\\ls0}")
+            + R"(\ls0 a\par\pard b\par})"
+        << QStringList{QStringLiteral("%1 1 a").arg(int(QTextListFormat::ListDisc)), QStringLiteral("- b")};
+    QTest::newRow("last paragraph without a mark") << QByteArray(R"({\rtf1)") + tables + R"(\pard x\par\ls2 a})"
+        << QStringList{QStringLiteral("- x"), QStringLiteral("%1 1 a").arg(int(QTextListFormat::ListLowerAlpha))};
+    QTest::newRow("file cut short in a list item") << QByteArray(R"({\rtf1)") + tables + R"(\pard x\par\ls2 a)"
+        << QStringList{QStringLiteral("- x"), QStringLiteral("%1 1 a").arg(int(QTextListFormat::ListLowerAlpha))};
+
+    // Old-style numbering: {\pntext} is the number as text, {\*\pn} says
+    // what it is.
+    const auto pn = [](const char *kind, const char *text) {
+        return "{\\pntext\\f3 " + QByteArray(text) + "\\tab}{\\*\\pn" + kind + "{\\pntxta .}}";
+    };
+    QTest::newRow("old-style numbers and bullets")
+        << "{\\rtf1\\pard" + pn("\\pnlvlbody\\pnstart1\\pndec", "1.") + "one\\par" + pn("\\pnlvlbody\\pndec", "2.")
+            + "two\\par\\pard" + pn("\\pnlvlblt\\pnf3", "\\'b7") + "dot\\par\\pard after\\par}"
+        << QStringList{QStringLiteral("%1 1 one").arg(int(QTextListFormat::ListDecimal)),
+                       QStringLiteral("%1 1 two").arg(int(QTextListFormat::ListDecimal)),
+                       QStringLiteral("%1 1 dot").arg(int(QTextListFormat::ListDisc)), QStringLiteral("- after")};
+    QTest::newRow("old-style letters and roman numbers")
+        << "{\\rtf1\\pard" + pn("\\pnlvlbody\\pnlcltr", "a.") + "a\\par\\pard" + pn("\\pnlvlbody\\pnucrm", "I.") + "b\\par}"
+        << QStringList{QStringLiteral("%1 1 a").arg(int(QTextListFormat::ListLowerAlpha)),
+                       QStringLiteral("%1 1 b").arg(int(QTextListFormat::ListUpperRoman))};
+    QTest::newRow("old-style outline levels are no list")
+        << "{\\rtf1\\pard" + pn("\\pnlvl2\\pnlcltr", "a)") + "x\\par\\pard" + pn("\\pnlvlcont", "") + "y\\par}"
+        << QStringList{QStringLiteral("- x"), QStringLiteral("- y")};
+    // The later of \ls and {\*\pn} counts; an \ls with no list is none.
+    QTest::newRow("\\ls after old-style numbering")
+        << "{\\rtf1\\pard" + pn("\\pnlvlbody\\pndec\\ls3", "1.") + "\\ls3 x\\par\\pard\\ls3"
+            + pn("\\pnlvlbody\\pndec", "1.") + "y\\par}"
+        << QStringList{QStringLiteral("- x"), QStringLiteral("%1 1 y").arg(int(QTextListFormat::ListDecimal))};
+
+    // Paragraph styles that carry a list number their paragraphs.
+    const QByteArray styles = R"({\stylesheet{\s0 Normal;}{\s1\ls1\ilvl1 Sub;}{\s2\ls2 Letters;}{\s3\ls9 Nothing;})"
+                              R"({\*\cs4\ls2 Characters;}})";
+    QTest::newRow("style-numbered") << QByteArray(R"({\rtf1)") + styles + tables
+            + R"(\pard\s1 a\par\pard\s2 b\par\pard\s1\ilvl0 c\par\pard\s3 d\par\pard\ls2\s0 e\par\pard\s4 f\par})"
+        << QStringList{QStringLiteral("%1 2 a").arg(int(QTextListFormat::ListDecimal)),
+                       QStringLiteral("%1 1 b").arg(int(QTextListFormat::ListLowerAlpha)),
+                       QStringLiteral("%1 1 c").arg(int(QTextListFormat::ListDisc)), QStringLiteral("- d"),
+                       QStringLiteral("%1 1 e").arg(int(QTextListFormat::ListLowerAlpha)), QStringLiteral("- f")};
+
+    QTest::newRow("in table cells") << QByteArray(R"({\rtf1)") + tables
+            + R"(\trowd\cellx1000\cellx2000\pard\intbl\ls1 a\cell\pard\intbl\ls2 b\cell\row)"
+              R"(\trowd\cellx1000\cellx2000\pard\intbl\ls1 c\cell\pard\intbl x\cell\row\pard after\par})"
+        << QStringList{QStringLiteral("- "), // the paragraph a document has before a table
+                       QStringLiteral("%1 1 a").arg(int(QTextListFormat::ListDisc)),
+                       QStringLiteral("%1 1 b").arg(int(QTextListFormat::ListLowerAlpha)),
+                       QStringLiteral("%1 1 c").arg(int(QTextListFormat::ListDisc)), QStringLiteral("- x"),
+                       QStringLiteral("- after")};
 }
 
 void tst_RtfWriter::listsAreWrittenAndReadBack()

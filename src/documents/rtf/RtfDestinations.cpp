@@ -16,7 +16,7 @@ std::span<const KeywordEntry> DestinationKeywords()
         {"atnparent", D::Keep}, {"atrfstart", D::Keep}, {"atrfend", D::Keep}, {"nonshppict", D::Keep},
         {"shppict", D::Keep}, {"object", D::Keep}, {"shp", D::Keep}, {"xe", D::Keep}, {"tc", D::Keep},
         {"tcn", D::Keep}, {"txe", D::Keep}, {"rxe", D::Keep}, {"bkmkstart", D::Keep}, {"bkmkend", D::Keep},
-        {"do", D::Keep}, {"pn", D::Keep}, {"formfield", D::Keep}, {"oldcprops", D::Keep},
+        {"do", D::Keep}, {"pn", D::LegacyNumbering}, {"formfield", D::Keep}, {"oldcprops", D::Keep},
         {"oldpprops", D::Keep}, {"oldsprops", D::Keep}, {"oldtprops", D::Keep},
         // Groups of the whole document: kept in their order.
         {"stylesheet", D::KeepDocument}, {"info", D::KeepDocument}, {"listtable", D::KeepDocument},
@@ -53,7 +53,7 @@ std::span<const KeywordEntry> DestinationKeywords()
         {"fldinst", D::FieldInstruction},
         {"fldrslt", D::Result}, {"shptxt", D::Result}, {"result", D::Result},
         {"listtext", D::ListText},
-        {"ud", D::Inherit}, {"pntext", D::Inherit},
+        {"ud", D::Inherit}, {"pntext", D::ListText},
         {"upr", D::AnsiTwin},
     };
     return table;
@@ -111,10 +111,14 @@ void DocumentBuilder::destination(Destination id)
         break;
     case Destination::Inherit: break;
     case Destination::ListText:
-        // The number or bullet a list shows: made again from the list where
-        // the list table says what the list is.
-        if (!m_listDefinitions.overrides.empty())
-            st.dest = Dest::Skip;
+        // The number or bullet a list shows, for readers without lists: made
+        // again from the list, and no text where there is no list either.
+        st.dest = Dest::Skip;
+        break;
+    case Destination::LegacyNumbering:
+        if (st.dest == Dest::Body)
+            st.keep = Keep::LegacyNumbering;
+        st.dest = Dest::Skip;
         break;
     case Destination::AnsiTwin: st.uprPending = true; break;
     }

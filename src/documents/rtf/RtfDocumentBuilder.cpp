@@ -123,6 +123,7 @@ void DocumentBuilder::controlWord(const Token &token)
     case KeywordKind::Value: value(Value(keyword->id), token.hasParam, token.param); break;
     case KeywordKind::Destination: destination(Destination(keyword->id)); break;
     case KeywordKind::Symbol: symbol(Symbol(keyword->id), keyword->character); break;
+    case KeywordKind::Section: section(SectionWord(keyword->id), token); break;
     case KeywordKind::Ignored: break;
     }
 }
@@ -193,6 +194,8 @@ void DocumentBuilder::closeGroup()
             commitFont();
         const State closing = m_stack.back();
         m_stack.pop_back();
+        if (m_stack.size() == 1 && !m_rootClosed)
+            m_finalPara = closing.para;
         if (closing.keep != Keep::None || closing.isField)
             keepGroup(closing);
         if (m_stack.size() > 1)
@@ -377,7 +380,9 @@ const QTextCharFormat &DocumentBuilder::format(const FormatKey &key)
         if (key.field >= 0 && std::size_t(key.field) < m_fieldInstructions.size()) {
             const QByteArray &instruction = m_fieldInstructions[std::size_t(key.field)];
             f.setProperty(FieldInstruction, instruction);
-            const QString target = HyperlinkTarget(instruction);
+            // A field in a link's result is part of the link.
+            const std::int32_t link = m_links[std::size_t(key.field)];
+            const QString target = link < 0 ? QString() : HyperlinkTarget(m_fieldInstructions[std::size_t(link)]);
             if (!target.isEmpty()) {
                 f.setAnchor(true);
                 f.setAnchorHref(target);
@@ -452,7 +457,7 @@ void DocumentBuilder::paragraph()
         newBlock(st);
     flushRun();
     alignBlock(st);
-    joinList(st);
+    joinList(st.para);
     m_needBlock = true;
 }
 
@@ -465,26 +470,36 @@ void DocumentBuilder::alignBlock(const State &st)
 }
 
 // The paragraph being ended joins its list.
-void DocumentBuilder::joinList(const State &st)
+void DocumentBuilder::joinList(const ParaProps &para)
 {
-    if (st.para.list <= 0 || m_table)
+    if (para.list < 0 && para.legacy < 0)
         return;
-    const auto key = std::make_pair(st.para.list, int(st.para.listLevel));
-    const auto it = m_lists.find(key);
-    if (it != m_lists.end()) {
+    // A table's cells are built in a document of their own: lists there are
+    // its own too.
+    auto &lists = m_table ? m_table->lists : m_lists;
+    // Old-style items of one kind make one list, apart from the \ls lists.
+    const auto key = para.legacy >= 0 ? std::make_pair(-1 - para.legacy, 0)
+                                      : std::make_pair(para.list, int(para.listLevel));
+    const auto it = lists.find(key);
+    if (it != lists.end()) {
         if (m_cursor.currentList() != it->second)
             it->second->add(m_cursor.block());
         return;
     }
-    // An \ls that the override table does not define is no list.
-    const int nfc = m_listDefinitions.numberKind(st.para.list, st.para.listLevel);
-    if (nfc < 0)
-        return;
     QTextListFormat format;
-    format.setIndent(st.para.listLevel + 1);
-    format.setProperty(ListNumber, st.para.list);
-    format.setStyle(ListStyle(nfc, st.para.listLevel));
-    m_lists.emplace(key, m_cursor.createList(format));
+    if (para.legacy >= 0) {
+        format.setIndent(1);
+        format.setStyle(ListStyle(para.legacy, 0));
+    } else {
+        // An \ls that the override table does not define is no list.
+        const int nfc = m_listDefinitions.numberKind(para.list, para.listLevel);
+        if (nfc < 0)
+            return;
+        format.setIndent(para.listLevel + 1);
+        format.setProperty(ListNumber, para.list);
+        format.setStyle(ListStyle(nfc, para.listLevel));
+    }
+    lists.emplace(key, m_cursor.createList(format));
 }
 
 void DocumentBuilder::finish()
@@ -505,8 +520,12 @@ void DocumentBuilder::finish()
     if (m_needBlock) {
         if (m_keepFinalParagraph)
             newBlock(m_stack.back());
-    } else if (m_blockHasText && m_lastAlign != m_blockAlign) {
-        m_cursor.setBlockFormat(m_blockFormats[m_lastAlign]);
+    } else if (m_blockHasText) {
+        if (m_lastAlign != m_blockAlign)
+            m_cursor.setBlockFormat(m_blockFormats[m_lastAlign]);
+        // A last paragraph without a mark is an item too, also in a file
+        // cut short before its closing brace.
+        joinList(m_rootClosed ? m_finalPara : m_stack.back().para);
     }
 }
 

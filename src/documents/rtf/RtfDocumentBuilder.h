@@ -56,7 +56,7 @@ private:
         ColorTable,
     };
     // What becomes of a group's bytes when it closes.
-    enum class Keep : std::uint8_t { None, Place, Document, FieldInstruction };
+    enum class Keep : std::uint8_t { None, Place, Document, FieldInstruction, LegacyNumbering };
 
     // The class of the characters that follow (\loch, \hich, \dbch,
     // \rtlch, \ltrch). Weight, slant, size and font, plain or associated
@@ -98,7 +98,8 @@ private:
         std::uint8_t align = 0;     // a ParagraphAlignment
         bool inTable = false;
         std::uint8_t listLevel = 0; // \ilvl
-        std::int32_t list = 0;      // \ls; 0: no list
+        std::int32_t list = -1;     // \ls; -1: no list
+        std::int8_t legacy = -1;    // the number kind of an old-style {\*\pn} item; -1: none
     };
     struct State {
         CharProps chars;
@@ -162,6 +163,7 @@ private:
         int column = 0;
         int block = 0;     // the scratch block being written
         int cellStart = 0; // the first block of the open cell
+        std::map<std::pair<int, int>, QTextList *> lists; // of the scratch document, as m_lists
     };
 
     // tokens
@@ -175,6 +177,7 @@ private:
     void value(Value id, bool hasParam, std::int64_t param);
     void destination(Destination id);
     void symbol(Symbol id, char16_t ch);
+    void section(SectionWord id, const Token &token);
 
     // groups
     void openGroup(const unsigned char *brace);
@@ -222,7 +225,7 @@ private:
     bool afterRoot() const { return m_rootClosed && !m_markupAfterRoot; }
     void paragraph();
     void alignBlock(const State &st);
-    void joinList(const State &st);
+    void joinList(const ParaProps &para);
     void finish();
 
     // tables
@@ -266,6 +269,9 @@ private:
     ListDefinitions m_listDefinitions;
     QByteArray m_documentGroups;
     std::vector<QByteArray> m_fieldInstructions;
+    std::vector<std::pair<QByteArray, QByteArray>> m_sectionFormat; // of the first section: word, as read
+    bool m_sectionEnded = false;
+    std::vector<std::int32_t> m_links; // of each field instruction: the innermost link it is or is in; -1: none
 
     // what is being built
     QString m_run;
@@ -284,6 +290,8 @@ private:
     std::uint64_t m_marks = 0;           // paragraph, cell and row marks read so far
     std::map<std::pair<int, int>, QTextList *> m_lists; // by \ls and \ilvl
     std::vector<int> m_cellRights;       // the row definition in effect
+    std::unordered_map<const QTextList *, QTextList *> m_cellLists; // a table's scratch lists: their copies
+    ParaProps m_finalPara;               // of the root group when it closed
 };
 
 } // namespace plinder::rtf

@@ -31,6 +31,7 @@ enum KeptProperty {
     DocumentCodePage,  // int: the \ansicpg of the original
     ListNumber,        // int on a list format: the \ls the paragraphs used
     CellRight,         // int on a table cell format: the \cellx of its right edge, in twips
+    SectionFormat,     // QByteArray: the section formatting words of the first section
 };
 
 // The RTF a character carries, or an empty array.

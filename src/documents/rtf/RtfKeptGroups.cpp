@@ -153,8 +153,18 @@ void DocumentBuilder::keepGroup(const State &closing)
     case Keep::FieldInstruction:
         if (parent.isField) {
             m_fieldInstructions.push_back(sevenBit(bytes));
+            // Found once here: a walk out at each run would be quadratic in
+            // how deep fields nest.
+            const std::int32_t own = std::int32_t(m_fieldInstructions.size() - 1);
+            m_links.push_back(!HyperlinkTarget(m_fieldInstructions.back()).isEmpty() ? own
+                              : parent.field >= 0                                  ? m_links[std::size_t(parent.field)]
+                                                                                   : -1);
             parent.field = std::int32_t(m_fieldInstructions.size() - 1);
         }
+        break;
+    case Keep::LegacyNumbering:
+        parent.para.legacy = std::int8_t(LegacyNumberKind(bytes));
+        parent.para.list = -1;
         break;
     case Keep::None: break;
     }
@@ -250,6 +260,11 @@ void DocumentBuilder::keepDocumentTables()
     root.setProperty(DocumentCodePage, m_documentCodePage);
     if (!m_documentGroups.isEmpty())
         root.setProperty(DocumentGroups, m_documentGroups);
+    QByteArray section;
+    for (const auto &[word, rtf] : m_sectionFormat)
+        section += rtf;
+    if (!section.isEmpty())
+        root.setProperty(SectionFormat, section);
     m_document.rootFrame()->setFrameFormat(root);
 }
 

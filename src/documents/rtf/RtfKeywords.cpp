@@ -9,8 +9,8 @@ std::span<const KeywordEntry> IgnoredKeywords()
     static constexpr KeywordEntry table[] = {
         KeywordEntry("rtf"), KeywordEntry("page"), KeywordEntry("column"), KeywordEntry("chpgn"),
         KeywordEntry("chdate"), KeywordEntry("chtime"), KeywordEntry("sectnum"), KeywordEntry("htmlrtf"),
-        KeywordEntry("cs"), KeywordEntry("s"), KeywordEntry("ds"), KeywordEntry("ts"), KeywordEntry("deleted"),
-        KeywordEntry("sectd"), KeywordEntry("lang"), KeywordEntry("langfe"), KeywordEntry("insrsid"),
+        KeywordEntry("cs"), KeywordEntry("ds"), KeywordEntry("ts"), KeywordEntry("deleted"),
+        KeywordEntry("lang"), KeywordEntry("langfe"), KeywordEntry("insrsid"),
         KeywordEntry("charrsid"), KeywordEntry("fcs"),
         KeywordEntry("strike"), KeywordEntry("super"), KeywordEntry("sub"), KeywordEntry("nosupersub"),
         KeywordEntry("up"), KeywordEntry("dn"), KeywordEntry("scaps"), KeywordEntry("caps"),
@@ -29,7 +29,7 @@ const Keyword *FindKeyword(std::string_view word)
     static const std::unordered_map<std::string_view, Keyword> index = [] {
         std::unordered_map<std::string_view, Keyword> all;
         for (const auto table : {FlagKeywords(), ValueKeywords(), DestinationKeywords(), SymbolKeywords(),
-                                 IgnoredKeywords()})
+                                 IgnoredKeywords(), SectionKeywords()})
             for (const KeywordEntry &entry : table)
                 all.emplace(entry.word, entry.keyword);
         return all;

@@ -13,6 +13,7 @@ enum class KeywordKind : std::uint8_t {
     Destination, // says what the group's text is for ({\fonttbl, {\*\...}, {\pict)
     Symbol,      // stands for a character or a mark in the text (\tab, \par, \emdash)
     Ignored,     // known, shows nothing: listed so that \* before it does not drop its group
+    Section,     // section formatting (\titlepg, \headery): kept with the document
 };
 
 enum class Flag : std::uint8_t {
@@ -26,6 +27,7 @@ enum class Flag : std::uint8_t {
 enum class Value : std::uint8_t {
     Font, FontSize, Foreground, Background, ListOverride, ListLevel, CellRight, Unicode, UnicodeSkip, AnsiCpg,
     DefaultFont, FontCharset, FontCodePage, Red, Green, Blue, AssociatedFont, AssociatedFontSize,
+    ParagraphStyle,
 };
 
 enum class Destination : std::uint8_t {
@@ -36,12 +38,14 @@ enum class Destination : std::uint8_t {
     Container,    // no text of its own, but a result group inside it is text
     Field, FieldInstruction, Result,
     Inherit,      // text of the group around it
-    ListText, AnsiTwin,
+    ListText, AnsiTwin, LegacyNumbering,
 };
 
 enum class Symbol : std::uint8_t {
-    Paragraph, Line, Tab, Cell, Row, NestedCell, NestedRow, Character, NoteMark, CommentMark,
+    Paragraph, Line, Tab, Cell, Row, NestedCell, NestedRow, Character, NoteMark, CommentMark, SectionBreak,
 };
+
+enum class SectionWord : std::uint8_t { Defaults, Format };
 
 struct Keyword {
     KeywordKind kind;
@@ -64,6 +68,7 @@ struct KeywordEntry {
     {
     }
     constexpr explicit KeywordEntry(std::string_view w) : word(w), keyword{KeywordKind::Ignored, 0} {}
+    constexpr KeywordEntry(std::string_view w, SectionWord s) : word(w), keyword{KeywordKind::Section, std::uint8_t(s)} {}
 };
 
 // The tables of each kind, in the file that handles that kind.
@@ -72,6 +77,7 @@ std::span<const KeywordEntry> ValueKeywords();
 std::span<const KeywordEntry> DestinationKeywords();
 std::span<const KeywordEntry> SymbolKeywords();
 std::span<const KeywordEntry> IgnoredKeywords();
+std::span<const KeywordEntry> SectionKeywords();
 
 // The control word `word` names, or null when it is not one we know.
 const Keyword *FindKeyword(std::string_view word);

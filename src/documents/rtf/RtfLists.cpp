@@ -6,34 +6,22 @@
 
 namespace plinder::rtf {
 
-void ListDefinitions::read(QByteArrayView rtf)
+namespace {
+
+// Calls `brace` with each '{' and '}' and `word` with each control word of
+// `rtf` and its parameter (0 when it has none).
+template<typename Brace, typename Word>
+void scanRtf(QByteArrayView rtf, Brace &&brace, Word &&word)
 {
-    enum class In { Nothing, List, Override } in = In::Nothing;
-    std::vector<std::int16_t> levels;
-    std::int64_t id = 0;
-    std::int64_t ls = 0;
-    int listDepth = -1;
-    int depth = 0;
-    const auto close = [&] {
-        if (in == In::List)
-            kinds[id] = levels;
-        else if (in == In::Override && ls > 0)
-            overrides[ls] = id;
-        in = In::Nothing;
-        listDepth = -1;
-    };
     for (qsizetype i = 0; i < rtf.size(); ++i) {
         const char c = rtf[i];
-        if (c == '{') {
-            ++depth;
-        } else if (c == '}') {
-            if (depth-- == listDepth)
-                close();
+        if (c == '{' || c == '}') {
+            brace(c);
         } else if (c == '\\' && i + 1 < rtf.size() && IsRtfLetter((unsigned char)rtf[i + 1])) {
             qsizetype j = i + 1;
             while (j < rtf.size() && IsRtfLetter((unsigned char)rtf[j]))
                 ++j;
-            const QByteArrayView word = rtf.sliced(i + 1, j - i - 1);
+            const QByteArrayView name = rtf.sliced(i + 1, j - i - 1);
             qsizetype k = j;
             if (k < rtf.size() && rtf[k] == '-')
                 ++k;
@@ -41,12 +29,66 @@ void ListDefinitions::read(QByteArrayView rtf)
             while (k < rtf.size() && IsRtfDigit((unsigned char)rtf[k]) && value < 0x7FFFFFFF)
                 value = value * 10 + (rtf[k++] - '0');
             i = k - 1;
-            if (word == "list" || word == "listoverride") {
+            word(name, value);
+        } else if (c == '\\') {
+            ++i; // an escaped brace is no brace
+        }
+    }
+}
+
+} // namespace
+
+void ListDefinitions::read(QByteArrayView rtf)
+{
+    enum class In { Nothing, List, Override, Style } in = In::Nothing;
+    std::vector<std::int16_t> levels;
+    std::int64_t id = 0;
+    std::int64_t ls = -1; // \ls0 is a list too
+    int listDepth = -1;
+    int depth = 0;
+    int stylesheetDepth = -1;
+    std::int64_t style = 0;
+    StyleList styleList;
+    const auto close = [&] {
+        if (in == In::Style && styleList.list >= 0)
+            styles[style] = styleList;
+        if (in == In::List)
+            kinds[id] = levels;
+        else if (in == In::Override && ls >= 0)
+            overrides[ls] = id;
+        in = In::Nothing;
+        listDepth = -1;
+    };
+    scanRtf(
+        rtf,
+        [&](char brace) {
+            if (brace == '{')
+                ++depth;
+            else if (depth == stylesheetDepth)
+                stylesheetDepth = -1;
+            if (brace == '}' && depth-- == listDepth)
+                close();
+        },
+        [&](QByteArrayView word, std::int64_t value) {
+            if (word == "stylesheet") {
+                stylesheetDepth = depth;
+            } else if (word == "s" && stylesheetDepth >= 0 && depth == stylesheetDepth + 1 && in == In::Nothing) {
+                in = In::Style;
+                listDepth = depth;
+                style = value;
+                styleList = StyleList();
+            } else if (in == In::Style) {
+                if (word == "ls")
+                    styleList.list = std::int32_t(std::min<std::int64_t>(value, 0x7FFFFFFF));
+                else if (word == "ilvl")
+                    styleList.level = std::int8_t(std::min<std::int64_t>(value, 8));
+            } else if (word == "list" || word == "listoverride") {
                 close();
                 in = word == "list" ? In::List : In::Override;
                 listDepth = depth;
                 levels.clear();
-                id = ls = 0;
+                id = 0;
+                ls = -1;
             } else if (word == "listlevel" && in == In::List && levels.size() < 9) {
                 levels.push_back(0);
             } else if (word == "levelnfc" && in == In::List && !levels.empty()) {
@@ -56,8 +98,34 @@ void ListDefinitions::read(QByteArrayView rtf)
             } else if (word == "ls" && in == In::Override) {
                 ls = value;
             }
-        }
-    }
+        });
+}
+
+int LegacyNumberKind(QByteArrayView pn)
+{
+    int kind = 0;
+    bool list = false;
+    scanRtf(
+        pn, [](char) {},
+        [&](QByteArrayView word, std::int64_t) {
+            static const std::pair<const char *, int> kinds[] = {
+                {"pndec", 0}, {"pnucrm", 1}, {"pnlcrm", 2}, {"pnucltr", 3}, {"pnlcltr", 4},
+                {"pnord", 0}, {"pncard", 0}, {"pnordt", 0}, {"pncardt", 0},
+            };
+            if (word == "pnlvlbody") {
+                list = true;
+            } else if (word == "pnlvlblt") {
+                list = true;
+                kind = 23;
+            } else if (word.startsWith("pnlvl")) {
+                list = false; // outline levels and continuations number nothing
+            } else if (kind != 23) {
+                for (const auto &[name, nfc] : kinds)
+                    if (word == name)
+                        kind = nfc;
+            }
+        });
+    return list ? kind : -1;
 }
 
 int ListDefinitions::numberKind(std::int64_t list, int level) const

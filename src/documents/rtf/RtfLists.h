@@ -13,13 +13,23 @@ namespace plinder::rtf {
 struct ListDefinitions {
     std::map<std::int64_t, std::vector<std::int16_t>> kinds; // \levelnfc of each level, by \listid
     std::map<std::int64_t, std::int64_t> overrides;           // \listid by \ls
+    struct StyleList {
+        std::int32_t list = -1; // \ls
+        std::int8_t level = -1; // \ilvl; -1: none given
+    };
+    std::map<std::int64_t, StyleList> styles; // the list of each paragraph style that has one, by \s
 
-    // Adds the lists and overrides that `rtf`, a kept document group, defines.
+    // Adds the lists, overrides and paragraph style lists that `rtf`, a kept
+    // document group, defines.
     void read(QByteArrayView rtf);
     // The \levelnfc of a level of the list that \ls `list` means; -1 when
     // no override defines that \ls.
     int numberKind(std::int64_t list, int level) const;
 };
+
+// The \\levelnfc an old-style paragraph numbering group {\\*\\pn ...} shows
+// as, or -1 when it makes no list item.
+int LegacyNumberKind(QByteArrayView pn);
 
 // How a list level with number kind \levelnfc `nfc` shows.
 QTextListFormat::Style ListStyle(int nfc, int level);

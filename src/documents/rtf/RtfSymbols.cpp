@@ -8,7 +8,7 @@ std::span<const KeywordEntry> SymbolKeywords()
 {
     using S = Symbol;
     static constexpr KeywordEntry table[] = {
-        {"par", S::Paragraph}, {"sect", S::Paragraph},
+        {"par", S::Paragraph}, {"sect", S::SectionBreak},
         {"line", S::Line},
         {"tab", S::Tab},
         {"cell", S::Cell},
@@ -35,6 +35,11 @@ void DocumentBuilder::symbol(Symbol id, char16_t ch)
     State &st = m_stack.back();
     switch (id) {
     case Symbol::Paragraph: paragraph(); break;
+    case Symbol::SectionBreak:
+        if (st.dest == Dest::Body)
+            m_sectionEnded = true;
+        paragraph();
+        break;
     case Symbol::Line: character(0x2028); break;
     case Symbol::Tab: character(u'\t'); break;
     case Symbol::Character: character(ch); break;

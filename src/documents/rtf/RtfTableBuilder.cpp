@@ -6,6 +6,7 @@
 #include "documents/CharAttributes.h"
 #include "documents/rtf/RtfKept.h"
 
+#include <QTextList>
 #include <QTextTable>
 
 namespace plinder::rtf {
@@ -50,6 +51,7 @@ void DocumentBuilder::endCell(const State &st)
     m_needBlock = false; // a paragraph mark before \cell ends the cell
     flushRun();
     alignBlock(st);
+    joinList(st.para);
     TableBuild &t = *m_table;
     t.cells.push_back({t.row, t.column, t.cellStart, t.block});
     ++t.column;
@@ -72,6 +74,7 @@ void DocumentBuilder::exitTable()
 {
     std::unique_ptr<TableBuild> build = std::move(m_table);
     TableBuild &t = *build;
+    m_cellLists.clear();
     flushRun();
     const bool trailing = m_needBlock || m_blockHasText || t.block > t.cellStart;
     // Text after the last row that no cell mark ends is not in the table: it
@@ -174,6 +177,13 @@ void DocumentBuilder::copyBlocks(QTextBlock &source, int &sourceNumber, int firs
             m_cursor.setBlockFormat(source.blockFormat());
         else
             m_cursor.insertBlock(source.blockFormat());
+        if (QTextList *list = source.textList()) {
+            QTextList *&made = m_cellLists[list];
+            if (made)
+                made->add(m_cursor.block());
+            else
+                made = m_cursor.createList(list->format());
+        }
         for (QTextBlock::iterator it = source.begin(); !it.atEnd(); ++it)
             m_cursor.insertText(it.fragment().text(), it.fragment().charFormat());
         source = source.next();

@@ -44,6 +44,7 @@ std::span<const KeywordEntry> ValueKeywords()
         {"blue", Value::Blue},
         {"af", Value::AssociatedFont},
         {"afs", Value::AssociatedFontSize},
+        {"s", Value::ParagraphStyle},
     };
     return table;
 }
@@ -81,9 +82,23 @@ void DocumentBuilder::value(Value id, bool hasParam, std::int64_t param)
     case Value::Foreground: st.chars.fg = clampIndex(param); break;
     case Value::Background: st.chars.bg = clampIndex(param); break;
     case Value::ListOverride:
-        if (hasParam)
+        if (hasParam) {
             st.para.list = std::int32_t(std::clamp<std::int64_t>(param, 0, 0x7FFFFFFF));
+            st.para.legacy = -1; // the later of \ls and {\*\pn} counts
+        }
         break;
+    case Value::ParagraphStyle: {
+        // A style with a list numbers its paragraphs; what the paragraph
+        // says after it counts over the style.
+        const auto style = m_listDefinitions.styles.find(param);
+        if (hasParam && style != m_listDefinitions.styles.end()) {
+            st.para.list = style->second.list;
+            st.para.legacy = -1;
+            if (style->second.level >= 0)
+                st.para.listLevel = std::uint8_t(style->second.level);
+        }
+        break;
+    }
     case Value::ListLevel:
         if (hasParam)
             st.para.listLevel = std::uint8_t(std::clamp<std::int64_t>(param, 0, 8));

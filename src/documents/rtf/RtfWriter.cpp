@@ -83,21 +83,27 @@ struct RunFormat {
     CharState state;
     QByteArray kept;  // the RTF an object character carries
     QByteArray field; // the instruction group of the field the run is the result of
+    bool nestedField = false; // `field` is a link's instruction and the opening of a field in its result
 };
 
-// The field instruction of a run: the one it was read with, or a link made here.
-QByteArray fieldOf(const QTextCharFormat &f)
+// The field instruction of a run: the one it was read with, or a link made
+// here. A field that is not a link, in a link, goes inside the link's result.
+QByteArray fieldOf(const QTextCharFormat &f, bool &nested)
 {
     QByteArray instruction = f.property(FieldInstruction).toByteArray();
     const QString href = f.anchorHref();
+    nested = false;
     if (href.isEmpty() || (!instruction.isEmpty() && HyperlinkTarget(instruction) == href))
         return instruction;
     QByteArray target = href.toUtf8().toPercentEncoding("/:#?&=%@+;,~!$'()*[]");
     target.replace('\\', "\\\\").replace('"', "%22");
     const qsizetype hash = target.indexOf('#');
-    if (hash == 0)
-        return "{\\*\\fldinst HYPERLINK \\\\l \"" + target.mid(1) + "\"}";
-    return "{\\*\\fldinst HYPERLINK \"" + target + "\"}";
+    QByteArray link = hash == 0 ? "{\\*\\fldinst HYPERLINK \\\\l \"" + target.mid(1) + "\"}"
+                                : "{\\*\\fldinst HYPERLINK \"" + target + "\"}";
+    if (instruction.isEmpty() || !HyperlinkTarget(instruction).isEmpty())
+        return link;
+    nested = true;
+    return link + "{\\fldrslt {\\field" + instruction;
 }
 
 QString familyOf(const QTextCharFormat &f)
@@ -293,6 +299,7 @@ public:
                 m_colorIndex.insert(rgb, int(m_colors.size()));
         }
         m_documentGroups = root.property(DocumentGroups).toByteArray();
+        m_sectionFormat = root.property(SectionFormat).toByteArray();
         const int codePage = root.property(DocumentCodePage).toInt();
         if (codePage > 0 && codePage != 1252 && codePage != CodePage::Utf8 && CodePage::isKnown(codePage)) {
             // Kept groups hold bytes of that page; our own text then goes as \u.
@@ -357,6 +364,11 @@ public:
         m_head.put("}\n");
         if (!m_documentGroups.isEmpty()) {
             m_head.put(m_documentGroups.constData(), m_documentGroups.size());
+            m_head.put('\n');
+        }
+        if (!m_sectionFormat.isEmpty()) {
+            m_head.put("\\sectd");
+            m_head.put(m_sectionFormat.constData(), m_sectionFormat.size());
             m_head.put('\n');
         }
 
@@ -502,8 +514,8 @@ private:
         if (it == m_lists.end()) {
             const QTextListFormat format = list.format();
             ListState s;
-            s.number = format.property(ListNumber).toInt();
-            if (s.number <= 0 || m_documentGroups.isEmpty()) {
+            s.number = format.hasProperty(ListNumber) ? format.intProperty(ListNumber) : -1;
+            if (s.number < 0 || m_documentGroups.isEmpty()) {
                 s.number = nextListNumber();
                 m_madeLists.insert(&list, s.number);
             }
@@ -770,7 +782,7 @@ private:
 
     // A field around the runs that are its result; the formatting inside it
     // ends with it.
-    void openField(const QByteArray &instruction)
+    void openField(const QByteArray &instruction, bool nested)
     {
         m_out->put("{\\field");
         m_out->put(instruction.constData(), instruction.size());
@@ -778,6 +790,7 @@ private:
         m_lineLength += int(instruction.size()) + 16;
         m_needDelimiter = false;
         m_field = instruction;
+        m_fieldNested = nested;
         m_stateOutsideField = m_state;
     }
 
@@ -785,8 +798,8 @@ private:
     {
         if (m_field.isEmpty())
             return;
-        m_out->put("}}");
-        m_lineLength += 2;
+        m_out->put(m_fieldNested ? "}}}}" : "}}");
+        m_lineLength += 4;
         m_needDelimiter = false;
         m_field.clear();
         m_state = m_stateOutsideField;
@@ -838,7 +851,7 @@ private:
         s.symbol = font ? font->symbol : SymbolFont::None;
         if (s.object)
             run.kept = KeptRtfOf(f);
-        run.field = fieldOf(f);
+        run.field = fieldOf(f, run.nestedField);
         if (index < 0) {
             m_scratch = std::move(run);
             return m_scratch;
@@ -854,7 +867,7 @@ private:
         if ((!format.field.isEmpty() || !m_field.isEmpty()) && format.field != m_field) {
             closeField();
             if (!format.field.isEmpty())
-                openField(format.field);
+                openField(format.field, format.nestedField);
         }
         const CharState &s = format.state;
         if ((s.font < 0 && m_state.font >= 0) || (s.halfPoints == 0 && m_state.halfPoints != 0)) {
@@ -1055,6 +1068,8 @@ private:
     bool m_codePageBytes = true; // characters of Windows-1252 may go as \'hh
     bool m_unicodeOnly = false;
     QByteArray m_field;
+    QByteArray m_sectionFormat;
+    bool m_fieldNested = false;
     CharState m_stateOutsideField;
     bool m_hasFrames = false;
     struct FrameSpan {

@@ -1,0 +1,56 @@
+// Section formatting: what the document cannot show (title page, header
+// and footer distances, columns, line and page numbering), kept for the
+// first section and written back after \sectd, so that headers and footers
+// come back as they were.
+
+#include "documents/rtf/RtfDocumentBuilder.h"
+
+#include <algorithm>
+
+namespace plinder::rtf {
+
+std::span<const KeywordEntry> SectionKeywords()
+{
+    using W = SectionWord;
+    static constexpr KeywordEntry table[] = {
+        {"sectd", W::Defaults},
+        {"titlepg", W::Format}, {"headery", W::Format}, {"footery", W::Format}, {"endnhere", W::Format},
+        {"linex", W::Format}, {"linemod", W::Format}, {"linestarts", W::Format}, {"linerestart", W::Format},
+        {"lineppage", W::Format}, {"linecont", W::Format},
+        {"cols", W::Format}, {"colsx", W::Format}, {"linebetcol", W::Format},
+        {"pgnstarts", W::Format}, {"pgncont", W::Format}, {"pgnrestart", W::Format}, {"pgndec", W::Format},
+        {"pgnucrm", W::Format}, {"pgnlcrm", W::Format}, {"pgnucltr", W::Format}, {"pgnlcltr", W::Format},
+        {"pgnx", W::Format}, {"pgny", W::Format},
+        {"sbknone", W::Format}, {"sbkcol", W::Format}, {"sbkpage", W::Format}, {"sbkeven", W::Format},
+        {"sbkodd", W::Format},
+        {"pgwsxn", W::Format}, {"pghsxn", W::Format}, {"marglsxn", W::Format}, {"margrsxn", W::Format},
+        {"margtsxn", W::Format}, {"margbsxn", W::Format}, {"guttersxn", W::Format}, {"lndscpsxn", W::Format},
+        {"vertalt", W::Format}, {"vertalb", W::Format}, {"vertalc", W::Format}, {"vertalj", W::Format},
+    };
+    return table;
+}
+
+// Only the body's words count, up to the first section break; \sectd in
+// the middle of the text (Word writes it after fields) resets nothing.
+void DocumentBuilder::section(SectionWord id, const Token &token)
+{
+    if (m_stack.back().dest != Dest::Body || m_sectionEnded || m_rootClosed)
+        return;
+    if (id == SectionWord::Defaults) {
+        if (builtText() == 0)
+            m_sectionFormat.clear();
+        return;
+    }
+    const QByteArray word(token.word.data(), qsizetype(token.word.size()));
+    QByteArray rtf = '\\' + word;
+    if (token.hasParam)
+        rtf += QByteArray::number(qint64(token.param));
+    const auto same = std::find_if(m_sectionFormat.begin(), m_sectionFormat.end(),
+                                   [&](const auto &entry) { return entry.first == word; });
+    if (same != m_sectionFormat.end())
+        same->second = rtf;
+    else
+        m_sectionFormat.emplace_back(word, rtf);
+}
+
+} // namespace plinder::rtf
