@@ -206,6 +206,9 @@ void tst_RtfWriter::roundTripOfReadDocuments_data()
         R"({\fonttbl{\f0 Times;}}\'93\'fa})",
         R"({\rtf1\ansi{\colortbl;\red255\green0\blue0;}{\field{\colortbl;\red0\green0\blue255;}}\cf1 x)"
         R"({\colortbl;\red255\green0\blue0;}\cf1 y})",
+        // A document-wide group named after hidden text of its own: that
+        // text stays hidden where it stood, not at the head of the copy.
+        R"({\rtf1 a{\v{hidden\generator b}}c\par})",
     };
     for (const char *c : cases)
         QTest::newRow(c) << QByteArray(c);

@@ -126,11 +126,11 @@ QByteArray withoutDocumentSettings(QByteArrayView raw)
 } // namespace
 
 // A group can be kept whole when it is not the root and nothing of it went
-// into the text yet.
+// into the text yet, shown or hidden.
 bool DocumentBuilder::canKeep(const State &st) const
 {
     return st.groupStart && m_stack.size() > 2 && m_overflow == 0 && st.openMark == builtText()
-        && st.markCount == m_marks;
+        && st.hiddenMark == m_hidden.size() && st.markCount == m_marks;
 }
 
 // A kept group has closed (m_position is past its brace): its bytes go where
