@@ -77,49 +77,33 @@ QByteArray withoutDocumentSettings(QByteArrayView raw)
 {
     QByteArray out;
     out.reserve(raw.size());
-    qsizetype i = 0;
-    while (i < raw.size()) {
-        const char c = raw[i];
-        if (c != '\\' || i + 1 >= raw.size() || !IsRtfLetter((unsigned char)raw[i + 1])) {
-            out.append(c);
-            if (c == '\\' && i + 1 < raw.size())
-                out.append(raw[++i]); // an escaped brace is no brace
-            ++i;
-            continue;
+    const char *const begin = raw.data();
+    Lexer lexer(begin, begin + raw.size());
+    Token token;
+    auto kept = reinterpret_cast<const unsigned char *>(begin); // copied up to here
+    auto drop = [&] { kept = lexer.position(); };
+    while (lexer.next(token)) {
+        if (token.type == Token::Type::ControlWord) {
+            const std::string_view &word = token.word;
+            const bool opensGroup = token.begin > kept ? token.begin[-1] == '{' : out.endsWith('{');
+            if ((word == "fonttbl" || word == "colortbl") && opensGroup) {
+                // The whole table group goes, its opening brace too.
+                out.append(reinterpret_cast<const char *>(kept), token.begin - kept);
+                out.chop(1);
+                lexer.skipGroup();
+                lexer.next(token); // its closing brace
+                drop();
+                continue;
+            }
+            if (word == "deff" || word == "ansicpg" || word == "ansi" || word == "mac" || word == "pc"
+                || word == "pca") {
+                out.append(reinterpret_cast<const char *>(kept), token.begin - kept);
+                drop();
+                continue;
+            }
         }
-        qsizetype j = i + 1;
-        while (j < raw.size() && IsRtfLetter((unsigned char)raw[j]))
-            ++j;
-        const QByteArrayView word = raw.sliced(i + 1, j - i - 1);
-        qsizetype k = j;
-        if (k < raw.size() && raw[k] == '-')
-            ++k;
-        std::int64_t count = 0;
-        while (k < raw.size() && IsRtfDigit((unsigned char)raw[k])) {
-            if (count < 100'000'000'000LL)
-                count = count * 10 + (raw[k] - '0');
-            ++k;
-        }
-        if (k < raw.size() && raw[k] == ' ')
-            ++k;
-        if ((word == "fonttbl" || word == "colortbl") && out.endsWith('{')) {
-            // The whole table group goes.
-            out.chop(1);
-            Lexer lexer(raw.data() + k, raw.data() + raw.size());
-            lexer.skipGroup();
-            i = lexer.position() - reinterpret_cast<const unsigned char *>(raw.data()) + 1;
-            continue;
-        }
-        if (word == "deff" || word == "ansicpg" || word == "ansi" || word == "mac" || word == "pc" || word == "pca") {
-            i = k;
-            continue;
-        }
-        if (word == "bin" && k > j) {
-            k = std::min<qsizetype>(k + qsizetype(count), raw.size()); // data, not markup
-        }
-        out.append(raw.sliced(i, k - i));
-        i = k;
     }
+    out.append(reinterpret_cast<const char *>(kept), begin + raw.size() - reinterpret_cast<const char *>(kept));
     return out;
 }
 

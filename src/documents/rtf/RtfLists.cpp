@@ -13,26 +13,14 @@ namespace {
 template<typename Brace, typename Word>
 void scanRtf(QByteArrayView rtf, Brace &&brace, Word &&word)
 {
-    for (qsizetype i = 0; i < rtf.size(); ++i) {
-        const char c = rtf[i];
-        if (c == '{' || c == '}') {
-            brace(c);
-        } else if (c == '\\' && i + 1 < rtf.size() && IsRtfLetter((unsigned char)rtf[i + 1])) {
-            qsizetype j = i + 1;
-            while (j < rtf.size() && IsRtfLetter((unsigned char)rtf[j]))
-                ++j;
-            const QByteArrayView name = rtf.sliced(i + 1, j - i - 1);
-            qsizetype k = j;
-            if (k < rtf.size() && rtf[k] == '-')
-                ++k;
-            std::int64_t value = 0;
-            while (k < rtf.size() && IsRtfDigit((unsigned char)rtf[k]) && value < 0x7FFFFFFF)
-                value = value * 10 + (rtf[k++] - '0');
-            i = k - 1;
-            word(name, value);
-        } else if (c == '\\') {
-            ++i; // an escaped brace is no brace
-        }
+    Lexer lexer(rtf.data(), rtf.data() + rtf.size());
+    Token token;
+    while (lexer.next(token)) {
+        if (token.type == Token::Type::GroupOpen || token.type == Token::Type::GroupClose)
+            brace(token.type == Token::Type::GroupOpen ? '{' : '}');
+        else if (token.type == Token::Type::ControlWord)
+            word(QByteArrayView(token.word.data(), qsizetype(token.word.size())),
+                 std::min<std::int64_t>(std::abs(token.param), 0x7FFFFFFF)); // ids are compared, never signed
     }
 }
 
