@@ -17,6 +17,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QSvgRenderer>
+#include <QTimer>
 #include <QPainter>
 #include <QWindow>
 
@@ -136,7 +137,10 @@ bool frmSplash::isLoaded()
 }
 
 frmSplash::frmSplash()
-    : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+    // Past the window manager: it would add nothing to a window with no frame
+    // of its own that takes no input, and asking it costs a round trip.
+    : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
+                           | Qt::X11BypassWindowManagerHint)
 {
     setObjectName(QStringLiteral("frmSplash"));
     setWindowTitle(QString());
@@ -199,9 +203,14 @@ void frmSplash::showAndPaint()
     // Paint it completely now: wait (briefly) for the window system to map
     // it, handling no user input meanwhile. Its exposure paints it all; only
     // a window that was not exposed in time is painted here.
+    // Sleep until the window system answers rather than spin: on a busy
+    // machine spinning takes the processor from the X server that is to map
+    // the window. The timer wakes the wait when no answer comes.
     const QDeadlineTimer deadline(500);
+    QTimer wake;
+    wake.start(50);
     while (windowHandle() && !windowHandle()->isExposed() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
     if (!m_painted)
         repaint();
 }
