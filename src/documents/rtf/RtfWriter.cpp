@@ -221,7 +221,8 @@ public:
         const QTextFrameFormat root = document.rootFrame()->frameFormat();
         // Where each table lies, asked once: asking a frame walks the document's tree.
         for (QTextFrame *frame : document.rootFrame()->childFrames())
-            m_frames.push_back({frame->firstPosition(), frame->lastPosition(), qobject_cast<QTextTable *>(frame)});
+            m_frames.push_back({frame->firstPosition(), frame->lastPosition(), qobject_cast<QTextTable *>(frame),
+                                !frame->childFrames().isEmpty()});
         m_hasFrames = !m_frames.empty();
         for (const QString &entry : root.property(DocumentFonts).toStringList()) {
             const int number = entry.section(u' ', 0, 0).toInt();
@@ -405,10 +406,15 @@ private:
                 endParagraph();
                 if (m_hasFrames)
                     tableAt(block, position);
+                if (m_skipParagraph)
+                    return;
                 m_inParagraph = true;
+                m_paragraphDepth = tableDepth();
                 controlWord("\\pard");
                 if (m_table)
                     controlWord("\\intbl");
+                if (m_paragraphDepth > 1)
+                    controlWord("\\itap", m_paragraphDepth);
                 static const char *const align[] = {nullptr, "\\qr", "\\qc", "\\qj"};
                 const QTextBlockFormat format = block.blockFormat();
                 const int code = int(AlignmentOf(format.alignment()));
@@ -426,8 +432,8 @@ private:
             run(fragment, text, position);
         });
         endParagraph();
-        if (m_table)
-            endRow();
+        while (m_table)
+            leaveTable();
     }
 
     // A list item: its list, its level, and for readers without lists the
@@ -576,35 +582,86 @@ private:
         // The document's frames in order: the paragraphs walk past them.
         while (m_nextFrame < m_frames.size() && m_frames[m_nextFrame].last < position)
             ++m_nextFrame;
-        QTextTable *table = nullptr;
-        if (m_nextFrame < m_frames.size() && m_frames[m_nextFrame].first <= position)
-            table = m_frames[m_nextFrame].table;
-        m_endsCell = false;
-        m_emptyLastInCell = false;
-        if (table != m_table) {
-            if (m_table)
-                endRow();
-            m_table = table;
-            m_row = -1;
-            if (table) {
-                // Where the walk enters the table (a range may start inside it).
-                const QTextTableCell cell = table->cellAt(position);
-                m_cellRow = cell.row();
-                m_cellColumn = cell.column();
-                enterCell(cell);
+        bool nested = false;
+        m_chain.clear();
+        if (m_nextFrame < m_frames.size() && m_frames[m_nextFrame].first <= position) {
+            if (QTextTable *table = m_frames[m_nextFrame].table)
+                m_chain.push_back(table);
+            nested = m_frames[m_nextFrame].hasChildren && !m_chain.empty();
+        }
+        if (nested) {
+            // The tables around the paragraph, the outermost first.
+            m_chain.clear();
+            for (QTextFrame *frame = QTextCursor(block).currentFrame(); frame; frame = frame->parentFrame()) {
+                if (auto *table = qobject_cast<QTextTable *>(frame))
+                    m_chain.insert(m_chain.begin(), table);
             }
         }
-        if (!table)
-            return;
+        m_endsCell = false;
+        m_emptyLastInCell = false;
+        m_skipParagraph = false;
+        std::size_t same = 0;
+        while (same < m_chain.size() && int(same) < tableDepth() && tableAtDepth(int(same)) == m_chain[same])
+            ++same;
+        while (tableDepth() > int(same))
+            leaveTable();
         // The cells follow each other as the paragraphs do: step on to the
         // one that holds this paragraph.
-        while (position > m_cellLast && stepCell()) {
+        if (m_table) {
+            while (position > m_cellLast && stepCell()) {
+            }
         }
+        for (std::size_t i = same; i < m_chain.size(); ++i)
+            enterTable(m_chain[i], position);
+        if (!m_table)
+            return;
         const int length = block.length();
         m_endsCell = position + length - 1 == m_cellLast;
         // The reader takes a paragraph mark right before \cell for the end of
         // the cell: an empty last paragraph after others needs one of its own.
         m_emptyLastInCell = m_endsCell && length == 1 && position != m_cellFirst;
+        // A table at the start of a cell has an empty paragraph before it
+        // that the reader makes again.
+        m_skipParagraph = nested && length == 1 && position == m_cellFirst && position < m_cellLast
+            && QTextCursor(block.next()).currentTable() != m_table;
+    }
+
+    int tableDepth() const { return m_table ? int(m_outer.size()) + 1 : 0; }
+
+    QTextTable *tableAtDepth(int depth) const
+    {
+        return std::size_t(depth) < m_outer.size() ? m_outer[std::size_t(depth)].table : m_table;
+    }
+
+    // Into a table, in the table walked so far or after it.
+    void enterTable(QTextTable *table, int position)
+    {
+        if (m_table)
+            m_outer.push_back({m_table, m_row, m_cellRow, m_cellColumn, m_cellFirst, m_cellLast});
+        m_table = table;
+        m_row = -1;
+        // Where the walk enters the table (a range may start inside it).
+        const QTextTableCell cell = table->cellAt(position);
+        m_cellRow = cell.row();
+        m_cellColumn = cell.column();
+        enterCell(cell);
+    }
+
+    void leaveTable()
+    {
+        endRow();
+        if (m_outer.empty()) {
+            m_table = nullptr;
+            return;
+        }
+        const TableLevel &outer = m_outer.back();
+        m_table = outer.table;
+        m_row = outer.row;
+        m_cellRow = outer.cellRow;
+        m_cellColumn = outer.cellColumn;
+        m_cellFirst = outer.cellFirst;
+        m_cellLast = outer.cellLast;
+        m_outer.pop_back();
     }
 
     // A cell that a cell to its left or above spans.
@@ -644,8 +701,17 @@ private:
         }
     }
 
-    // The row's definition: where each of its cells ends.
+    // A table in a cell defines its rows at their ends.
     void startRow(int row)
+    {
+        if (m_outer.empty()) {
+            rowDefinition(row);
+            newline();
+        }
+    }
+
+    // The row's definition: where each of its cells ends.
+    void rowDefinition(int row)
     {
         controlWord("\\trowd");
         controlWord("\\trgaph", 108);
@@ -665,12 +731,23 @@ private:
             controlWord("\\cellx", right);
             left = right;
         }
-        newline();
     }
 
     void endRow()
     {
-        controlWord("\\row");
+        if (m_outer.empty()) {
+            controlWord("\\row");
+        } else {
+            // Older readers show the cells of a table in a cell as paragraphs.
+            m_out->put("{\\*\\nesttableprops");
+            m_lineLength += 16;
+            m_needDelimiter = false;
+            rowDefinition(m_row);
+            controlWord("\\nestrow");
+            m_out->put("}{\\nonesttables\\par}");
+            m_lineLength += 18;
+            m_needDelimiter = false;
+        }
         newline();
     }
 
@@ -715,7 +792,7 @@ private:
         if (m_pendingPar) {
             if (m_emptyLastInCell)
                 controlWord("\\par");
-            controlWord(m_endsCell ? "\\cell" : "\\par");
+            controlWord(!m_endsCell ? "\\par" : m_paragraphDepth > 1 ? "\\nestcell" : "\\cell");
             newline();
         }
     }
@@ -964,7 +1041,21 @@ private:
         int first;
         int last;
         QTextTable *table; // null for other frames
+        bool hasChildren;  // tables in its cells
     };
+    // A table the walk is in a cell of, with a table in that cell.
+    struct TableLevel {
+        QTextTable *table;
+        int row;
+        int cellRow;
+        int cellColumn;
+        int cellFirst;
+        int cellLast;
+    };
+    std::vector<TableLevel> m_outer;   // the tables around m_table, the outermost first
+    std::vector<QTextTable *> m_chain; // the tables around a paragraph
+    int m_paragraphDepth = 0;          // of the paragraph being written: 1 in a table, 2 in one in a cell...
+    bool m_skipParagraph = false;
     std::vector<FrameSpan> m_frames; // the root frame's, in document order
     std::size_t m_nextFrame = 0;
     QHash<const QTextList *, int> m_madeLists; // lists made here: their \ls
