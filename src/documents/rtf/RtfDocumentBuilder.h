@@ -133,6 +133,7 @@ private:
     };
     struct TableBuild {
         QTextDocument scratch;
+        QTextCursor editBlock; // open while cells are added: each table added would walk all the others
         QTextCursor mainCursor;
         std::vector<CellSpan> cells;
         std::vector<std::vector<int>> rights; // \cellx of each row

@@ -35,6 +35,8 @@ void DocumentBuilder::enterTable(bool fromCell)
     flushRun();
     auto table = std::make_unique<TableBuild>();
     table->scratch.setUndoRedoEnabled(false);
+    table->editBlock = QTextCursor(&table->scratch);
+    table->editBlock.beginEditBlock();
     table->mainCursor = m_cursor;
     QTextCursor scratch(&table->scratch);
     if (fromCell && !m_needBlock && m_blockHasText) {
@@ -103,6 +105,7 @@ void DocumentBuilder::exitTable()
     m_tables.pop_back();
     m_table = m_tables.empty() ? nullptr : m_tables.back().get();
     TableBuild &t = *build;
+    t.editBlock.endEditBlock();
     const std::vector<int> &rowRights = m_table ? m_nestedRights : m_cellRights;
     flushRun();
     const bool trailing = m_needBlock || m_blockHasText || t.block > t.cellStart;
