@@ -139,8 +139,8 @@ void DocumentBuilder::exitTable()
         QList<QTextLength> widths;
         int left = 0;
         for (int right : t.rights.front()) {
-            widths.append(QTextLength(QTextLength::FixedLength, std::max(1, right - left) / 20.0));
-            left = std::max(left, right);
+            widths.append(QTextLength(QTextLength::FixedLength, std::max(1, (right & RightMask) - left) / 20.0));
+            left = std::max(left, right & RightMask);
         }
         format.setColumnWidthConstraints(widths);
     }
@@ -150,7 +150,7 @@ void DocumentBuilder::exitTable()
         for (int c = 0; c < columns && c < int(rights.size()); ++c) {
             QTextTableCell cell = table->cellAt(r, c);
             QTextCharFormat cf = cell.format();
-            cf.setProperty(CellRight, rights[std::size_t(c)]);
+            cf.setProperty(CellRight, rights[std::size_t(c)] & RightMask);
             cell.setFormat(cf);
         }
     }
@@ -175,7 +175,7 @@ void DocumentBuilder::exitTable()
         copyBlocks(source, sourceNumber, c.firstBlock, c.lastBlock, !sameCell, c.hasTables);
     }
     // A row of fewer cells: its last cell spans the rest.
-    int merges = 0;
+    int merges = mergeCells(*table, t.rights);
     for (int r = 0; r < rows && merges < MaxMerges; ++r) {
         const int n = cellsInRow[std::size_t(r)];
         if (n > 0 && n < columns) {
@@ -235,6 +235,54 @@ void DocumentBuilder::copyBlocks(QTextBlock &source, int &sourceNumber, int firs
         ++sourceNumber;
         intoCurrent = false;
     }
+}
+
+// Cells that their row definitions merge with the cell to the left or
+// above; only whole cells merge. Returns the merges made.
+int DocumentBuilder::mergeCells(QTextTable &table, const std::vector<std::vector<int>> &rights)
+{
+    const int rows = std::min(table.rows(), int(rights.size()));
+    const auto merged = [&](int r, int c, int flag) {
+        const std::vector<int> &row = rights[std::size_t(r)];
+        return c < int(row.size()) && (row[std::size_t(c)] & flag);
+    };
+    int merges = 0;
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c + 1 < table.columns() && merges < MaxMerges; ++c) {
+            int span = 1;
+            while (c + span < table.columns() && merged(r, c + span, MergedLeft))
+                ++span;
+            if (span > 1) {
+                table.mergeCells(r, c, 1, span);
+                ++merges;
+                QTextTableCell cell = table.cellAt(r, c);
+                QTextCharFormat format = cell.format();
+                format.setProperty(CellRight, rights[std::size_t(r)][std::size_t(c + span - 1)] & RightMask);
+                cell.setFormat(format);
+            }
+            c += span - 1;
+        }
+    }
+    for (int c = 0; c < table.columns(); ++c) {
+        for (int r = 0; r + 1 < rows && merges < MaxMerges; ++r) {
+            const QTextTableCell top = table.cellAt(r, c);
+            if (top.column() != c || top.row() != r)
+                continue;
+            int span = 1;
+            while (r + span < rows && merged(r + span, c, MergedUp)) {
+                const QTextTableCell below = table.cellAt(r + span, c);
+                if (below.row() != r + span || below.column() != c || below.columnSpan() != top.columnSpan())
+                    break;
+                ++span;
+            }
+            if (span > 1) {
+                table.mergeCells(r, c, span, top.columnSpan());
+                ++merges;
+            }
+            r += span - 1;
+        }
+    }
+    return merges;
 }
 
 // A table of a scratch document, as it is, at the cursor; the cursor ends

@@ -5,6 +5,7 @@
 #include "documents/rtf/CodePage.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace plinder::rtf {
 namespace {
@@ -82,7 +83,7 @@ void DocumentBuilder::value(Value id, bool hasParam, std::int64_t param)
     case Value::CellRight:
         if (std::vector<int> &rights = st.nestedRowProps ? m_nestedRights : m_cellRights;
             st.dest == Dest::Body && hasParam && rights.size() < MaxColumns)
-            rights.push_back(int(std::clamp<std::int64_t>(param, 0, 31680)));
+            rights.push_back(int(std::clamp<std::int64_t>(param, 0, 31680)) | std::exchange(m_cellMerge, 0));
         break;
     case Value::TableDepth:
         // One past the deepest table built: paragraphs of its cell.

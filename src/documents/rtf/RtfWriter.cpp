@@ -649,6 +649,11 @@ private:
 
     void leaveTable()
     {
+        // Cells that the ones above span, at the end of the last row.
+        for (int c = m_cellColumn + 1; c < m_table->columns(); ++c) {
+            if (mergedWithAbove(m_cellRow, c, m_table->cellAt(m_cellRow, c)))
+                emptyCell();
+        }
         endRow();
         if (m_outer.empty()) {
             m_table = nullptr;
@@ -682,6 +687,11 @@ private:
                     return false;
             }
             const QTextTableCell cell = m_table->cellAt(m_cellRow, m_cellColumn);
+            if (mergedWithAbove(m_cellRow, m_cellColumn, cell)) {
+                enterRow();
+                emptyCell();
+                continue;
+            }
             if (!covered(m_cellRow, m_cellColumn, cell)) {
                 enterCell(cell);
                 return true;
@@ -693,6 +703,27 @@ private:
     {
         m_cellFirst = cell.firstPosition();
         m_cellLast = cell.lastPosition();
+        enterRow();
+    }
+
+    // A cell that the one above spans: readers want a cell of its own there.
+    static bool mergedWithAbove(int row, int column, const QTextTableCell &cell)
+    {
+        return cell.row() != row && cell.column() == column;
+    }
+
+    void emptyCell()
+    {
+        controlWord("\\pard");
+        controlWord("\\intbl");
+        if (tableDepth() > 1)
+            controlWord("\\itap", tableDepth());
+        controlWord(tableDepth() > 1 ? "\\nestcell" : "\\cell");
+        newline();
+    }
+
+    void enterRow()
+    {
         if (m_cellRow != m_row) {
             if (m_row >= 0)
                 endRow();
@@ -720,7 +751,8 @@ private:
         int left = 0;
         for (int c = 0; c < columns; ++c) {
             const QTextTableCell cell = m_table->cellAt(row, c);
-            if (covered(row, c, cell))
+            const bool mergedUp = mergedWithAbove(row, c, cell);
+            if (covered(row, c, cell) && !mergedUp)
                 continue;
             int span = 1;
             while (c + span < columns && m_table->cellAt(row, c + span) == cell)
@@ -728,6 +760,10 @@ private:
             int right = cell.format().property(CellRight).toInt();
             if (right <= left)
                 right = std::max(left + 1, width * (c + span));
+            if (mergedUp)
+                controlWord("\\clvmrg");
+            else if (cell.rowSpan() > 1)
+                controlWord("\\clvmgf");
             controlWord("\\cellx", right);
             left = right;
         }
