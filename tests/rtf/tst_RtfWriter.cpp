@@ -13,6 +13,7 @@
 #include <QTextDocument>
 #include <QTextFormat>
 #include <QTextList>
+#include <QTextTable>
 
 using plinder::test::describe;
 using plinder::test::describeFull;
@@ -78,6 +79,9 @@ private Q_SLOTS:
     void rangeWritesOnlyTheRange();
     void rangeEndsInsideLongRun();
     void tablesLongerThanUsual();
+    void nestedAndMergedTablesComeBack_data();
+    void nestedAndMergedTablesComeBack();
+    void nestedTableMadeInTheEditor();
     void longColourTablesKeepTheirColours();
 };
 
@@ -490,6 +494,83 @@ void tst_RtfWriter::tablesLongerThanUsual()
     QVERIFY(rtf.indexOf("\\f299\\fnil") < rtf.indexOf("\\pard"));
     QVERIFY(rtf.endsWith("}\n"));
     QCOMPARE(roundTrip(document), describeFull(document));
+}
+
+void tst_RtfWriter::nestedAndMergedTablesComeBack_data()
+{
+    QTest::addColumn<QByteArray>("rtf");
+    QTest::addColumn<QString>("tables");
+    const QByteArray props = R"({\*\nesttableprops\trowd\cellx1000\cellx2000\nestrow})";
+    QTest::newRow("table in a cell") << QByteArray(R"({\rtf1\intbl A\cell\pard\intbl\itap2 x\nestcell y\nestcell)")
+                                            + props + R"(\pard\intbl\cell\row})"
+                                     << QStringLiteral("[A|\u00b6[x|y]\u00b6]");
+    QTest::newRow("paragraphs around, empty ones too")
+        << QByteArray(R"({\rtf1\intbl a\par\par\pard\intbl\itap2 x\nestcell)") + props
+               + R"(\pard\intbl\par b\par\cell\row})"
+        << QStringLiteral("[a\u00b6\u00b6[x]\u00b6\u00b6b]");
+    QTest::newRow("three deep, two rows inside")
+        << QByteArray(R"({\rtf1\intbl\itap2 two\par\pard\intbl\itap3 A\nestcell B\nestcell)") + props
+               + R"(\pard\intbl\itap3 C\nestcell D\nestcell)" + props
+               + R"(\pard\intbl\itap2\nestcell{\*\nesttableprops\nestrow}\pard\intbl out\cell\row})"
+        << QStringLiteral("[\u00b6[two\u00b6[A|B/C|D]\u00b6]\u00b6out]");
+    // Cells after a vertically merged one keep their column.
+    QTest::newRow("merged cells")
+        << QByteArray(R"({\rtf1\trowd\clvmgf\cellx1000\cellx2000\cellx3000\intbl A\cell B\cell C\cell\row)"
+                      R"(\trowd\clvmrg\cellx1000\clmgf\cellx2000\clmrg\cellx3000\intbl\cell D\cell\cell\row)"
+                      R"(\trowd\clvmrg\cellx1000\cellx2000\cellx3000\intbl\cell E\cell F\cell\row})")
+        << QStringLiteral("[(3x1)A|B|C/(1x2)D/E|F]");
+    QTest::newRow("merged last cell")
+        << QByteArray(R"({\rtf1\trowd\cellx1000\clvmgf\cellx2000\intbl A\cell B\cell\row)"
+                      R"(\trowd\cellx1000\clvmrg\cellx2000\intbl C\cell\cell\row})")
+        << QStringLiteral("[A|(2x1)B/C]");
+    QTest::newRow("merged cells in a table in a cell")
+        << QByteArray(R"({\rtf1\intbl\itap2 a\nestcell b\nestcell{\*\nesttableprops\trowd\cellx1\clvmgf\cellx2\nestrow})"
+                      R"(\itap2 c\nestcell\nestcell{\*\nesttableprops\trowd\cellx1\clvmrg\cellx2\nestrow})"
+                      R"(\pard\intbl\cell\row})")
+        << QStringLiteral("[\u00b6[a|(2x1)b/c]\u00b6]");
+}
+
+// Read, written and read again: the same tables, and the second writing the
+// same bytes as the first.
+void tst_RtfWriter::nestedAndMergedTablesComeBack()
+{
+    QFETCH(QByteArray, rtf);
+    QFETCH(QString, tables);
+    QTextDocument document;
+    QVERIFY(plinder::rtf::ReadRtf(rtf, document));
+    QCOMPARE(plinder::test::describeTables(document), tables);
+    const QByteArray written = plinder::rtf::WriteRtf(document);
+    QTextDocument back;
+    QVERIFY(plinder::rtf::ReadRtf(written, back));
+    QCOMPARE(plinder::test::describeTables(back), tables);
+    QCOMPARE(plinder::rtf::WriteRtf(back), written);
+}
+
+void tst_RtfWriter::nestedTableMadeInTheEditor()
+{
+    QTextDocument document;
+    QTextCursor cursor(&document);
+    QTextTable *outer = cursor.insertTable(1, 2);
+    outer->cellAt(0, 0).firstCursorPosition().insertText(QStringLiteral("left"));
+    cursor = outer->cellAt(0, 1).firstCursorPosition();
+    cursor.insertText(QStringLiteral("above"));
+    QTextTable *inner = cursor.insertTable(2, 2);
+    inner->cellAt(0, 0).firstCursorPosition().insertText(QStringLiteral("a"));
+    inner->cellAt(1, 1).firstCursorPosition().insertText(QStringLiteral("d"));
+    const QString tables = plinder::test::describeTables(document);
+    QCOMPARE(tables, QStringLiteral("[left|above\u00b6[a|/|d]\u00b6]"));
+
+    const QByteArray rtf = plinder::rtf::WriteRtf(document);
+    // Each inner cell is a paragraph at depth 2; each inner row ends with its
+    // definition, and a paragraph for readers without tables in cells.
+    QCOMPARE(rtf.count("\\itap2"), 4);
+    QCOMPARE(rtf.count("\\nestcell"), 4);
+    QCOMPARE(rtf.count("{\\*\\nesttableprops\\trowd"), 2);
+    QCOMPARE(rtf.count("\\nestrow}{\\nonesttables\\par}"), 2);
+    QCOMPARE(rtf.count("\\row"), 1);
+    QTextDocument back;
+    QVERIFY(plinder::rtf::ReadRtf(rtf, back));
+    QCOMPARE(plinder::test::describeTables(back), tables);
 }
 
 void tst_RtfWriter::longColourTablesKeepTheirColours()
