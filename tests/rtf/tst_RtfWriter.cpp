@@ -519,6 +519,11 @@ void tst_RtfWriter::nestedAndMergedTablesComeBack_data()
                       R"(\trowd\clvmrg\cellx1000\clmgf\cellx2000\clmrg\cellx3000\intbl\cell D\cell\cell\row)"
                       R"(\trowd\clvmrg\cellx1000\cellx2000\cellx3000\intbl\cell E\cell F\cell\row})")
         << QStringLiteral("[(3x1)A|B|C/(1x2)D/E|F]");
+    // Cells lie on the columns of all the rows' edges, as wide as they are.
+    QTest::newRow("rows on different edges")
+        << QByteArray(R"({\rtf1\trowd\clvmgf\cellx1000\cellx3000\intbl A\cell B\cell\row)"
+                      R"(\trowd\clvmrg\cellx1000\cellx2000\cellx3000\intbl\cell D\cell E\cell\row})")
+        << QStringLiteral("[(2x1)A|(1x2)B/D|E]");
     QTest::newRow("merged last cell")
         << QByteArray(R"({\rtf1\trowd\cellx1000\clvmgf\cellx2000\intbl A\cell B\cell\row)"
                       R"(\trowd\cellx1000\clvmrg\cellx2000\intbl C\cell\cell\row})")

@@ -218,7 +218,9 @@ private:
     void exitTable();
     void copyBlocks(QTextBlock &source, int &sourceNumber, int first, int last, bool intoCurrent, bool hasTables);
     void copyTable(const QTextTable &source);
-    int mergeCells(QTextTable &table, const std::vector<std::vector<int>> &rights);
+    static std::vector<int> columnEdges(const TableBuild &t, int rows);
+    int mergeCells(QTextTable &table, const std::vector<std::vector<int>> &rights,
+                   const std::vector<std::vector<int>> &starts);
 
     QTextDocument &m_document;
     QTextCursor m_cursor;

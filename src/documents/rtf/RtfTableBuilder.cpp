@@ -10,6 +10,8 @@
 #include <QTextFrame>
 #include <QTextTable>
 
+#include <algorithm>
+
 namespace plinder::rtf {
 
 int DocumentBuilder::tableDepth(const State &st)
@@ -129,16 +131,33 @@ void DocumentBuilder::exitTable()
     int columns = 1;
     for (const CellSpan &c : t.cells)
         columns = std::max(columns, std::min(c.column + 1, int(MaxColumns)));
+    // Where each cell starts: its place in the row, or when rows end their
+    // cells at different edges, on the columns of all edges.
+    std::vector<std::vector<int>> starts(static_cast<std::size_t>(rows));
+    const std::vector<int> edges = columnEdges(t, rows);
+    if (!edges.empty())
+        columns = int(edges.size());
+    for (int r = 0; r < rows; ++r) {
+        std::vector<int> &at = starts[std::size_t(r)];
+        if (edges.empty()) {
+            for (int c = 0; c <= columns; ++c)
+                at.push_back(c);
+            continue;
+        }
+        at.push_back(0);
+        for (int right : t.rights[std::size_t(r)])
+            at.push_back(int(std::lower_bound(edges.begin(), edges.end(), right & RightMask) - edges.begin()) + 1);
+    }
 
     QTextTableFormat format;
     format.setCellPadding(2);
     format.setCellSpacing(0);
     format.setBorder(1);
     format.setBorderCollapse(true);
-    if (!t.rights.empty() && int(t.rights.front().size()) == columns) {
+    if (!edges.empty() || (!t.rights.empty() && int(t.rights.front().size()) == columns)) {
         QList<QTextLength> widths;
         int left = 0;
-        for (int right : t.rights.front()) {
+        for (int right : edges.empty() ? t.rights.front() : edges) {
             widths.append(QTextLength(QTextLength::FixedLength, std::max(1, (right & RightMask) - left) / 20.0));
             left = std::max(left, right & RightMask);
         }
@@ -148,7 +167,7 @@ void DocumentBuilder::exitTable()
     for (int r = 0; r < rows && r < int(t.rights.size()); ++r) {
         const std::vector<int> &rights = t.rights[std::size_t(r)];
         for (int c = 0; c < columns && c < int(rights.size()); ++c) {
-            QTextTableCell cell = table->cellAt(r, c);
+            QTextTableCell cell = table->cellAt(r, starts[std::size_t(r)][std::size_t(c)]);
             QTextCharFormat cf = cell.format();
             cf.setProperty(CellRight, rights[std::size_t(c)] & RightMask);
             cell.setFormat(cf);
@@ -162,7 +181,8 @@ void DocumentBuilder::exitTable()
     int atColumn = 0;
     std::vector<int> cellsInRow(std::size_t(rows), 0);
     for (const CellSpan &c : t.cells) {
-        const int column = std::min(c.column, columns - 1);
+        const int column = edges.empty() ? std::min(c.column, columns - 1)
+                                         : starts[std::size_t(c.row)][std::size_t(c.column)];
         cellsInRow[std::size_t(c.row)] = column + 1;
         const bool sameCell = c.row == atRow && column == atColumn && c.column != column;
         while (atRow < c.row || (atRow == c.row && atColumn < column)) {
@@ -174,9 +194,17 @@ void DocumentBuilder::exitTable()
         }
         copyBlocks(source, sourceNumber, c.firstBlock, c.lastBlock, !sameCell, c.hasTables);
     }
+    int merges = 0;
+    for (int r = 0; r < rows && !edges.empty() && merges < MaxMerges; ++r) {
+        const std::vector<int> &at = starts[std::size_t(r)];
+        for (std::size_t i = 0; i + 1 < at.size(); ++i) {
+            if (at[i + 1] - at[i] > 1 && merges++ < MaxMerges)
+                table->mergeCells(r, at[i], 1, at[i + 1] - at[i]);
+        }
+    }
+    merges += mergeCells(*table, t.rights, starts);
     // A row of fewer cells: its last cell spans the rest.
-    int merges = mergeCells(*table, t.rights);
-    for (int r = 0; r < rows && merges < MaxMerges; ++r) {
+    for (int r = 0; r < rows && edges.empty() && merges < MaxMerges; ++r) {
         const int n = cellsInRow[std::size_t(r)];
         if (n > 0 && n < columns) {
             table->mergeCells(r, n - 1, 1, columns - n + 1);
@@ -237,49 +265,82 @@ void DocumentBuilder::copyBlocks(QTextBlock &source, int &sourceNumber, int firs
     }
 }
 
-// Cells that their row definitions merge with the cell to the left or
-// above; only whole cells merge. Returns the merges made.
-int DocumentBuilder::mergeCells(QTextTable &table, const std::vector<std::vector<int>> &rights)
+// The right edges of all cells, when rows end their cells at different
+// edges and each row defines each of its cells; none otherwise.
+std::vector<int> DocumentBuilder::columnEdges(const TableBuild &t, int rows)
 {
-    const int rows = std::min(table.rows(), int(rights.size()));
-    const auto merged = [&](int r, int c, int flag) {
-        const std::vector<int> &row = rights[std::size_t(r)];
-        return c < int(row.size()) && (row[std::size_t(c)] & flag);
-    };
+    if (int(t.rights.size()) != rows || rows < 2)
+        return {};
+    std::vector<int> cells(std::size_t(rows), 0);
+    for (const CellSpan &c : t.cells)
+        cells[std::size_t(c.row)] = std::max(cells[std::size_t(c.row)], c.column + 1);
+    std::vector<int> edges;
+    bool differ = false;
+    for (int r = 0; r < rows; ++r) {
+        const std::vector<int> &rights = t.rights[std::size_t(r)];
+        if (int(rights.size()) != cells[std::size_t(r)])
+            return {};
+        for (std::size_t i = 0; i < rights.size(); ++i) {
+            if (i > 0 && (rights[i] & RightMask) <= (rights[i - 1] & RightMask))
+                return {};
+            if (r > 0 && (i >= t.rights[std::size_t(r - 1)].size()
+                          || (t.rights[std::size_t(r - 1)][i] & RightMask) != (rights[i] & RightMask)))
+                differ = true;
+            edges.push_back(rights[i] & RightMask);
+        }
+        differ = differ || (r > 0 && rights.size() != t.rights[std::size_t(r - 1)].size());
+    }
+    std::sort(edges.begin(), edges.end());
+    edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+    if (!differ || edges.size() > MaxColumns)
+        return {};
+    return edges;
+}
+
+// Cells that their row definitions merge with the cell to the left or
+// above; only whole cells merge. `starts` holds the column each cell of a
+// row starts at, and where the row ends. Returns the merges made.
+int DocumentBuilder::mergeCells(QTextTable &table, const std::vector<std::vector<int>> &rights,
+                                const std::vector<std::vector<int>> &starts)
+{
+    const int rows = std::min({table.rows(), int(rights.size()), int(starts.size())});
     int merges = 0;
     for (int r = 0; r < rows; ++r) {
-        for (int c = 0; c + 1 < table.columns() && merges < MaxMerges; ++c) {
-            int span = 1;
-            while (c + span < table.columns() && merged(r, c + span, MergedLeft))
-                ++span;
-            if (span > 1) {
-                table.mergeCells(r, c, 1, span);
+        const std::vector<int> &row = rights[std::size_t(r)];
+        const std::vector<int> &at = starts[std::size_t(r)];
+        const int cells = std::min(int(row.size()), int(at.size()) - 1);
+        for (int i = 0; i < cells && merges < MaxMerges; ++i) {
+            int last = i;
+            while (last + 1 < cells && (row[std::size_t(last + 1)] & MergedLeft))
+                ++last;
+            const int column = at[std::size_t(i)];
+            const int span = at[std::size_t(last + 1)] - column;
+            if (last > i && span > table.cellAt(r, column).columnSpan()) {
+                table.mergeCells(r, column, 1, span);
                 ++merges;
-                QTextTableCell cell = table.cellAt(r, c);
+                QTextTableCell cell = table.cellAt(r, column);
                 QTextCharFormat format = cell.format();
-                format.setProperty(CellRight, rights[std::size_t(r)][std::size_t(c + span - 1)] & RightMask);
+                format.setProperty(CellRight, row[std::size_t(last)] & RightMask);
                 cell.setFormat(format);
             }
-            c += span - 1;
+            i = last;
         }
     }
-    for (int c = 0; c < table.columns(); ++c) {
-        for (int r = 0; r + 1 < rows && merges < MaxMerges; ++r) {
-            const QTextTableCell top = table.cellAt(r, c);
-            if (top.column() != c || top.row() != r)
+    for (int r = 1; r < rows; ++r) {
+        const std::vector<int> &row = rights[std::size_t(r)];
+        const std::vector<int> &at = starts[std::size_t(r)];
+        const int cells = std::min(int(row.size()), int(at.size()) - 1);
+        for (int i = 0; i < cells && merges < MaxMerges; ++i) {
+            const int column = at[std::size_t(i)];
+            if (!(row[std::size_t(i)] & MergedUp) || column >= table.columns())
                 continue;
-            int span = 1;
-            while (r + span < rows && merged(r + span, c, MergedUp)) {
-                const QTextTableCell below = table.cellAt(r + span, c);
-                if (below.row() != r + span || below.column() != c || below.columnSpan() != top.columnSpan())
-                    break;
-                ++span;
-            }
-            if (span > 1) {
-                table.mergeCells(r, c, span, top.columnSpan());
-                ++merges;
-            }
-            r += span - 1;
+            const QTextTableCell top = table.cellAt(r - 1, column);
+            const QTextTableCell below = table.cellAt(r, column);
+            if (top.column() != column || below.column() != column || below.row() != r
+                || below.columnSpan() != top.columnSpan())
+                continue;
+            table.mergeCells(top.row(), column, r - top.row() + 1, top.columnSpan());
+            ++merges;
         }
     }
     return merges;
