@@ -79,9 +79,10 @@ private Q_SLOTS:
     void rangeWritesOnlyTheRange();
     void rangeEndsInsideLongRun();
     void tablesLongerThanUsual();
-    void nestedAndMergedTablesComeBack_data();
-    void nestedAndMergedTablesComeBack();
+    void nestedTablesComeBack_data();
+    void nestedTablesComeBack();
     void nestedTableMadeInTheEditor();
+    void verticallyMergedCellsKeepTheirPlace();
     void longColourTablesKeepTheirColours();
 };
 
@@ -496,7 +497,7 @@ void tst_RtfWriter::tablesLongerThanUsual()
     QCOMPARE(roundTrip(document), describeFull(document));
 }
 
-void tst_RtfWriter::nestedAndMergedTablesComeBack_data()
+void tst_RtfWriter::nestedTablesComeBack_data()
 {
     QTest::addColumn<QByteArray>("rtf");
     QTest::addColumn<QString>("tables");
@@ -513,31 +514,11 @@ void tst_RtfWriter::nestedAndMergedTablesComeBack_data()
                + R"(\pard\intbl\itap3 C\nestcell D\nestcell)" + props
                + R"(\pard\intbl\itap2\nestcell{\*\nesttableprops\nestrow}\pard\intbl out\cell\row})"
         << QStringLiteral("[\u00b6[two\u00b6[A|B/C|D]\u00b6]\u00b6out]");
-    // Cells after a vertically merged one keep their column.
-    QTest::newRow("merged cells")
-        << QByteArray(R"({\rtf1\trowd\clvmgf\cellx1000\cellx2000\cellx3000\intbl A\cell B\cell C\cell\row)"
-                      R"(\trowd\clvmrg\cellx1000\clmgf\cellx2000\clmrg\cellx3000\intbl\cell D\cell\cell\row)"
-                      R"(\trowd\clvmrg\cellx1000\cellx2000\cellx3000\intbl\cell E\cell F\cell\row})")
-        << QStringLiteral("[(3x1)A|B|C/(1x2)D/E|F]");
-    // Cells lie on the columns of all the rows' edges, as wide as they are.
-    QTest::newRow("rows on different edges")
-        << QByteArray(R"({\rtf1\trowd\clvmgf\cellx1000\cellx3000\intbl A\cell B\cell\row)"
-                      R"(\trowd\clvmrg\cellx1000\cellx2000\cellx3000\intbl\cell D\cell E\cell\row})")
-        << QStringLiteral("[(2x1)A|(1x2)B/D|E]");
-    QTest::newRow("merged last cell")
-        << QByteArray(R"({\rtf1\trowd\cellx1000\clvmgf\cellx2000\intbl A\cell B\cell\row)"
-                      R"(\trowd\cellx1000\clvmrg\cellx2000\intbl C\cell\cell\row})")
-        << QStringLiteral("[A|(2x1)B/C]");
-    QTest::newRow("merged cells in a table in a cell")
-        << QByteArray(R"({\rtf1\intbl\itap2 a\nestcell b\nestcell{\*\nesttableprops\trowd\cellx1\clvmgf\cellx2\nestrow})"
-                      R"(\itap2 c\nestcell\nestcell{\*\nesttableprops\trowd\cellx1\clvmrg\cellx2\nestrow})"
-                      R"(\pard\intbl\cell\row})")
-        << QStringLiteral("[\u00b6[a|(2x1)b/c]\u00b6]");
 }
 
 // Read, written and read again: the same tables, and the second writing the
 // same bytes as the first.
-void tst_RtfWriter::nestedAndMergedTablesComeBack()
+void tst_RtfWriter::nestedTablesComeBack()
 {
     QFETCH(QByteArray, rtf);
     QFETCH(QString, tables);
@@ -549,6 +530,36 @@ void tst_RtfWriter::nestedAndMergedTablesComeBack()
     QVERIFY(plinder::rtf::ReadRtf(written, back));
     QCOMPARE(plinder::test::describeTables(back), tables);
     QCOMPARE(plinder::rtf::WriteRtf(back), written);
+}
+
+// A cell merged down: the rows below keep a cell of their own where it lies,
+// so that the cells after it keep their columns.
+void tst_RtfWriter::verticallyMergedCellsKeepTheirPlace()
+{
+    QTextDocument document;
+    QTextTable *table = QTextCursor(&document).insertTable(3, 3);
+    const char *texts[3][3] = {{"A", "B", "C"}, {nullptr, "D", "E"}, {nullptr, "F", nullptr}};
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            if (texts[r][c])
+                table->cellAt(r, c).firstCursorPosition().insertText(QString::fromLatin1(texts[r][c]));
+    table->mergeCells(0, 0, 3, 1); // A down the first column
+    table->mergeCells(1, 2, 2, 1); // E down the last two rows
+    const QByteArray rtf = plinder::rtf::WriteRtf(document);
+    const QList<QByteArray> rows = rtf.split('\n');
+    QStringList definitions;
+    for (const QByteArray &line : rows)
+        if (line.startsWith("\\trowd"))
+            definitions.append(QString::fromLatin1(line.trimmed()));
+    QCOMPARE(definitions, (QStringList{
+                              QStringLiteral("\\trowd\\trgaph108\\clvmgf\\cellx3120\\cellx6240\\cellx9360"),
+                              QStringLiteral("\\trowd\\trgaph108\\clvmrg\\cellx3120\\cellx6240\\clvmgf\\cellx9360"),
+                              QStringLiteral("\\trowd\\trgaph108\\clvmrg\\cellx3120\\cellx6240\\clvmrg\\cellx9360"),
+                          }));
+    // Three cells in every row, the merged ones empty.
+    QCOMPARE(rtf.count("\\cell "), 9);
+    QVERIFY2(rtf.contains("\\pard\\intbl\\cell \n\\pard\\intbl D\\cell \n\\pard\\intbl E\\cell"), rtf.constData());
+    QVERIFY2(rtf.contains("\\pard\\intbl\\cell \n\\pard\\intbl F\\cell \n\\pard\\intbl\\cell \n\\row"), rtf.constData());
 }
 
 void tst_RtfWriter::nestedTableMadeInTheEditor()

@@ -47,11 +47,7 @@ private:
     static constexpr std::size_t MaxDepth = 1'000'000; // deeper groups share the innermost state
     static constexpr std::size_t MaxColumns = 63;       // as many as Word makes; more cells join the last one
     static constexpr int MaxMerges = 2000;              // each merge walks the whole table
-    static constexpr int MaxNesting = 8;
-    // A cell's merge flags share the int of its right edge (at most 31680).
-    static constexpr int MergedUp = 1 << 16;
-    static constexpr int MergedLeft = 1 << 17;
-    static constexpr int RightMask = 0xFFFF;                // tables in cells; deeper ones join the deepest cell
+    static constexpr int MaxNesting = 8;                // tables in cells; deeper ones join the deepest cell
 
     // What a group's text is for.
     enum class Dest : std::uint8_t {
@@ -218,9 +214,6 @@ private:
     void exitTable();
     void copyBlocks(QTextBlock &source, int &sourceNumber, int first, int last, bool intoCurrent, bool hasTables);
     void copyTable(const QTextTable &source);
-    static std::vector<int> columnEdges(const TableBuild &t, int rows);
-    int mergeCells(QTextTable &table, const std::vector<std::vector<int>> &rights,
-                   const std::vector<std::vector<int>> &starts);
 
     QTextDocument &m_document;
     QTextCursor m_cursor;
@@ -276,7 +269,6 @@ private:
     std::map<std::pair<int, int>, QTextList *> m_lists; // by \ls and \ilvl
     std::vector<int> m_cellRights;       // the row definition in effect
     std::vector<int> m_nestedRights;     // that of the table in a cell whose row ends next
-    int m_cellMerge = 0;                 // for the next \cellx
 };
 
 } // namespace plinder::rtf

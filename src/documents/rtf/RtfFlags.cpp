@@ -28,7 +28,6 @@ std::span<const KeywordEntry> FlagKeywords()
         {"qj", Flag::AlignJustify}, {"qd", Flag::AlignJustify},
         {"intbl", Flag::InTable},
         {"trowd", Flag::RowDefaults},
-        {"clvmrg", Flag::CellMergedUp}, {"clmrg", Flag::CellMergedLeft},
         {"ansi", Flag::Ansi},
         {"mac", Flag::Mac},
         {"pc", Flag::Pc},
@@ -57,10 +56,7 @@ void DocumentBuilder::flag(Flag id, bool on)
     case Flag::RowDefaults:
         if (st.dest == Dest::Body)
             (st.nestedRowProps ? m_nestedRights : m_cellRights).clear();
-        m_cellMerge = 0;
         break;
-    case Flag::CellMergedUp: m_cellMerge |= MergedUp; break;
-    case Flag::CellMergedLeft: m_cellMerge |= MergedLeft; break;
     case Flag::Ansi: setDocumentCodePage(1252); break;
     case Flag::Mac: setDocumentCodePage(10000); break;
     case Flag::Pc: setDocumentCodePage(437); break;

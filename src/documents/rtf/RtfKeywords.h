@@ -19,7 +19,6 @@ enum class Flag : std::uint8_t {
     Bold, Italic, Underline, Hidden, // toggles
     UnderlineNone, Plain, Pard, AlignLeft, AlignRight, AlignCenter, AlignJustify, InTable, RowDefaults,
     Ansi, Mac, Pc, Pca,
-    CellMergedUp, CellMergedLeft, // the cell joins the one above or to its left
 };
 
 enum class Value : std::uint8_t {

@@ -10,8 +10,6 @@
 #include <QTextFrame>
 #include <QTextTable>
 
-#include <algorithm>
-
 namespace plinder::rtf {
 
 int DocumentBuilder::tableDepth(const State &st)
@@ -131,35 +129,18 @@ void DocumentBuilder::exitTable()
     int columns = 1;
     for (const CellSpan &c : t.cells)
         columns = std::max(columns, std::min(c.column + 1, int(MaxColumns)));
-    // Where each cell starts: its place in the row, or when rows end their
-    // cells at different edges, on the columns of all edges.
-    std::vector<std::vector<int>> starts(static_cast<std::size_t>(rows));
-    const std::vector<int> edges = columnEdges(t, rows);
-    if (!edges.empty())
-        columns = int(edges.size());
-    for (int r = 0; r < rows; ++r) {
-        std::vector<int> &at = starts[std::size_t(r)];
-        if (edges.empty()) {
-            for (int c = 0; c <= columns; ++c)
-                at.push_back(c);
-            continue;
-        }
-        at.push_back(0);
-        for (int right : t.rights[std::size_t(r)])
-            at.push_back(int(std::lower_bound(edges.begin(), edges.end(), right & RightMask) - edges.begin()) + 1);
-    }
 
     QTextTableFormat format;
     format.setCellPadding(2);
     format.setCellSpacing(0);
     format.setBorder(1);
     format.setBorderCollapse(true);
-    if (!edges.empty() || (!t.rights.empty() && int(t.rights.front().size()) == columns)) {
+    if (!t.rights.empty() && int(t.rights.front().size()) == columns) {
         QList<QTextLength> widths;
         int left = 0;
-        for (int right : edges.empty() ? t.rights.front() : edges) {
-            widths.append(QTextLength(QTextLength::FixedLength, std::max(1, (right & RightMask) - left) / 20.0));
-            left = std::max(left, right & RightMask);
+        for (int right : t.rights.front()) {
+            widths.append(QTextLength(QTextLength::FixedLength, std::max(1, right - left) / 20.0));
+            left = std::max(left, right);
         }
         format.setColumnWidthConstraints(widths);
     }
@@ -167,9 +148,9 @@ void DocumentBuilder::exitTable()
     for (int r = 0; r < rows && r < int(t.rights.size()); ++r) {
         const std::vector<int> &rights = t.rights[std::size_t(r)];
         for (int c = 0; c < columns && c < int(rights.size()); ++c) {
-            QTextTableCell cell = table->cellAt(r, starts[std::size_t(r)][std::size_t(c)]);
+            QTextTableCell cell = table->cellAt(r, c);
             QTextCharFormat cf = cell.format();
-            cf.setProperty(CellRight, rights[std::size_t(c)] & RightMask);
+            cf.setProperty(CellRight, rights[std::size_t(c)]);
             cell.setFormat(cf);
         }
     }
@@ -181,8 +162,7 @@ void DocumentBuilder::exitTable()
     int atColumn = 0;
     std::vector<int> cellsInRow(std::size_t(rows), 0);
     for (const CellSpan &c : t.cells) {
-        const int column = edges.empty() ? std::min(c.column, columns - 1)
-                                         : starts[std::size_t(c.row)][std::size_t(c.column)];
+        const int column = std::min(c.column, columns - 1);
         cellsInRow[std::size_t(c.row)] = column + 1;
         const bool sameCell = c.row == atRow && column == atColumn && c.column != column;
         while (atRow < c.row || (atRow == c.row && atColumn < column)) {
@@ -194,17 +174,9 @@ void DocumentBuilder::exitTable()
         }
         copyBlocks(source, sourceNumber, c.firstBlock, c.lastBlock, !sameCell, c.hasTables);
     }
-    int merges = 0;
-    for (int r = 0; r < rows && !edges.empty() && merges < MaxMerges; ++r) {
-        const std::vector<int> &at = starts[std::size_t(r)];
-        for (std::size_t i = 0; i + 1 < at.size(); ++i) {
-            if (at[i + 1] - at[i] > 1 && merges++ < MaxMerges)
-                table->mergeCells(r, at[i], 1, at[i + 1] - at[i]);
-        }
-    }
-    merges += mergeCells(*table, t.rights, starts);
     // A row of fewer cells: its last cell spans the rest.
-    for (int r = 0; r < rows && edges.empty() && merges < MaxMerges; ++r) {
+    int merges = 0;
+    for (int r = 0; r < rows && merges < MaxMerges; ++r) {
         const int n = cellsInRow[std::size_t(r)];
         if (n > 0 && n < columns) {
             table->mergeCells(r, n - 1, 1, columns - n + 1);
@@ -263,87 +235,6 @@ void DocumentBuilder::copyBlocks(QTextBlock &source, int &sourceNumber, int firs
         ++sourceNumber;
         intoCurrent = false;
     }
-}
-
-// The right edges of all cells, when rows end their cells at different
-// edges and each row defines each of its cells; none otherwise.
-std::vector<int> DocumentBuilder::columnEdges(const TableBuild &t, int rows)
-{
-    if (int(t.rights.size()) != rows || rows < 2)
-        return {};
-    std::vector<int> cells(std::size_t(rows), 0);
-    for (const CellSpan &c : t.cells)
-        cells[std::size_t(c.row)] = std::max(cells[std::size_t(c.row)], c.column + 1);
-    std::vector<int> edges;
-    bool differ = false;
-    for (int r = 0; r < rows; ++r) {
-        const std::vector<int> &rights = t.rights[std::size_t(r)];
-        if (int(rights.size()) != cells[std::size_t(r)])
-            return {};
-        for (std::size_t i = 0; i < rights.size(); ++i) {
-            if (i > 0 && (rights[i] & RightMask) <= (rights[i - 1] & RightMask))
-                return {};
-            if (r > 0 && (i >= t.rights[std::size_t(r - 1)].size()
-                          || (t.rights[std::size_t(r - 1)][i] & RightMask) != (rights[i] & RightMask)))
-                differ = true;
-            edges.push_back(rights[i] & RightMask);
-        }
-        differ = differ || (r > 0 && rights.size() != t.rights[std::size_t(r - 1)].size());
-    }
-    std::sort(edges.begin(), edges.end());
-    edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
-    if (!differ || edges.size() > MaxColumns)
-        return {};
-    return edges;
-}
-
-// Cells that their row definitions merge with the cell to the left or
-// above; only whole cells merge. `starts` holds the column each cell of a
-// row starts at, and where the row ends. Returns the merges made.
-int DocumentBuilder::mergeCells(QTextTable &table, const std::vector<std::vector<int>> &rights,
-                                const std::vector<std::vector<int>> &starts)
-{
-    const int rows = std::min({table.rows(), int(rights.size()), int(starts.size())});
-    int merges = 0;
-    for (int r = 0; r < rows; ++r) {
-        const std::vector<int> &row = rights[std::size_t(r)];
-        const std::vector<int> &at = starts[std::size_t(r)];
-        const int cells = std::min(int(row.size()), int(at.size()) - 1);
-        for (int i = 0; i < cells && merges < MaxMerges; ++i) {
-            int last = i;
-            while (last + 1 < cells && (row[std::size_t(last + 1)] & MergedLeft))
-                ++last;
-            const int column = at[std::size_t(i)];
-            const int span = at[std::size_t(last + 1)] - column;
-            if (last > i && span > table.cellAt(r, column).columnSpan()) {
-                table.mergeCells(r, column, 1, span);
-                ++merges;
-                QTextTableCell cell = table.cellAt(r, column);
-                QTextCharFormat format = cell.format();
-                format.setProperty(CellRight, row[std::size_t(last)] & RightMask);
-                cell.setFormat(format);
-            }
-            i = last;
-        }
-    }
-    for (int r = 1; r < rows; ++r) {
-        const std::vector<int> &row = rights[std::size_t(r)];
-        const std::vector<int> &at = starts[std::size_t(r)];
-        const int cells = std::min(int(row.size()), int(at.size()) - 1);
-        for (int i = 0; i < cells && merges < MaxMerges; ++i) {
-            const int column = at[std::size_t(i)];
-            if (!(row[std::size_t(i)] & MergedUp) || column >= table.columns())
-                continue;
-            const QTextTableCell top = table.cellAt(r - 1, column);
-            const QTextTableCell below = table.cellAt(r, column);
-            if (top.column() != column || below.column() != column || below.row() != r
-                || below.columnSpan() != top.columnSpan())
-                continue;
-            table.mergeCells(top.row(), column, r - top.row() + 1, top.columnSpan());
-            ++merges;
-        }
-    }
-    return merges;
 }
 
 // A table of a scratch document, as it is, at the cursor; the cursor ends

@@ -5,7 +5,6 @@
 #include "documents/rtf/CodePage.h"
 
 #include <algorithm>
-#include <utility>
 
 namespace plinder::rtf {
 namespace {
@@ -83,7 +82,7 @@ void DocumentBuilder::value(Value id, bool hasParam, std::int64_t param)
     case Value::CellRight:
         if (std::vector<int> &rights = st.nestedRowProps ? m_nestedRights : m_cellRights;
             st.dest == Dest::Body && hasParam && rights.size() < MaxColumns)
-            rights.push_back(int(std::clamp<std::int64_t>(param, 0, 31680)) | std::exchange(m_cellMerge, 0));
+            rights.push_back(int(std::clamp<std::int64_t>(param, 0, 31680)));
         break;
     case Value::TableDepth:
         // One past the deepest table built: paragraphs of its cell.
