@@ -775,21 +775,6 @@ private:
         m_table = m_depth > 0 ? level().table : nullptr;
     }
 
-    // A cell that a cell to its left or above spans.
-    static bool covered(const QTextTable &table, int row, int column, const QTextTableCell &cell)
-    {
-        return (column > 0 && table.cellAt(row, column - 1) == cell)
-            || (row > 0 && table.cellAt(row - 1, column) == cell);
-    }
-
-    // The first column of a cell that the one above spans: readers want a
-    // cell of its own there.
-    static bool mergedWithAbove(const QTextTable &table, int row, int column, const QTextTableCell &cell)
-    {
-        return row > 0 && table.cellAt(row - 1, column) == cell
-            && (column == 0 || table.cellAt(row, column - 1) != cell);
-    }
-
     // The cells of the table entered, in document order, and where each
     // row's cells end. Each cell ends where the next begins: a cell asked
     // for its end searches the whole table.
@@ -807,18 +792,18 @@ private:
             t.rowEdges.push_back(int(t.edges.size()));
             int left = 0;
             int emptyCells = 0;
-            for (int c = 0; c < columns; ++c) {
+            // A cell spanning columns is one step; one that the cell above
+            // spans gets a place of its own: readers want an empty cell there.
+            for (int c = 0, span = 1; c < columns; c += span) {
                 const QTextTableCell cell = table.cellAt(r, c);
-                const bool mergedUp = mergedWithAbove(table, r, c, cell);
-                if (!mergedUp && covered(table, r, c, cell))
-                    continue;
+                const bool mergedUp = r > 0 && table.cellAt(r - 1, c) == cell;
                 if (mergedUp) {
                     ++emptyCells;
                 } else {
                     t.cells.push_back({r, cell.firstPosition(), 0, emptyCells});
                     emptyCells = 0;
                 }
-                int span = 1;
+                span = 1;
                 while (c + span < columns && table.cellAt(r, c + span) == cell)
                     ++span;
                 int right = cellRight(cell);
