@@ -70,7 +70,19 @@ void appendStructure(QByteArray &out, const QTextBlock &block)
     if (const QTextTable *table = QTextCursor(block).currentTable()) {
         const QTextTableCell cell = table->cellAt(block.position());
         out.append(", \"table\": {\"row\": ").append(QByteArray::number(cell.row()));
-        out.append(", \"column\": ").append(QByteArray::number(cell.column())).append('}');
+        out.append(", \"column\": ").append(QByteArray::number(cell.column()));
+        // A table in a cell: the cells around it, the outermost first.
+        QByteArray outer;
+        for (const QTextFrame *f = table->parentFrame(); f; f = f->parentFrame()) {
+            if (const auto *around = qobject_cast<const QTextTable *>(f)) {
+                const QTextTableCell c = around->cellAt(block.position());
+                outer.prepend("{\"row\": " + QByteArray::number(c.row()) + ", \"column\": "
+                              + QByteArray::number(c.column()) + (outer.isEmpty() ? "}" : "}, "));
+            }
+        }
+        if (!outer.isEmpty())
+            out.append(", \"outer\": [").append(outer).append(']');
+        out.append('}');
     }
     if (const QTextList *list = block.textList()) {
         out.append(", \"list\": {\"level\": ").append(QByteArray::number(list->format().indent() - 1));

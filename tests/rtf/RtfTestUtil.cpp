@@ -103,7 +103,50 @@ QString describe(const QTextDocument &document, bool full)
     return paragraphs.join(u'\n');
 }
 
+QString describeTable(const QTextTable &table);
+
+QString describeFrameContent(QTextFrame::iterator it)
+{
+    QStringList parts;
+    for (; !it.atEnd(); ++it) {
+        if (const auto *table = qobject_cast<const QTextTable *>(it.currentFrame()))
+            parts.append(describeTable(*table));
+        else if (!it.currentFrame())
+            parts.append(it.currentBlock().text());
+    }
+    return parts.join(QStringLiteral("\u00b6"));
+}
+
+QString describeTable(const QTextTable &table)
+{
+    QStringList rows;
+    for (int r = 0; r < table.rows(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < table.columns(); ++c) {
+            const QTextTableCell cell = table.cellAt(r, c);
+            if (cell.row() != r || cell.column() != c)
+                continue;
+            QString span;
+            if (cell.rowSpan() > 1 || cell.columnSpan() > 1)
+                span = QStringLiteral("(%1x%2)").arg(cell.rowSpan()).arg(cell.columnSpan());
+            cells.append(span + describeFrameContent(cell.begin()));
+        }
+        rows.append(cells.join(u'|'));
+    }
+    return u'[' + rows.join(u'/') + u']';
+}
+
 } // namespace
+
+QString describeTables(const QTextDocument &document)
+{
+    QStringList tables;
+    for (QTextFrame *frame : document.rootFrame()->childFrames()) {
+        if (const auto *table = qobject_cast<const QTextTable *>(frame))
+            tables.append(describeTable(*table));
+    }
+    return tables.join(u'\n');
+}
 
 QString describe(const QTextDocument &document)
 {

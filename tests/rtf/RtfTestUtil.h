@@ -17,6 +17,12 @@ QString describe(const QTextDocument &document);
 // "[b|Arial|12|#ff0000|#00ff00]". Unset values are left empty.
 QString describeFull(const QTextDocument &document);
 
+// The tables of the document, one a line, by their structure only:
+// "[a|b/c|d]" for two rows of two cells; paragraphs in a cell joined by "¶",
+// a table in a cell in brackets where it stands, a merged cell's span before
+// its text: "(2x1)a" for two rows and one column.
+QString describeTables(const QTextDocument &document);
+
 // Reads `rtf` with the RTF reader and describes the result.
 QString readAndDescribe(const QByteArray &rtf);
 

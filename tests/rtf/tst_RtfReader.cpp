@@ -8,6 +8,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextTable>
 
 using plinder::test::describe;
 using plinder::test::describeFull;
@@ -37,6 +38,10 @@ private Q_SLOTS:
     void destinations() { check(); }
     void tables_data();
     void tables() { check(); }
+    void nestedTables_data();
+    void nestedTables();
+    void nestingDeeperThanTheBound();
+    void deepNestingStaysBounded();
     void damagedInput_data();
     void damagedInput() { check(); }
     void plainText_data();
@@ -270,11 +275,93 @@ void tst_RtfReader::tables_data()
         << QByteArray(R"({\rtf1\intbl )") + QByteArray("x\\cell ").repeated(70) + QByteArray(R"(\row\pard})")
         << QStringLiteral("\n|") + QStringLiteral("x|").repeated(62) + QStringLiteral("x")
             + QStringLiteral("\u00b6x").repeated(7) + QStringLiteral("|\n");
-    row("nested cells flatten into the cell",
-        R"({\rtf1\intbl a\nestcell b\nestcell{\*\nesttableprops\nestrow}c\cell d\cell\row})", "\n|a\tb\tc|d|\n");
     row("formatting of cells", R"({\rtf1\intbl{\b A}\cell B\cell\row})", "\n|[b]A|B|\n");
     row("text after the last row", R"({\rtf1\intbl A\cell\row\pard B})", "\n|A|\nB");
     row("text after the last row that no cell ends", R"({\rtf1\intbl A\cell\row B\par\pard C})", "\n|A|\nB\nC");
+}
+
+void tst_RtfReader::nestedTables_data()
+{
+    columns();
+    // A table at the start of a cell has an empty paragraph before it, as
+    // every table has; the paragraph after it ends the outer cell.
+    const char *props = R"({\*\nesttableprops\trowd\cellx1000\cellx2000\nestrow}{\nonesttables x\par})";
+    QTest::newRow("table in a cell")
+        << QByteArray(R"({\rtf1\pard\intbl A\cell\pard\intbl\itap2 x\nestcell y\nestcell)") + props
+               + R"(\pard\intbl\itap1\cell\row})"
+        << QStringLiteral("[A|\u00b6[x|y]\u00b6]");
+    QTest::newRow("two rows, text around the table")
+        << QByteArray(R"({\rtf1\pard\intbl before\par\pard\intbl\itap2 a\nestcell b\nestcell)") + props
+               + R"(\pard\intbl\itap2 c\nestcell d\nestcell)" + props + R"(\pard\intbl after\cell\row})"
+        << QStringLiteral("[before\u00b6[a|b/c|d]\u00b6after]");
+    QTest::newRow("three deep") << QByteArray(R"({\rtf1\pard\intbl\itap2 two\par\pard\intbl\itap3 A\nestcell)"
+                                              R"({\*\nesttableprops\nestrow}\pard\intbl\itap2 \nestcell)"
+                                              R"({\*\nesttableprops\nestrow}\pard\intbl out\cell\row})")
+                                << QStringLiteral("[\u00b6[two\u00b6[A]\u00b6]\u00b6out]");
+    // Word's older output: cells of the inner table without \itap.
+    QTest::newRow("nestcell without itap")
+        << QByteArray(R"({\rtf1\intbl a\nestcell b\nestcell{\*\nesttableprops\nestrow}c\cell d\cell\row})")
+        << QStringLiteral("[\u00b6[a|b]\u00b6c|d]");
+    // As in an outer table, text belongs to an open row until it ends.
+    QTest::newRow("row of the inner table left open")
+        << QByteArray(R"({\rtf1\intbl\itap2 x\nestcell\pard\intbl y\cell\row})")
+        << QStringLiteral("[\u00b6[x|y]\u00b6]");
+    QTest::newRow("short inner row spans the rest")
+        << QByteArray(R"({\rtf1\intbl\itap2 a\nestcell b\nestcell{\*\nesttableprops\nestrow})"
+                      R"(\itap2 c\nestcell{\*\nesttableprops\nestrow}\pard\intbl\cell\row})")
+        << QStringLiteral("[\u00b6[a|b/(1x2)c]\u00b6]");
+    // The inner row's definition is not the outer row's.
+    QTest::newRow("inner row definition")
+        << QByteArray(R"({\rtf1\trowd\cellx5000\cellx9000\intbl\itap2 a\nestcell{\*\nesttableprops\trowd\cellx700)"
+                      R"(\nestrow}\pard\intbl\cell z\cell\row})")
+        << QStringLiteral("[\u00b6[a]\u00b6|z]");
+    QTest::newRow("fallback text is not read") << QByteArray(R"({\rtf1\intbl\itap2 a\nestcell)") + props
+                                                      + R"(\pard\intbl\cell\row\pard end})"
+                                               << QStringLiteral("[\u00b6[a]\u00b6]");
+}
+
+void tst_RtfReader::nestedTables()
+{
+    QFETCH(QByteArray, rtf);
+    QFETCH(QString, expected);
+    QTextDocument document;
+    QVERIFY(plinder::rtf::ReadRtf(rtf, document));
+    QCOMPARE(plinder::test::describeTables(document), expected);
+}
+
+// Tables nested past the bound: their cells are paragraphs of the deepest
+// cell built, none lost.
+void tst_RtfReader::nestingDeeperThanTheBound()
+{
+    QTextDocument document;
+    QVERIFY(plinder::rtf::ReadRtf(R"({\rtf1\intbl\itap12 a\nestcell b\nestcell{\*\nesttableprops\nestrow})"
+                                  R"(\pard\intbl\itap8 c\nestcell{\*\nesttableprops\nestrow}\pard\intbl\cell\row})",
+                                  document));
+    const QString open = QStringLiteral("[\u00b6").repeated(7);
+    const QString close = QStringLiteral("\u00b6]").repeated(7);
+    QCOMPARE(plinder::test::describeTables(document), open + QStringLiteral("[a\u00b6b\u00b6c]") + close);
+}
+
+// Cells that step one table deeper each, over and over: the tables stay
+// within the bound and every cell's text is there.
+void tst_RtfReader::deepNestingStaysBounded()
+{
+    QByteArray stairs;
+    for (int depth = 2; depth <= 12; ++depth)
+        stairs += "\\pard\\intbl\\itap" + QByteArray::number(depth) + " x\\nestcell ";
+    stairs += "\\pard\\intbl x\\cell\\row ";
+    const int repeats = 2000;
+    QTextDocument document;
+    QVERIFY(plinder::rtf::ReadRtf("{\\rtf1 " + stairs.repeated(repeats) + "}", document));
+    QCOMPARE(document.toPlainText().count(u'x'), 12 * repeats);
+    int deepest = 0;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        int depth = 0;
+        for (const QTextFrame *f = QTextCursor(block).currentFrame(); f; f = f->parentFrame())
+            depth += qobject_cast<const QTextTable *>(f) != nullptr;
+        deepest = std::max(deepest, depth);
+    }
+    QCOMPARE(deepest, 8);
 }
 
 void tst_RtfReader::damagedInput_data()

@@ -5,6 +5,7 @@
 #include "documents/rtf/RtfReader.h"
 #include "documents/rtf/RtfWriter.h"
 
+#include <QRect>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include <QTextDocument>
 #include <QTextFormat>
 #include <QTextList>
+#include <QTextTable>
 
 using plinder::test::describe;
 using plinder::test::describeFull;
@@ -84,6 +86,12 @@ private Q_SLOTS:
     void tablesWrittenAndReadBack_data();
     void tablesWrittenAndReadBack();
     void rangeStartsInsideTable();
+    void nestedTablesComeBack_data();
+    void nestedTablesComeBack();
+    void nestedTableMadeInTheEditor();
+    void verticallyMergedCellsKeepTheirPlace();
+    void rowsOfOnlyMergedCellsAreWritten_data();
+    void rowsOfOnlyMergedCellsAreWritten();
     void longColourTablesKeepTheirColours();
 };
 
@@ -678,6 +686,133 @@ void tst_RtfWriter::rangeStartsInsideTable()
     QTextDocument back;
     QVERIFY(plinder::rtf::ReadRtfFragment(rtf, back));
     QCOMPARE(back.toPlainText().remove(QChar::ParagraphSeparator).remove(u'\n'), QStringLiteral("BCDafter"));
+}
+
+void tst_RtfWriter::nestedTablesComeBack_data()
+{
+    QTest::addColumn<QByteArray>("rtf");
+    QTest::addColumn<QString>("tables");
+    const QByteArray props = R"({\*\nesttableprops\trowd\cellx1000\cellx2000\nestrow})";
+    QTest::newRow("table in a cell") << QByteArray(R"({\rtf1\intbl A\cell\pard\intbl\itap2 x\nestcell y\nestcell)")
+                                            + props + R"(\pard\intbl\cell\row})"
+                                     << QStringLiteral("[A|\u00b6[x|y]\u00b6]");
+    QTest::newRow("paragraphs around, empty ones too")
+        << QByteArray(R"({\rtf1\intbl a\par\par\pard\intbl\itap2 x\nestcell)") + props
+               + R"(\pard\intbl\par b\par\cell\row})"
+        << QStringLiteral("[a\u00b6\u00b6[x]\u00b6\u00b6b]");
+    QTest::newRow("three deep, two rows inside")
+        << QByteArray(R"({\rtf1\intbl\itap2 two\par\pard\intbl\itap3 A\nestcell B\nestcell)") + props
+               + R"(\pard\intbl\itap3 C\nestcell D\nestcell)" + props
+               + R"(\pard\intbl\itap2\nestcell{\*\nesttableprops\nestrow}\pard\intbl out\cell\row})"
+        << QStringLiteral("[\u00b6[two\u00b6[A|B/C|D]\u00b6]\u00b6out]");
+}
+
+// Read, written and read again: the same tables, and the second writing the
+// same bytes as the first.
+void tst_RtfWriter::nestedTablesComeBack()
+{
+    QFETCH(QByteArray, rtf);
+    QFETCH(QString, tables);
+    QTextDocument document;
+    QVERIFY(plinder::rtf::ReadRtf(rtf, document));
+    QCOMPARE(plinder::test::describeTables(document), tables);
+    const QByteArray written = plinder::rtf::WriteRtf(document);
+    QTextDocument back;
+    QVERIFY(plinder::rtf::ReadRtf(written, back));
+    QCOMPARE(plinder::test::describeTables(back), tables);
+    QCOMPARE(plinder::rtf::WriteRtf(back), written);
+}
+
+// A cell merged down: the rows below keep a cell of their own where it lies,
+// so that the cells after it keep their columns.
+void tst_RtfWriter::verticallyMergedCellsKeepTheirPlace()
+{
+    QTextDocument document;
+    QTextTable *table = QTextCursor(&document).insertTable(3, 3);
+    const char *texts[3][3] = {{"A", "B", "C"}, {nullptr, "D", "E"}, {nullptr, "F", nullptr}};
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            if (texts[r][c])
+                table->cellAt(r, c).firstCursorPosition().insertText(QString::fromLatin1(texts[r][c]));
+    table->mergeCells(0, 0, 3, 1); // A down the first column
+    table->mergeCells(1, 2, 2, 1); // E down the last two rows
+    const QByteArray rtf = plinder::rtf::WriteRtf(document);
+    const QList<QByteArray> rows = rtf.split('\n');
+    QStringList definitions;
+    for (const QByteArray &line : rows)
+        if (line.startsWith("\\trowd"))
+            definitions.append(QString::fromLatin1(line.trimmed()));
+    QCOMPARE(definitions, (QStringList{
+                              QStringLiteral("\\trowd\\trgaph108\\clvmgf\\cellx3120\\cellx6240\\cellx9360"),
+                              QStringLiteral("\\trowd\\trgaph108\\clvmrg\\cellx3120\\cellx6240\\clvmgf\\cellx9360"),
+                              QStringLiteral("\\trowd\\trgaph108\\clvmrg\\cellx3120\\cellx6240\\clvmrg\\cellx9360"),
+                          }));
+    // Three cells in every row, the merged ones empty.
+    QCOMPARE(rtf.count("\\cell "), 9);
+    QVERIFY2(rtf.contains("\\pard\\intbl\\cell \n\\pard\\intbl D\\cell \n\\pard\\intbl E\\cell"), rtf.constData());
+    QVERIFY2(rtf.contains("\\pard\\intbl\\cell \n\\pard\\intbl F\\cell \n\\pard\\intbl\\cell \n\\row"), rtf.constData());
+}
+
+void tst_RtfWriter::rowsOfOnlyMergedCellsAreWritten_data()
+{
+    QTest::addColumn<int>("columns");
+    QTest::addColumn<QRect>("merge"); // columns across, rows down
+    QTest::addColumn<int>("cellMarks");
+    QTest::newRow("a row inside a merged block") << 2 << QRect(0, 0, 2, 2) << 4;
+    QTest::newRow("the last row") << 2 << QRect(0, 1, 2, 2) << 4;
+    QTest::newRow("a column merged all the way down") << 1 << QRect(0, 0, 1, 3) << 3;
+}
+
+// Every row of three goes out, also those with no cell of their own left,
+// and comes back as a row.
+void tst_RtfWriter::rowsOfOnlyMergedCellsAreWritten()
+{
+    QFETCH(int, columns);
+    QFETCH(QRect, merge);
+    QFETCH(int, cellMarks);
+    QTextDocument document;
+    QTextTable *table = QTextCursor(&document).insertTable(3, columns);
+    table->cellAt(0, 0).firstCursorPosition().insertText(QStringLiteral("A"));
+    table->mergeCells(merge.y(), merge.x(), merge.height(), merge.width());
+    const QByteArray rtf = plinder::rtf::WriteRtf(document);
+    QCOMPARE(rtf.count("\\trowd"), 3);
+    QCOMPARE(rtf.count("\\row"), 3);
+    QCOMPARE(rtf.count("\\cell "), cellMarks);
+    QCOMPARE(rtf.count("\\clvmgf"), 1);
+    QTextDocument back;
+    QVERIFY(plinder::rtf::ReadRtf(rtf, back));
+    QTextTable *read = QTextCursor(back.firstBlock()).currentTable();
+    if (!read)
+        read = QTextCursor(back.firstBlock().next()).currentTable();
+    QVERIFY(read);
+    QCOMPARE(read->rows(), 3);
+}
+
+void tst_RtfWriter::nestedTableMadeInTheEditor()
+{
+    QTextDocument document;
+    QTextCursor cursor(&document);
+    QTextTable *outer = cursor.insertTable(1, 2);
+    outer->cellAt(0, 0).firstCursorPosition().insertText(QStringLiteral("left"));
+    cursor = outer->cellAt(0, 1).firstCursorPosition();
+    cursor.insertText(QStringLiteral("above"));
+    QTextTable *inner = cursor.insertTable(2, 2);
+    inner->cellAt(0, 0).firstCursorPosition().insertText(QStringLiteral("a"));
+    inner->cellAt(1, 1).firstCursorPosition().insertText(QStringLiteral("d"));
+    const QString tables = plinder::test::describeTables(document);
+    QCOMPARE(tables, QStringLiteral("[left|above\u00b6[a|/|d]\u00b6]"));
+
+    const QByteArray rtf = plinder::rtf::WriteRtf(document);
+    // Each inner cell is a paragraph at depth 2; each inner row ends with its
+    // definition, and a paragraph for readers without tables in cells.
+    QCOMPARE(rtf.count("\\itap2"), 4);
+    QCOMPARE(rtf.count("\\nestcell"), 4);
+    QCOMPARE(rtf.count("{\\*\\nesttableprops\\trowd"), 2);
+    QCOMPARE(rtf.count("\\nestrow}{\\nonesttables\\par}"), 2);
+    QCOMPARE(rtf.count("\\row"), 1);
+    QTextDocument back;
+    QVERIFY(plinder::rtf::ReadRtf(rtf, back));
+    QCOMPARE(plinder::test::describeTables(back), tables);
 }
 
 void tst_RtfWriter::longColourTablesKeepTheirColours()

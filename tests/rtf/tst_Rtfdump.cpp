@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -16,6 +17,12 @@ using Result = plinder::test::ProcessResult;
 Result rtfdump(const QStringList &args)
 {
     return plinder::test::runProcess(qEnvironmentVariable("PLINDER_RTFDUMP"), args);
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
 } // namespace
@@ -63,15 +70,12 @@ private Q_SLOTS:
     void printsTablesListsLinksAndKeptGroups()
     {
         const QString path = m_dir.filePath(QStringLiteral("structure.rtf"));
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(R"({\rtf1{\stylesheet{\s0 Normal;}})"
-                R"({\*\listtable{\list{\listlevel\levelnfc23}{\listlevel\levelnfc0}\listid3}})"
-                R"({\*\listoverridetable{\listoverride\listid3\ls1}})"
-                R"({\header H}\ls1\ilvl1 item\par\pard)"
-                R"({\field{\*\fldinst HYPERLINK "http://x.org/"}{\fldrslt link}}\par)"
-                R"(\trowd\cellx100\cellx200\intbl A\cell B\cell\row\pard end\par})");
-        f.close();
+        QVERIFY(writeFile(path, R"({\rtf1{\stylesheet{\s0 Normal;}})"
+                                R"({\*\listtable{\list{\listlevel\levelnfc23}{\listlevel\levelnfc0}\listid3}})"
+                                R"({\*\listoverridetable{\listoverride\listid3\ls1}})"
+                                R"({\header H}\ls1\ilvl1 item\par\pard)"
+                                R"({\field{\*\fldinst HYPERLINK "http://x.org/"}{\fldrslt link}}\par)"
+                                R"(\trowd\cellx100\cellx200\intbl A\cell B\cell\row\pard end\par})"));
         const Result r = rtfdump({path});
         QCOMPARE(r.exitCode, 0);
         QJsonParseError error;
@@ -90,6 +94,30 @@ private Q_SLOTS:
         QCOMPARE(json.value(QStringLiteral("documentGroups")).toArray().toVariantList(),
                  (QVariantList{QStringLiteral("stylesheet"), QStringLiteral("listtable"),
                                QStringLiteral("listoverridetable")}));
+    }
+
+    // A cell of a table in a cell names the cells around it, the outermost first.
+    void printsTheCellsAroundNestedCells()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("nested.rtf"));
+        QVERIFY(writeFile(path, R"({\rtf1\intbl A\cell\pard\intbl\itap2 x\par\pard\intbl\itap3 y\nestcell z\nestcell)"
+                                R"({\*\nesttableprops\nestrow}\pard\intbl\itap2\nestcell{\*\nesttableprops\nestrow})"
+                                R"(\pard\intbl\cell\row})"));
+        const Result r = rtfdump({path});
+        QCOMPARE(r.exitCode, 0);
+        const QJsonArray paragraphs =
+            QJsonDocument::fromJson(r.out).object().value(QStringLiteral("paragraphs")).toArray();
+        QMap<QString, QByteArray> cells;
+        for (const QJsonValue &p : paragraphs) {
+            const QJsonObject o = p.toObject();
+            if (!o.value(QStringLiteral("text")).toString().isEmpty())
+                cells.insert(o.value(QStringLiteral("text")).toString(),
+                             QJsonDocument(o.value(QStringLiteral("table")).toObject()).toJson(QJsonDocument::Compact));
+        }
+        QCOMPARE(cells.value(QStringLiteral("A")), QByteArray(R"({"column":0,"row":0})"));
+        QCOMPARE(cells.value(QStringLiteral("x")), QByteArray(R"({"column":0,"outer":[{"column":1,"row":0}],"row":0})"));
+        QCOMPARE(cells.value(QStringLiteral("z")),
+                 QByteArray(R"({"column":1,"outer":[{"column":1,"row":0},{"column":0,"row":0}],"row":0})"));
     }
 
     void convertWritesRtfThatReadsTheSame()

@@ -35,7 +35,7 @@ std::span<const KeywordEntry> DestinationKeywords()
         {"list", D::Skip}, {"listoverride", D::Skip}, {"listlevel", D::Skip}, {"listname", D::Skip},
         {"leveltext", D::Skip}, {"levelnumbers", D::Skip}, {"listpicture", D::Skip}, {"pgdsc", D::Skip},
         {"pnseclvl", D::Skip}, {"pntxta", D::Skip}, {"pntxtb", D::Skip}, {"nonesttables", D::Skip},
-        {"nesttableprops", D::Skip}, {"mmath", D::Skip}, {"fname", D::Skip}, {"falt", D::Skip},
+        {"nesttableprops", D::NestedRowProps}, {"mmath", D::Skip}, {"fname", D::Skip}, {"falt", D::Skip},
         {"panose", D::Skip}, {"fontemb", D::Skip}, {"fontfile", D::Skip}, {"blipuid", D::Skip},
         {"picprop", D::Skip}, {"sp", D::Skip}, {"sn", D::Skip}, {"sv", D::Skip}, {"expandedcolortbl", D::Skip},
         {"datafield", D::Skip}, {"private", D::Skip}, {"comment", D::Skip}, {"keywords", D::Skip},
@@ -110,6 +110,7 @@ void DocumentBuilder::destination(Destination id)
             st.dest = Dest::Skip;
         break;
     case Destination::Inherit: break;
+    case Destination::NestedRowProps: st.nestedRowProps = true; break;
     case Destination::ListText:
         // The number or bullet a list shows, for readers without lists: made
         // again from the list, and no text where there is no list either.

@@ -423,10 +423,8 @@ void DocumentBuilder::prepareBody(const State &st)
 {
     if (!m_hidden.isEmpty())
         flushHidden();
-    if (m_table && !st.para.inTable && m_table->column == 0)
-        exitTable();
-    else if (!m_table && st.para.inTable)
-        enterTable(false);
+    if (const int depth = tableDepth(st); depth != openTables())
+        syncTables(depth, false, false);
     if (m_needBlock)
         newBlock(st);
     reserveText(1);
@@ -450,9 +448,10 @@ void DocumentBuilder::paragraph()
         return;
     if (!m_hidden.isEmpty())
         flushHidden();
-    // Cells not marked as in a table belong to it until their row ends.
-    if (m_table && !st.para.inTable && m_table->column == 0)
-        exitTable();
+    // Cells not marked as in a table belong to it until their row ends; an
+    // empty paragraph opens a table in a cell but not a table of its own.
+    if (const int depth = tableDepth(st); depth < openTables() || (m_table && depth > openTables()))
+        syncTables(depth, false, false);
     if (m_needBlock)
         newBlock(st);
     flushRun();
@@ -514,7 +513,7 @@ void DocumentBuilder::finish()
     if (!m_hidden.isEmpty())
         flushHidden();
     flushRun();
-    if (m_table)
+    while (m_table)
         exitTable();
     keepDocumentTables();
     if (m_needBlock) {

@@ -22,6 +22,7 @@
 #include <vector>
 
 class QTextList;
+class QTextTable;
 
 namespace plinder::rtf {
 
@@ -46,6 +47,7 @@ private:
     static constexpr std::size_t MaxDepth = 1'000'000; // deeper groups share the innermost state
     static constexpr std::size_t MaxColumns = 63;       // as many as Word makes; more cells join the last one
     static constexpr int MaxMerges = 2000;              // each merge walks the whole table
+    static constexpr int MaxNesting = 8;                // tables in cells; deeper ones join the deepest cell
 
     // What a group's text is for.
     enum class Dest : std::uint8_t {
@@ -97,6 +99,7 @@ private:
     struct ParaProps {
         std::uint8_t align = 0;     // a ParagraphAlignment
         bool inTable = false;
+        std::int8_t itap = -1;      // \itap: how deep in tables; -1: as \intbl says
         std::uint8_t listLevel = 0; // \ilvl
         std::int32_t list = -1;     // \ls; -1: no list
         std::int8_t legacy = -1;    // the number kind of an old-style {\*\pn} item; -1: none
@@ -114,6 +117,7 @@ private:
         qsizetype openMark = 0;                    // the text built when it opened
         qsizetype hiddenMark = 0;                  // the hidden text gathered when it opened
         std::uint64_t markCount = 0;               // the paragraph and cell marks read when it opened
+        bool nestedRowProps = false;               // \trowd and \cellx define a row of a table in a cell
     };
     struct Font {
         QString family;
@@ -153,9 +157,11 @@ private:
         int column;
         int firstBlock; // blocks of the scratch document
         int lastBlock;
+        bool hasTables; // a table in a cell is among the blocks
     };
     struct TableBuild {
         QTextDocument scratch;
+        QTextCursor editBlock; // open while cells are added: each table added would walk all the others
         QTextCursor mainCursor;
         std::vector<CellSpan> cells;
         std::vector<std::vector<int>> rights; // \cellx of each row
@@ -164,6 +170,7 @@ private:
         int block = 0;     // the scratch block being written
         int cellStart = 0; // the first block of the open cell
         std::map<std::pair<int, int>, QTextList *> lists; // of the scratch document, as m_lists
+        bool cellHasTables = false;
     };
 
     // tokens
@@ -229,11 +236,15 @@ private:
     void finish();
 
     // tables
+    static int tableDepth(const State &st);
+    int openTables() const { return int(m_tables.size()); }
     void enterTable(bool fromCell);
-    void endCell(const State &st);
-    void endRow();
+    void syncTables(int depth, bool closeOpenRows, bool fromCell);
+    void endCell(const State &st, int depth);
+    void endRow(const std::vector<int> &rights);
     void exitTable();
-    void copyBlocks(QTextBlock &source, int &sourceNumber, int first, int last, bool intoCurrent);
+    void copyBlocks(QTextBlock &source, int &sourceNumber, int first, int last, bool intoCurrent, bool hasTables);
+    void copyTable(const QTextTable &source);
 
     QTextDocument &m_document;
     QTextCursor m_cursor;
@@ -286,12 +297,14 @@ private:
     std::uint8_t m_lastAlign = 0;
     bool m_blockHasText = false;
     bool m_needBlock = false;
-    std::unique_ptr<TableBuild> m_table; // the table being read, if any
+    std::vector<std::unique_ptr<TableBuild>> m_tables; // the tables being read, each in a cell of the one before
+    TableBuild *m_table = nullptr;                     // the innermost of them
     std::uint64_t m_marks = 0;           // paragraph, cell and row marks read so far
     std::map<std::pair<int, int>, QTextList *> m_lists; // by \ls and \ilvl
     std::vector<int> m_cellRights;       // the row definition in effect
     std::unordered_map<const QTextList *, QTextList *> m_cellLists; // a table's scratch lists: their copies
     ParaProps m_finalPara;               // of the root group when it closed
+    std::vector<int> m_nestedRights;     // that of the table in a cell whose row ends next
 };
 
 } // namespace plinder::rtf

@@ -70,7 +70,7 @@ void DocumentBuilder::flag(Flag id, bool on)
     case Flag::InTable: st.para.inTable = true; break;
     case Flag::RowDefaults:
         if (st.dest == Dest::Body)
-            m_cellRights.clear();
+            (st.nestedRowProps ? m_nestedRights : m_cellRights).clear();
         break;
     case Flag::Ansi: setDocumentCodePage(1252); break;
     case Flag::Mac: setDocumentCodePage(10000); break;

@@ -25,7 +25,7 @@ enum class Flag : std::uint8_t {
 };
 
 enum class Value : std::uint8_t {
-    Font, FontSize, Foreground, Background, ListOverride, ListLevel, CellRight, Unicode, UnicodeSkip, AnsiCpg,
+    Font, FontSize, Foreground, Background, ListOverride, ListLevel, CellRight, TableDepth, Unicode, UnicodeSkip, AnsiCpg,
     DefaultFont, FontCharset, FontCodePage, Red, Green, Blue, AssociatedFont, AssociatedFontSize,
     ParagraphStyle,
 };
@@ -39,6 +39,7 @@ enum class Destination : std::uint8_t {
     Field, FieldInstruction, Result,
     Inherit,      // text of the group around it
     ListText, AnsiTwin, LegacyNumbering,
+    NestedRowProps, // the row definition of a table in a cell
 };
 
 enum class Symbol : std::uint8_t {

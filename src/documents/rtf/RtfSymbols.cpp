@@ -45,20 +45,30 @@ void DocumentBuilder::symbol(Symbol id, char16_t ch)
     case Symbol::Character: character(ch); break;
     case Symbol::Cell:
         if (st.dest == Dest::Body && !afterRoot())
-            endCell(st);
+            endCell(st, 1);
         break;
     case Symbol::Row:
         if (st.dest == Dest::Body && !afterRoot()) {
-            if (m_table)
-                endRow();
-            else
+            if (m_table) {
+                syncTables(1, true, false);
+                endRow(m_cellRights);
+            } else
                 paragraph(); // a row with no cell is an empty paragraph
         }
         break;
-    // Tables inside cells are not built: their cells are tab-separated and
-    // their rows paragraphs of the outer cell.
-    case Symbol::NestedCell: character(u'\t'); break;
-    case Symbol::NestedRow: character(0x2029); break;
+    // Cells deeper than the tables built are paragraphs of the deepest cell.
+    case Symbol::NestedCell:
+        if (st.dest == Dest::Body && !afterRoot()) {
+            if (tableDepth(st) > MaxNesting)
+                paragraph();
+            else
+                endCell(st, std::max(2, tableDepth(st)));
+        }
+        break;
+    case Symbol::NestedRow:
+        if (st.dest == Dest::Body && !afterRoot() && openTables() >= 2 && tableDepth(st) <= MaxNesting)
+            endRow(m_nestedRights);
+        break;
     case Symbol::NoteMark:
         if (st.dest == Dest::Body)
             insertKept(QByteArrayLiteral("\\chftn "));

@@ -1,21 +1,43 @@
 // Tables: cells gather in a scratch document and become one QTextTable
-// when the table ends.
+// when the table ends. A table in a cell gathers in a scratch document of
+// its own and becomes a table in its outer table's scratch document.
 
 #include "documents/rtf/RtfDocumentBuilder.h"
 
 #include "documents/CharAttributes.h"
 #include "documents/rtf/RtfKept.h"
 
+#include <QTextFrame>
 #include <QTextList>
 #include <QTextTable>
 
 namespace plinder::rtf {
+
+int DocumentBuilder::tableDepth(const State &st)
+{
+    if (st.para.itap > 0)
+        return st.para.itap;
+    return st.para.inTable ? 1 : 0;
+}
+
+// Opens and closes tables until `depth` are open. A table whose row is still
+// open keeps the text of shallower paragraphs unless `closeOpenRows`.
+void DocumentBuilder::syncTables(int depth, bool closeOpenRows, bool fromCell)
+{
+    depth = std::min(depth, int(MaxNesting));
+    while (openTables() > depth && (closeOpenRows || m_table->column == 0))
+        exitTable();
+    while (openTables() < depth)
+        enterTable(fromCell);
+}
 
 void DocumentBuilder::enterTable(bool fromCell)
 {
     flushRun();
     auto table = std::make_unique<TableBuild>();
     table->scratch.setUndoRedoEnabled(false);
+    table->editBlock = QTextCursor(&table->scratch);
+    table->editBlock.beginEditBlock();
     table->mainCursor = m_cursor;
     QTextCursor scratch(&table->scratch);
     if (fromCell && !m_needBlock && m_blockHasText) {
@@ -28,11 +50,18 @@ void DocumentBuilder::enterTable(bool fromCell)
         move.setPosition(block.position());
         move.setPosition(block.position() + block.length() - 1, QTextCursor::KeepAnchor);
         move.removeSelectedText();
-        if (move.position() > 0)
+        const bool joins = m_table ? block.blockNumber() > m_table->cellStart : move.position() > 0;
+        if (joins) {
             move.deletePreviousChar(); // the table goes where the paragraph was
+            if (m_table)
+                --m_table->block;
+        }
         table->mainCursor = move;
     }
-    m_table = std::move(table);
+    if (m_table)
+        m_table->cellHasTables = true;
+    m_tables.push_back(std::move(table));
+    m_table = m_tables.back().get();
     m_cursor = scratch;
     m_needBlock = false;
     m_blockAlign = 0;
@@ -40,41 +69,47 @@ void DocumentBuilder::enterTable(bool fromCell)
     m_runKey = FormatKey();
 }
 
-void DocumentBuilder::endCell(const State &st)
+// Ends the cell of the table `depth` deep.
+void DocumentBuilder::endCell(const State &st, int depth)
 {
     ++m_marks;
     m_decoder.flush();
     if (!m_hidden.isEmpty())
         flushHidden();
-    if (!m_table)
-        enterTable(true);
+    syncTables(depth, true, true);
     m_needBlock = false; // a paragraph mark before \cell ends the cell
     flushRun();
     alignBlock(st);
     joinList(st.para);
     TableBuild &t = *m_table;
-    t.cells.push_back({t.row, t.column, t.cellStart, t.block});
+    t.cells.push_back({t.row, t.column, t.cellStart, t.block, t.cellHasTables});
+    t.cellHasTables = false;
     ++t.column;
     newBlock(st);
     t.cellStart = t.block;
 }
 
-void DocumentBuilder::endRow()
+// Ends the row of the innermost table.
+void DocumentBuilder::endRow(const std::vector<int> &rights)
 {
     ++m_marks;
     TableBuild &t = *m_table;
     if (t.column == 0)
         return; // no cell since the last row
-    t.rights.push_back(m_cellRights);
+    t.rights.push_back(rights);
     ++t.row;
     t.column = 0;
 }
 
 void DocumentBuilder::exitTable()
 {
-    std::unique_ptr<TableBuild> build = std::move(m_table);
+    std::unique_ptr<TableBuild> build = std::move(m_tables.back());
+    m_tables.pop_back();
+    m_table = m_tables.empty() ? nullptr : m_tables.back().get();
     TableBuild &t = *build;
+    t.editBlock.endEditBlock();
     m_cellLists.clear();
+    const std::vector<int> &rowRights = m_table ? m_nestedRights : m_cellRights;
     flushRun();
     const bool trailing = m_needBlock || m_blockHasText || t.block > t.cellStart;
     // Text after the last row that no cell mark ends is not in the table: it
@@ -82,11 +117,11 @@ void DocumentBuilder::exitTable()
     const bool after = trailing && t.column == 0 && !t.cells.empty();
     const bool afterEndsParagraph = m_needBlock;
     if (trailing && !after) {
-        t.cells.push_back({t.row, t.column, t.cellStart, t.block});
+        t.cells.push_back({t.row, t.column, t.cellStart, t.block, t.cellHasTables});
         ++t.column;
     }
     if (t.column > 0) {
-        t.rights.push_back(m_cellRights);
+        t.rights.push_back(rowRights);
         ++t.row;
     }
     m_cursor = t.mainCursor;
@@ -140,7 +175,7 @@ void DocumentBuilder::exitTable()
                 ++atRow;
             }
         }
-        copyBlocks(source, sourceNumber, c.firstBlock, c.lastBlock, !sameCell);
+        copyBlocks(source, sourceNumber, c.firstBlock, c.lastBlock, !sameCell, c.hasTables);
     }
     // A row of fewer cells: its last cell spans the rest.
     int merges = 0;
@@ -157,22 +192,42 @@ void DocumentBuilder::exitTable()
     m_blockHasText = false;
     m_blockAlign = 0;
     if (after) {
-        copyBlocks(source, sourceNumber, t.cellStart, t.block, true);
+        copyBlocks(source, sourceNumber, t.cellStart, t.block, true, t.cellHasTables);
         m_blockHasText = m_cursor.block().length() > 1;
         m_blockAlign = std::uint8_t(AlignmentOf(m_cursor.blockFormat().alignment()));
         m_needBlock = afterEndsParagraph;
+    }
+    if (m_table) {
+        m_table->block = m_cursor.blockNumber();
+        return;
     }
     m_built = m_document.characterCount() - 1; // the cells counted as built, now as they are
     reserveText(0);
 }
 
 // The scratch blocks from `first` to `last` at the cursor, the first one into
-// the cursor's paragraph when `intoCurrent`.
-void DocumentBuilder::copyBlocks(QTextBlock &source, int &sourceNumber, int first, int last, bool intoCurrent)
+// the cursor's paragraph when `intoCurrent`. When `hasTables`, the tables
+// among them are copied whole.
+void DocumentBuilder::copyBlocks(QTextBlock &source, int &sourceNumber, int first, int last, bool intoCurrent,
+                                 bool hasTables)
 {
     for (; sourceNumber < first && source.isValid(); ++sourceNumber)
         source = source.next();
-    for (; sourceNumber <= last && source.isValid(); intoCurrent = false) {
+    const QTextFrame *level = hasTables ? QTextCursor(source).currentFrame() : nullptr;
+    while (sourceNumber <= last && source.isValid()) {
+        if (hasTables) {
+            const QTextFrame *frame = QTextCursor(source).currentFrame();
+            while (frame && frame != level && frame->parentFrame() != level)
+                frame = frame->parentFrame();
+            if (frame && frame != level) {
+                if (const auto *table = qobject_cast<const QTextTable *>(frame))
+                    copyTable(*table);
+                source = frame->lastCursorPosition().block().next();
+                sourceNumber = source.blockNumber();
+                intoCurrent = true; // the paragraph after the table
+                continue;
+            }
+        }
         if (intoCurrent)
             m_cursor.setBlockFormat(source.blockFormat());
         else
@@ -188,7 +243,32 @@ void DocumentBuilder::copyBlocks(QTextBlock &source, int &sourceNumber, int firs
             m_cursor.insertText(it.fragment().text(), it.fragment().charFormat());
         source = source.next();
         ++sourceNumber;
+        intoCurrent = false;
     }
+}
+
+// A table of a scratch document, as it is, at the cursor; the cursor ends
+// in the paragraph after it.
+void DocumentBuilder::copyTable(const QTextTable &source)
+{
+    QTextTable *table = m_cursor.insertTable(source.rows(), source.columns(), source.format());
+    for (int r = 0; r < source.rows(); ++r) {
+        for (int c = 0; c < source.columns(); ++c) {
+            const QTextTableCell from = source.cellAt(r, c);
+            if (from.row() != r || from.column() != c)
+                continue; // covered by a merged cell
+            if (from.rowSpan() > 1 || from.columnSpan() > 1)
+                table->mergeCells(r, c, from.rowSpan(), from.columnSpan());
+            QTextTableCell to = table->cellAt(r, c);
+            to.setFormat(from.format());
+            m_cursor = to.firstCursorPosition();
+            QTextBlock block = from.firstCursorPosition().block();
+            int number = block.blockNumber();
+            copyBlocks(block, number, number, from.lastCursorPosition().block().blockNumber(), true, true);
+        }
+    }
+    m_cursor = table->lastCursorPosition();
+    m_cursor.movePosition(QTextCursor::NextBlock);
 }
 
 } // namespace plinder::rtf

@@ -33,6 +33,7 @@ std::span<const KeywordEntry> ValueKeywords()
         {"ls", Value::ListOverride},
         {"ilvl", Value::ListLevel},
         {"cellx", Value::CellRight},
+        {"itap", Value::TableDepth},
         {"u", Value::Unicode},
         {"uc", Value::UnicodeSkip},
         {"ansicpg", Value::AnsiCpg},
@@ -104,8 +105,13 @@ void DocumentBuilder::value(Value id, bool hasParam, std::int64_t param)
             st.para.listLevel = std::uint8_t(std::clamp<std::int64_t>(param, 0, 8));
         break;
     case Value::CellRight:
-        if (st.dest == Dest::Body && hasParam && m_cellRights.size() < MaxColumns)
-            m_cellRights.push_back(int(std::clamp<std::int64_t>(param, 0, 31680)));
+        if (std::vector<int> &rights = st.nestedRowProps ? m_nestedRights : m_cellRights;
+            st.dest == Dest::Body && hasParam && rights.size() < MaxColumns)
+            rights.push_back(int(std::clamp<std::int64_t>(param, 0, 31680)));
+        break;
+    case Value::TableDepth:
+        // One past the deepest table built: paragraphs of its cell.
+        st.para.itap = std::int8_t(std::clamp<std::int64_t>(hasParam ? param : 1, 0, MaxNesting + 1));
         break;
     case Value::Unicode:
         if (hasParam)

@@ -270,6 +270,28 @@ struct FontEntry {
     SymbolFont symbol;
 };
 
+struct CellSpan {
+    int row;
+    int first;
+    int last;
+    int emptyBefore; // cells merged with the ones above them, before it in its row
+};
+
+struct CellEdge {
+    int right; // its \cellx
+    enum Merge : std::uint8_t { Alone, MergesDown, MergedUp } merge;
+};
+// A table the walk is in, with its cells listed on entering it.
+struct TableLevel {
+    QTextTable *table = nullptr;
+    int row = -1;                 // the row whose definition was written
+    std::vector<CellSpan> cells;  // in document order
+    std::size_t cell = 0;         // the one the walk is in
+    std::vector<CellEdge> edges;  // the \cellx, row by row
+    std::vector<int> rowEdges;    // where each row's begin in edges, and the end
+    std::vector<int> rowTrailing; // cells merged with the ones above, after a row's last own cell
+};
+
 class Writer {
 public:
     Writer(const QTextDocument &document, int start, int end) : m_doc(document), m_start(start), m_end(end)
@@ -279,7 +301,8 @@ public:
         const QTextFrameFormat root = document.rootFrame()->frameFormat();
         // Where each table lies, asked once: asking a frame walks the document's tree.
         for (QTextFrame *frame : document.rootFrame()->childFrames())
-            m_frames.push_back({frame->firstPosition(), frame->lastPosition(), qobject_cast<QTextTable *>(frame)});
+            m_frames.push_back({frame->firstPosition(), frame->lastPosition(), qobject_cast<QTextTable *>(frame),
+                                !frame->childFrames().isEmpty()});
         m_hasFrames = !m_frames.empty();
         for (const QString &entry : root.property(DocumentFonts).toStringList()) {
             const int number = entry.section(u' ', 0, 0).toInt();
@@ -451,7 +474,8 @@ private:
                 if (position >= m_end)
                     break;
                 blockPosition += block.length();
-                paragraph(block, position);
+                if (!paragraph(block, position))
+                    continue;
                 QString text;
                 int offset = 0;
                 for (QTextBlock::iterator it = block.begin(); !it.atEnd();) {
@@ -468,19 +492,25 @@ private:
             }
         }
         endParagraph();
-        if (m_table)
-            endRow();
+        while (m_table)
+            leaveTable();
     }
 
-    void paragraph(const QTextBlock &block, int position)
+    // Starts a paragraph; false when it is one the reader makes again.
+    bool paragraph(const QTextBlock &block, int position)
     {
         endParagraph();
         if (m_hasFrames)
             tableAt(block, position);
+        if (m_skipParagraph)
+            return false;
         m_inParagraph = true;
+        m_paragraphDepth = m_depth;
         controlWord("\\pard");
         if (m_table)
             controlWord("\\intbl");
+        if (m_paragraphDepth > 1)
+            controlWord("\\itap", m_paragraphDepth);
         static constexpr std::string_view align[] = {{}, "\\qr", "\\qc", "\\qj"};
         const ParagraphState &format = paragraphFor(block);
         if (format.align)
@@ -490,6 +520,7 @@ private:
         // The paragraph mark: only when it lies inside the range.
         const int mark = position + block.length() - 1;
         m_pendingPar = mark >= m_start && mark < m_end;
+        return true;
     }
 
     // The paragraph state of a block's format, worked out once per format.
@@ -656,107 +687,207 @@ private:
         // The document's frames in order: the paragraphs walk past them.
         while (m_nextFrame < m_frames.size() && m_frames[m_nextFrame].last < position)
             ++m_nextFrame;
-        QTextTable *table = nullptr;
-        if (m_nextFrame < m_frames.size() && m_frames[m_nextFrame].first <= position)
-            table = m_frames[m_nextFrame].table;
+        bool nested = false;
+        m_chain.clear();
+        if (m_nextFrame < m_frames.size() && m_frames[m_nextFrame].first <= position) {
+            if (QTextTable *table = m_frames[m_nextFrame].table)
+                m_chain.push_back(table);
+            nested = m_frames[m_nextFrame].hasChildren && !m_chain.empty();
+        }
+        if (nested) {
+            // The tables around the paragraph, the outermost first.
+            m_chain.clear();
+            for (QTextFrame *frame = QTextCursor(block).currentFrame(); frame; frame = frame->parentFrame()) {
+                if (auto *table = qobject_cast<QTextTable *>(frame))
+                    m_chain.insert(m_chain.begin(), table);
+            }
+        }
         m_endsCell = false;
         m_emptyLastInCell = false;
-        if (table != m_table) {
-            if (m_table)
-                endRow();
-            m_table = table;
-            m_row = -1;
-            if (table) {
-                listCells(m_frames[m_nextFrame].last);
-                if (m_cells.empty()) {
-                    m_table = nullptr; // nothing to write rows for
-                    return;
-                }
-                // Where the walk enters the table (a range may start inside it).
-                const auto after = std::upper_bound(m_cells.cbegin(), m_cells.cend(), position,
-                                                    [](int p, const CellSpan &cell) { return p < cell.first; });
-                m_cell = after == m_cells.cbegin() ? 0 : std::size_t(after - m_cells.cbegin() - 1);
+        m_skipParagraph = false;
+        std::size_t same = 0;
+        while (same < m_chain.size() && int(same) < m_depth && m_levels[same].table == m_chain[same])
+            ++same;
+        while (m_depth > int(same))
+            leaveTable();
+        // The cells follow each other as the paragraphs do: step on to the
+        // one that holds this paragraph.
+        if (m_depth > 0) {
+            TableLevel &t = level();
+            while (position > t.cells[t.cell].last && t.cell + 1 < t.cells.size()) {
+                ++t.cell;
                 enterCell();
             }
         }
-        if (!table)
-            return;
-        // The cells follow each other as the paragraphs do: step on to the
-        // one that holds this paragraph.
-        while (position > m_cells[m_cell].last && m_cell + 1 < m_cells.size()) {
-            ++m_cell;
-            enterCell();
+        for (std::size_t i = same; i < m_chain.size(); ++i) {
+            const int last = m_depth == 0 ? m_frames[m_nextFrame].last : m_chain[i]->lastPosition();
+            if (!enterTable(m_chain[i], position, last))
+                break;
         }
-        const CellSpan &cell = m_cells[m_cell];
+        if (m_depth == 0)
+            return;
+        const CellSpan &cell = level().cells[level().cell];
         const int length = block.length();
         m_endsCell = position + length - 1 == cell.last;
         // The reader takes a paragraph mark right before \cell for the end of
         // the cell: an empty last paragraph after others needs one of its own.
         m_emptyLastInCell = m_endsCell && length == 1 && position != cell.first;
+        // A table at the start of a cell has an empty paragraph before it
+        // that the reader makes again.
+        m_skipParagraph = nested && length == 1 && position == cell.first && position < cell.last
+            && QTextCursor(block.next()).currentTable() != m_table;
     }
 
-    // A cell that a cell to its left or above spans.
-    bool covered(int row, int column, const QTextTableCell &cell) const
+    TableLevel &level() { return m_levels[std::size_t(m_depth) - 1]; }
+
+    // Into a table, in the table walked so far or after it; false when it
+    // has no cell to write.
+    bool enterTable(QTextTable *table, int position, int tableLast)
     {
-        return (column > 0 && m_table->cellAt(row, column - 1) == cell)
-            || (row > 0 && m_table->cellAt(row - 1, column) == cell);
+        if (std::size_t(m_depth) == m_levels.size())
+            m_levels.emplace_back();
+        TableLevel &t = m_levels[std::size_t(m_depth)];
+        t.table = table;
+        t.row = -1;
+        listCells(t, tableLast);
+        if (t.cells.empty())
+            return false;
+        // Where the walk enters the table (a range may start inside it).
+        const auto after = std::upper_bound(t.cells.cbegin(), t.cells.cend(), position,
+                                            [](int p, const CellSpan &cell) { return p < cell.first; });
+        t.cell = after == t.cells.cbegin() ? 0 : std::size_t(after - t.cells.cbegin() - 1);
+        ++m_depth;
+        m_table = table;
+        enterCell();
+        return true;
+    }
+
+    void leaveTable()
+    {
+        TableLevel &t = level();
+        endRowWithEmptyCells();
+        // Rows after the last cell that hold only cells merged from above.
+        if (t.cell + 1 == t.cells.size()) {
+            for (int r = t.row + 1; r < int(t.rowTrailing.size()); ++r)
+                rowOfEmptyCells(r);
+        }
+        --m_depth;
+        m_table = m_depth > 0 ? level().table : nullptr;
     }
 
     // The cells of the table entered, in document order, and where each
     // row's cells end. Each cell ends where the next begins: a cell asked
     // for its end searches the whole table.
-    void listCells(int tableLast)
+    void listCells(TableLevel &t, int tableLast)
     {
-        m_cells.clear();
-        m_cellEdges.clear();
-        m_rowEdges.clear();
-        const int rows = m_table->rows();
-        const int columns = m_table->columns();
+        t.cells.clear();
+        t.edges.clear();
+        t.rowEdges.clear();
+        t.rowTrailing.clear();
+        const QTextTable &table = *t.table;
+        const int rows = table.rows();
+        const int columns = table.columns();
         const int width = std::max(1, 9360 / std::max(1, columns));
         for (int r = 0; r < rows; ++r) {
-            m_rowEdges.push_back(int(m_cellEdges.size()));
+            t.rowEdges.push_back(int(t.edges.size()));
             int left = 0;
-            for (int c = 0; c < columns; ++c) {
-                const QTextTableCell cell = m_table->cellAt(r, c);
-                if (covered(r, c, cell))
-                    continue;
-                m_cells.push_back({r, cell.firstPosition(), 0});
-                int span = 1;
-                while (c + span < columns && m_table->cellAt(r, c + span) == cell)
+            int emptyCells = 0;
+            // A cell spanning columns is one step; one that the cell above
+            // spans gets a place of its own: readers want an empty cell there.
+            for (int c = 0, span = 1; c < columns; c += span) {
+                const QTextTableCell cell = table.cellAt(r, c);
+                const bool mergedUp = r > 0 && table.cellAt(r - 1, c) == cell;
+                if (mergedUp) {
+                    ++emptyCells;
+                } else {
+                    t.cells.push_back({r, cell.firstPosition(), 0, emptyCells});
+                    emptyCells = 0;
+                }
+                span = 1;
+                while (c + span < columns && table.cellAt(r, c + span) == cell)
                     ++span;
                 int right = cellRight(cell);
                 if (right <= left)
                     right = std::max(left + 1, width * (c + span));
-                m_cellEdges.push_back(right);
+                const bool mergesDown = !mergedUp && r + 1 < rows && table.cellAt(r + 1, c) == cell;
+                t.edges.push_back({right, mergedUp ? CellEdge::MergedUp : mergesDown ? CellEdge::MergesDown : CellEdge::Alone});
                 left = right;
             }
+            t.rowTrailing.push_back(emptyCells);
         }
-        m_rowEdges.push_back(int(m_cellEdges.size()));
-        std::sort(m_cells.begin(), m_cells.end(),
+        t.rowEdges.push_back(int(t.edges.size()));
+        std::sort(t.cells.begin(), t.cells.end(),
                   [](const CellSpan &a, const CellSpan &b) { return a.first < b.first; });
-        for (std::size_t k = 0; k < m_cells.size(); ++k)
-            m_cells[k].last = k + 1 < m_cells.size() ? m_cells[k + 1].first - 1 : tableLast;
+        for (std::size_t k = 0; k < t.cells.size(); ++k)
+            t.cells[k].last = k + 1 < t.cells.size() ? t.cells[k + 1].first - 1 : tableLast;
     }
 
     void enterCell()
     {
-        const int row = m_cells[m_cell].row;
-        if (row != m_row) {
-            if (m_row >= 0)
-                endRow();
-            startRow(row);
-            m_row = row;
+        TableLevel &t = level();
+        const CellSpan &cell = t.cells[t.cell];
+        if (cell.row != t.row) {
+            if (t.row >= 0) {
+                const int from = t.row + 1;
+                endRowWithEmptyCells();
+                for (int r = from; r < cell.row; ++r)
+                    rowOfEmptyCells(r);
+            }
+            t.row = cell.row;
+            startRow(cell.row);
+        }
+        emptyCells(cell.emptyBefore);
+    }
+
+    // The cells that the ones above span, written empty.
+    void emptyCells(int count)
+    {
+        for (int k = 0; k < count; ++k) {
+            controlWord("\\pard");
+            controlWord("\\intbl");
+            if (m_depth > 1)
+                controlWord("\\itap", m_depth);
+            controlWord(m_depth > 1 ? "\\nestcell"sv : "\\cell"sv);
+            newline();
+        }
+    }
+
+    void rowOfEmptyCells(int row)
+    {
+        level().row = row;
+        startRow(row);
+        endRowWithEmptyCells();
+    }
+
+    void endRowWithEmptyCells()
+    {
+        emptyCells(level().rowTrailing[std::size_t(level().row)]);
+        endRow();
+    }
+
+    // A table in a cell defines its rows at their ends.
+    void startRow(int row)
+    {
+        if (m_depth == 1) {
+            rowDefinition(row);
+            newline();
         }
     }
 
     // The row's definition: where each of its cells ends.
-    void startRow(int row)
+    void rowDefinition(int row)
     {
+        const TableLevel &t = level();
         controlWord("\\trowd");
         controlWord("\\trgaph", 108);
-        for (int k = m_rowEdges[std::size_t(row)]; k < m_rowEdges[std::size_t(row) + 1]; ++k)
-            controlWord("\\cellx", m_cellEdges[std::size_t(k)]);
-        newline();
+        for (int k = t.rowEdges[std::size_t(row)]; k < t.rowEdges[std::size_t(row) + 1]; ++k) {
+            const CellEdge &edge = t.edges[std::size_t(k)];
+            if (edge.merge == CellEdge::MergedUp)
+                controlWord("\\clvmrg");
+            else if (edge.merge == CellEdge::MergesDown)
+                controlWord("\\clvmgf");
+            controlWord("\\cellx", edge.right);
+        }
     }
 
     // The right edge a cell was read with, by its format: asking a cell for
@@ -776,7 +907,19 @@ private:
 
     void endRow()
     {
-        controlWord("\\row");
+        if (m_depth == 1) {
+            controlWord("\\row");
+        } else {
+            // Older readers show the cells of a table in a cell as paragraphs.
+            m_out->put("{\\*\\nesttableprops");
+            m_lineLength += 16;
+            m_needDelimiter = false;
+            rowDefinition(level().row);
+            controlWord("\\nestrow");
+            m_out->put("}{\\nonesttables\\par}");
+            m_lineLength += 18;
+            m_needDelimiter = false;
+        }
         newline();
     }
 
@@ -822,7 +965,7 @@ private:
         if (m_pendingPar) {
             if (m_emptyLastInCell)
                 controlWord("\\par");
-            controlWord(m_endsCell ? "\\cell"sv : "\\par"sv);
+            controlWord(!m_endsCell ? "\\par"sv : m_paragraphDepth > 1 ? "\\nestcell"sv : "\\cell"sv);
             newline();
         }
     }
@@ -1076,7 +1219,11 @@ private:
         int first;
         int last;
         QTextTable *table; // null for other frames
+        bool hasChildren;  // tables in its cells
     };
+    std::vector<QTextTable *> m_chain; // the tables around a paragraph
+    int m_paragraphDepth = 0;          // of the paragraph being written: 1 in a table, 2 in one in a cell...
+    bool m_skipParagraph = false;
     std::vector<FrameSpan> m_frames; // the root frame's, in document order
     std::size_t m_nextFrame = 0;
     QHash<const QTextList *, int> m_madeLists; // lists made here: their \ls
@@ -1089,17 +1236,9 @@ private:
     QHash<const QTextList *, ListState> m_lists;
     ByFormatIndex<ParagraphState> m_paragraphs;
     int m_nextList = 0;
-    QTextTable *m_table = nullptr; // the table of the paragraph being written
-    int m_row = -1;                // the row whose definition was written
-    struct CellSpan {
-        int row;
-        int first;
-        int last;
-    };
-    std::vector<CellSpan> m_cells; // the table's, in document order
-    std::size_t m_cell = 0;        // the one the walk is in
-    std::vector<int> m_cellEdges;  // the table's \cellx, row by row
-    std::vector<int> m_rowEdges;   // where each row's begin in m_cellEdges, and the end
+    std::vector<TableLevel> m_levels; // the outermost first; kept past m_depth to reuse their lists
+    int m_depth = 0;                  // tables the walk is in: 1 in a table, 2 in one in a cell...
+    QTextTable *m_table = nullptr;    // the innermost of them
     QHash<int, int> m_cellRights;  // cell format index: its \cellx
     QList<QTextFormat> m_allFormats; // the document's, by index, once a table asks
     bool m_endsCell = false; // the paragraph is the last of its cell
