@@ -48,7 +48,7 @@ struct Options {
     std::string wm = "auto"; // window manager on our own Xvfb: auto, none or a program
     bool verbose = false;
     bool check = false; // exit 1 when outside the goal
-    double goal = 1.3;
+    double goal = 1.2;
 };
 
 struct Phase {
