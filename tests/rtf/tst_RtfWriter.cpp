@@ -217,6 +217,10 @@ void tst_RtfWriter::roundTripOfReadDocuments_data()
         // A document-wide group named after hidden text of its own: that
         // text stays hidden where it stood, not at the head of the copy.
         R"({\rtf1 a{\v{hidden\generator b}}c\par})",
+        // A symbol font's name written after a run in that font: still its
+        // name, so the symbols read back as symbols.
+        R"({\rtf1{\fonttbl{\f2 Wingdings;}}a\f2\'e8\par})",
+        R"({\rtf1{\fonttbl{\f2\fcharset1 Wingdings;}}\f2\'e8\ansicpg932\par})",
     };
     for (const char *c : cases)
         QTest::newRow(c) << QByteArray(c);

@@ -10,6 +10,10 @@ void TextDecoder::byte(unsigned char b, int codePage, SymbolFont symbol)
 {
     if (m_high)
         flushHigh();
+    if (symbol != SymbolFont::None) {
+        symbolByte(b, codePage, symbol);
+        return;
+    }
     if (codePage == CodePage::Utf8) {
         utf8Byte(b);
         return;
@@ -39,13 +43,24 @@ void TextDecoder::byte(unsigned char b, int codePage, SymbolFont symbol)
         m_lead = b;
         return;
     }
-    if (symbol != SymbolFont::None) {
-        if (const char16_t u = SymbolCharacter(symbol, b)) {
-            m_sink.put(u);
-            return;
-        }
-    }
     m_sink.put(cp.single(b));
+}
+
+// A symbol font's bytes are its own glyphs, one byte each, whatever the
+// document's code page: a byte there never starts a pair or a sequence.
+void TextDecoder::symbolByte(unsigned char b, int codePage, SymbolFont symbol)
+{
+    if (m_utf8Need || m_lead >= 0) {
+        m_utf8Need = 0;
+        m_lead = -1;
+        m_sink.put(ReplacementCharacter);
+    }
+    if (const char16_t u = SymbolCharacter(symbol, b)) {
+        m_sink.put(u);
+        return;
+    }
+    const bool singleByte = codePage != CodePage::Utf8 && !CodePage::get(codePage).isDoubleByte();
+    m_sink.put(singleByte ? CodePage::get(codePage).single(b) : CodePage::get(1252).single(b));
 }
 
 void TextDecoder::utf8Byte(unsigned char b)

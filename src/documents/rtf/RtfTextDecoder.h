@@ -54,6 +54,7 @@ public:
 
 private:
     void utf8Byte(unsigned char b);
+    void symbolByte(unsigned char b, int codePage, SymbolFont symbol);
     void flushHigh();
     void flushBytes();
 

@@ -354,6 +354,9 @@ public:
         m_head.put("\\deff");
         m_head.putNumber(m_defaultFont);
         m_head.put("\\uc1\n{\\fonttbl");
+        // Names are plain text: the last run's font, a symbol font perhaps,
+        // says nothing about how they are written.
+        const CharState bodyState = std::exchange(m_state, CharState());
         for (const FontEntry &font : m_fonts) {
             m_head.put("{\\f");
             m_head.putNumber(font.number);
@@ -370,6 +373,7 @@ public:
             m_needDelimiter = false;
         }
         m_unicodeOnly = false;
+        m_state = bodyState;
         m_head.put("}\n{\\colortbl;");
         for (QRgb rgb : std::as_const(m_colors)) {
             if (!rgb) {
