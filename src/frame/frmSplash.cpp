@@ -202,10 +202,9 @@ void frmSplash::showAndPaint()
     show();
     // Paint it completely now: wait (briefly) for the window system to map
     // it, handling no user input meanwhile. Its exposure paints it all; only
-    // a window that was not exposed in time is painted here.
-    // Sleep until the window system answers rather than spin: on a busy
-    // machine spinning takes the processor from the X server that is to map
-    // the window. The timer wakes the wait when no answer comes.
+    // a window that was not exposed in time is painted here. The wait sleeps
+    // rather than spins, leaving the processor to the X server that maps the
+    // window; the timer wakes it when no answer comes.
     const QDeadlineTimer deadline(500);
     QTimer wake;
     wake.start(50);

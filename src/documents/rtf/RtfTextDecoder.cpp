@@ -60,7 +60,7 @@ void TextDecoder::symbolByte(unsigned char b, int codePage, SymbolFont symbol)
         return;
     }
     const bool singleByte = codePage != CodePage::Utf8 && !CodePage::get(codePage).isDoubleByte();
-    m_sink.put(singleByte ? CodePage::get(codePage).single(b) : CodePage::get(1252).single(b));
+    m_sink.put(CodePage::get(singleByte ? codePage : 1252).single(b));
 }
 
 void TextDecoder::utf8Byte(unsigned char b)
