@@ -40,6 +40,8 @@ private Q_SLOTS:
     void tables() { check(); }
     void nestedTables_data();
     void nestedTables();
+    void cellsOnTheEdgesOfAllRows_data();
+    void cellsOnTheEdgesOfAllRows() { nestedTables(); }
     void nestingDeeperThanTheBound();
     void deepNestingStaysBounded();
     void damagedInput_data();
@@ -318,6 +320,48 @@ void tst_RtfReader::nestedTables_data()
     QTest::newRow("fallback text is not read") << QByteArray(R"({\rtf1\intbl\itap2 a\nestcell)") + props
                                                       + R"(\pard\intbl\cell\row\pard end})"
                                                << QStringLiteral("[\u00b6[a]\u00b6]");
+}
+
+void tst_RtfReader::cellsOnTheEdgesOfAllRows_data()
+{
+    QTest::addColumn<QByteArray>("rtf");
+    QTest::addColumn<QString>("expected");
+    const auto row = [](const char *name, const char *rtf, const char *expected) {
+        QTest::newRow(name) << QByteArray(rtf) << QString::fromUtf8(expected);
+    };
+    // A wide cell spans the columns that the narrower cells of other rows make.
+    row("a cell over two", R"({\rtf1\trowd\cellx2000\cellx6000\intbl A\cell B\cell\row)"
+                           R"(\trowd\cellx2000\cellx4000\cellx6000\intbl C\cell D\cell E\cell\row})",
+        "[A|(1x2)B/C|D|E]");
+    row("edges a few twips apart are one", R"({\rtf1\trowd\cellx2000\cellx6000\intbl A\cell B\cell\row)"
+                                           R"(\trowd\cellx2010\cellx6020\intbl C\cell D\cell\row})",
+        "[A|B/C|D]");
+    row("a row that ends early spans the rest", R"({\rtf1\trowd\cellx2000\cellx4000\intbl A\cell B\cell\row)"
+                                                R"(\trowd\cellx1000\cellx3000\intbl C\cell D\cell\row})",
+        "[(1x2)A|(1x2)B/C|(1x3)D]");
+    // Cells narrower than the edges' tolerance: placed one after the other.
+    row("cells thinner than the tolerance", R"({\rtf1\trowd\cellx1000\cellx1010\intbl A\cell B\cell\row)"
+                                            R"(\trowd\cellx2000\intbl C\cell\row})",
+        "[A|B/(1x2)C]");
+    // Cells merged with the one above: the header of the file this comes
+    // from, two header rows over three columns.
+    row("merged down", R"({\rtf1\trowd\clvmgf\cellx1000\cellx3000\intbl A\cell B\cell\row)"
+                       R"(\trowd\clvmrg\cellx1000\cellx2000\cellx3000\intbl\cell C\cell D\cell\row})",
+        "[(2x1)A|(1x2)B/C|D]");
+    row("merged down over three rows", R"({\rtf1\trowd\clvmgf\cellx1000\cellx2000\intbl A\cell B\cell\row)"
+                                       R"(\trowd\clvmrg\cellx1000\cellx2000\intbl\cell C\cell\row)"
+                                       R"(\trowd\clvmrg\cellx1000\cellx2000\intbl\cell D\cell\row})",
+        "[(3x1)A|B/C/D]");
+    // Text in a merged cell would move into the cell above: it keeps its own.
+    row("merged cell with text of its own", R"({\rtf1\trowd\clvmgf\cellx1000\cellx2000\intbl A\cell B\cell\row)"
+                                            R"(\trowd\clvmrg\cellx1000\cellx2000\intbl x\cell C\cell\row})",
+        "[A|B/x|C]");
+    row("merged with a cell of another width", R"({\rtf1\trowd\clvmgf\cellx2000\intbl A\cell\row)"
+                                               R"(\trowd\clvmrg\cellx1000\cellx2000\intbl\cell C\cell\row})",
+        "[(1x2)A/|C]");
+    row("trowd forgets a merge", R"({\rtf1\trowd\cellx1000\intbl A\cell\row\trowd\clvmrg\trowd\cellx1000)"
+                                 R"(\intbl\cell\row})",
+        "[A/]");
 }
 
 void tst_RtfReader::nestedTables()

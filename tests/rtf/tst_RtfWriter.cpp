@@ -90,6 +90,7 @@ private Q_SLOTS:
     void nestedTablesComeBack();
     void nestedTableMadeInTheEditor();
     void verticallyMergedCellsKeepTheirPlace();
+    void cellsOfDifferentEdgesComeBack();
     void rowsOfOnlyMergedCellsAreWritten_data();
     void rowsOfOnlyMergedCellsAreWritten();
     void longColourTablesKeepTheirColours();
@@ -221,6 +222,9 @@ void tst_RtfWriter::roundTripOfReadDocuments_data()
         // name, so the symbols read back as symbols.
         R"({\rtf1{\fonttbl{\f2 Wingdings;}}a\f2\'e8\par})",
         R"({\rtf1{\fonttbl{\f2\fcharset1 Wingdings;}}\f2\'e8\ansicpg932\par})",
+        // Text in an unknown font reads in the code page; the copy writes it
+        // in the default font, a symbol font, where its bytes would draw symbols.
+        R"({\rtf{\fonttbl\f0 Symbol;}\f4\'b3\'e0\par})",
     };
     for (const char *c : cases)
         QTest::newRow(c) << QByteArray(c);
@@ -755,6 +759,28 @@ void tst_RtfWriter::verticallyMergedCellsKeepTheirPlace()
     QCOMPARE(rtf.count("\\cell "), 9);
     QVERIFY2(rtf.contains("\\pard\\intbl\\cell \n\\pard\\intbl D\\cell \n\\pard\\intbl E\\cell"), rtf.constData());
     QVERIFY2(rtf.contains("\\pard\\intbl\\cell \n\\pard\\intbl F\\cell \n\\pard\\intbl\\cell \n\\row"), rtf.constData());
+}
+
+// Rows with cells of their own widths and cells merged down, as a header
+// over finer columns is drawn: each cell keeps its edge and its merge, and
+// the copy of the copy is the copy.
+void tst_RtfWriter::cellsOfDifferentEdgesComeBack()
+{
+    const QByteArray original = R"({\rtf1\trowd\clvmgf\cellx1000\cellx3000\clvmgf\cellx4000\intbl A\cell B\cell C\cell\row)"
+                                R"(\trowd\clvmrg\cellx1000\cellx2000\cellx3000\clvmrg\cellx4000)"
+                                R"(\intbl\cell D\cell E\cell\cell\row)"
+                                R"(\trowd\cellx1000\cellx2007\cellx3000\cellx4000\intbl 1\cell 2\cell 3\cell 4\cell\row})";
+    QTextDocument document;
+    QVERIFY(plinder::rtf::ReadRtf(original, document));
+    const QByteArray rtf = plinder::rtf::WriteRtf(document);
+    QVERIFY2(rtf.contains("\\trowd\\trgaph108\\clvmgf\\cellx1000\\cellx3000\\clvmgf\\cellx4000 \n"), rtf.constData());
+    QVERIFY2(rtf.contains("\\trowd\\trgaph108\\clvmrg\\cellx1000\\cellx2000\\cellx3000\\clvmrg\\cellx4000 \n"),
+             rtf.constData());
+    QVERIFY2(rtf.contains("\\cellx2007"), rtf.constData());
+    QTextDocument back;
+    QVERIFY(plinder::rtf::ReadRtf(rtf, back));
+    QCOMPARE(plinder::test::describeTables(back), QStringLiteral("[(2x1)A|(1x2)B|(2x1)C/D|E/1|2|3|4]"));
+    QCOMPARE(plinder::rtf::WriteRtf(back), rtf);
 }
 
 void tst_RtfWriter::rowsOfOnlyMergedCellsAreWritten_data()

@@ -48,6 +48,10 @@ private:
     static constexpr std::size_t MaxColumns = 63;       // as many as Word makes; more cells join the last one
     static constexpr int MaxMerges = 2000;              // each merge walks the whole table
     static constexpr int MaxNesting = 8;                // tables in cells; deeper ones join the deepest cell
+    // A cell merged with the one above shares the int of its right edge
+    // (at most 31680) with a flag.
+    static constexpr int MergedUp = 1 << 16;
+    static constexpr int RightMask = 0xFFFF;
 
     // What a group's text is for.
     enum class Dest : std::uint8_t {
@@ -245,6 +249,8 @@ private:
     void exitTable();
     void copyBlocks(QTextBlock &source, int &sourceNumber, int first, int last, bool intoCurrent, bool hasTables);
     void copyTable(const QTextTable &source);
+    static void mergeDown(QTextTable &table, const std::vector<std::vector<int>> &rights,
+                          const std::vector<std::vector<int>> &starts, int &merges);
 
     QTextDocument &m_document;
     QTextCursor m_cursor;
@@ -305,6 +311,7 @@ private:
     std::unordered_map<const QTextList *, QTextList *> m_cellLists; // a table's scratch lists: their copies
     ParaProps m_finalPara;               // of the root group when it closed
     std::vector<int> m_nestedRights;     // that of the table in a cell whose row ends next
+    bool m_mergedUp = false;             // \clvmrg: the next \cellx ends a cell merged with the one above
 };
 
 } // namespace plinder::rtf

@@ -28,6 +28,7 @@ std::span<const KeywordEntry> FlagKeywords()
         {"qj", Flag::AlignJustify}, {"qd", Flag::AlignJustify},
         {"intbl", Flag::InTable},
         {"trowd", Flag::RowDefaults},
+        {"clvmrg", Flag::MergedUp},
         {"ansi", Flag::Ansi},
         {"mac", Flag::Mac},
         {"pc", Flag::Pc},
@@ -71,7 +72,9 @@ void DocumentBuilder::flag(Flag id, bool on)
     case Flag::RowDefaults:
         if (st.dest == Dest::Body)
             (st.nestedRowProps ? m_nestedRights : m_cellRights).clear();
+        m_mergedUp = false;
         break;
+    case Flag::MergedUp: m_mergedUp = st.dest == Dest::Body; break;
     case Flag::Ansi: setDocumentCodePage(1252); break;
     case Flag::Mac: setDocumentCodePage(10000); break;
     case Flag::Pc: setDocumentCodePage(437); break;

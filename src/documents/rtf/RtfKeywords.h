@@ -18,7 +18,7 @@ enum class KeywordKind : std::uint8_t {
 
 enum class Flag : std::uint8_t {
     Bold, Italic, Underline, Hidden, // toggles
-    UnderlineNone, Plain, Pard, AlignLeft, AlignRight, AlignCenter, AlignJustify, InTable, RowDefaults,
+    UnderlineNone, Plain, Pard, AlignLeft, AlignRight, AlignCenter, AlignJustify, InTable, RowDefaults, MergedUp,
     Ansi, Mac, Pc, Pca,
     AssociatedBold, AssociatedItalic, // toggles of the run's character class
     LowAnsi, HighAnsi, DoubleByte, RightToLeft, LeftToRight, // the character class of the run

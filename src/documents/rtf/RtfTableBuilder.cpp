@@ -6,10 +6,13 @@
 
 #include "documents/CharAttributes.h"
 #include "documents/rtf/RtfKept.h"
+#include "documents/rtf/RtfTableGrid.h"
 
 #include <QTextFrame>
 #include <QTextList>
 #include <QTextTable>
+
+#include <algorithm>
 
 namespace plinder::rtf {
 
@@ -130,30 +133,58 @@ void DocumentBuilder::exitTable()
         return;
     const int rows = t.row;
     int columns = 1;
-    for (const CellSpan &c : t.cells)
+    std::vector<int> cellsInRow(std::size_t(rows), 0);
+    for (const CellSpan &c : t.cells) {
         columns = std::max(columns, std::min(c.column + 1, int(MaxColumns)));
+        int &n = cellsInRow[std::size_t(c.row)];
+        n = std::max(n, c.column + 1);
+    }
+    std::vector<std::vector<int>> rights = t.rights;
+    for (std::vector<int> &row : rights) {
+        for (int &right : row)
+            right &= RightMask;
+    }
+    // Where each cell starts: its place in the row, or when rows end their
+    // cells at different edges, the column of its left edge among all edges.
+    const std::optional<TableGrid> grid = GridOf(rights, cellsInRow, MaxColumns);
+    std::vector<std::vector<int>> starts;
+    if (grid) {
+        columns = int(grid->edges.size());
+        starts = grid->starts;
+    } else {
+        starts.assign(std::size_t(rows), {});
+        for (int r = 0; r < rows; ++r) {
+            const int n = std::min(cellsInRow[std::size_t(r)], columns);
+            for (int c = 0; c <= n; ++c)
+                starts[std::size_t(r)].push_back(c);
+        }
+    }
 
     QTextTableFormat format;
     format.setCellPadding(2);
     format.setCellSpacing(0);
     format.setBorder(1);
     format.setBorderCollapse(true);
-    if (!t.rights.empty() && int(t.rights.front().size()) == columns) {
+    const std::vector<int> *widthEdges = grid ? &grid->edges : nullptr;
+    if (!grid && !rights.empty() && int(rights.front().size()) == columns)
+        widthEdges = &rights.front();
+    if (widthEdges) {
         QList<QTextLength> widths;
         int left = 0;
-        for (int right : t.rights.front()) {
+        for (int right : *widthEdges) {
             widths.append(QTextLength(QTextLength::FixedLength, std::max(1, right - left) / 20.0));
             left = std::max(left, right);
         }
         format.setColumnWidthConstraints(widths);
     }
     QTextTable *table = m_cursor.insertTable(rows, columns, format);
-    for (int r = 0; r < rows && r < int(t.rights.size()); ++r) {
-        const std::vector<int> &rights = t.rights[std::size_t(r)];
-        for (int c = 0; c < columns && c < int(rights.size()); ++c) {
-            QTextTableCell cell = table->cellAt(r, c);
+    for (int r = 0; r < rows && r < int(rights.size()); ++r) {
+        const std::vector<int> &row = rights[std::size_t(r)];
+        const std::vector<int> &at = starts[std::size_t(r)];
+        for (std::size_t c = 0; c + 1 < at.size() && c < row.size(); ++c) {
+            QTextTableCell cell = table->cellAt(r, at[c]);
             QTextCharFormat cf = cell.format();
-            cf.setProperty(CellRight, rights[std::size_t(c)]);
+            cf.setProperty(CellRight, row[c]);
             cell.setFormat(cf);
         }
     }
@@ -163,11 +194,10 @@ void DocumentBuilder::exitTable()
     int sourceNumber = 0;
     int atRow = 0;
     int atColumn = 0;
-    std::vector<int> cellsInRow(std::size_t(rows), 0);
     for (const CellSpan &c : t.cells) {
-        const int column = std::min(c.column, columns - 1);
-        cellsInRow[std::size_t(c.row)] = column + 1;
-        const bool sameCell = c.row == atRow && column == atColumn && c.column != column;
+        const std::vector<int> &at = starts[std::size_t(c.row)];
+        const int column = at[std::min(std::size_t(c.column), at.size() - 2)];
+        const bool sameCell = c.row == atRow && column == atColumn && c.column >= int(at.size()) - 1;
         while (atRow < c.row || (atRow == c.row && atColumn < column)) {
             m_cursor.movePosition(QTextCursor::NextBlock);
             if (++atColumn == columns) {
@@ -177,15 +207,20 @@ void DocumentBuilder::exitTable()
         }
         copyBlocks(source, sourceNumber, c.firstBlock, c.lastBlock, !sameCell, c.hasTables);
     }
-    // A row of fewer cells: its last cell spans the rest.
+    // A cell spans the columns up to the next one's; a row's last cell
+    // spans the rest.
     int merges = 0;
     for (int r = 0; r < rows && merges < MaxMerges; ++r) {
-        const int n = cellsInRow[std::size_t(r)];
-        if (n > 0 && n < columns) {
-            table->mergeCells(r, n - 1, 1, columns - n + 1);
-            ++merges;
+        const std::vector<int> &at = starts[std::size_t(r)];
+        for (std::size_t i = 0; i + 1 < at.size() && merges < MaxMerges; ++i) {
+            const int end = i + 2 == at.size() ? columns : at[i + 1];
+            if (end - at[i] > 1) {
+                table->mergeCells(r, at[i], 1, end - at[i]);
+                ++merges;
+            }
         }
     }
+    mergeDown(*table, t.rights, starts, merges);
     m_cursor = table->lastCursorPosition();
     m_cursor.movePosition(QTextCursor::NextBlock);
     m_needBlock = false;
@@ -203,6 +238,29 @@ void DocumentBuilder::exitTable()
     }
     m_built = m_document.characterCount() - 1; // the cells counted as built, now as they are
     reserveText(0);
+}
+
+// Cells marked as merged with the one above, when they are empty and as wide
+// as it: text of their own stays in a cell of its own.
+void DocumentBuilder::mergeDown(QTextTable &table, const std::vector<std::vector<int>> &rights,
+                                const std::vector<std::vector<int>> &starts, int &merges)
+{
+    const int rows = std::min({table.rows(), int(rights.size()), int(starts.size())});
+    for (int r = 1; r < rows && merges < MaxMerges; ++r) {
+        const std::vector<int> &row = rights[std::size_t(r)];
+        const std::vector<int> &at = starts[std::size_t(r)];
+        for (std::size_t i = 0; i + 1 < at.size() && i < row.size() && merges < MaxMerges; ++i) {
+            if (!(row[i] & MergedUp))
+                continue;
+            const QTextTableCell below = table.cellAt(r, at[i]);
+            const QTextTableCell top = table.cellAt(r - 1, at[i]);
+            if (below.row() != r || below.column() != at[i] || top.column() != at[i]
+                || top.columnSpan() != below.columnSpan() || below.firstPosition() != below.lastPosition())
+                continue;
+            table.mergeCells(top.row(), at[i], r - top.row() + 1, top.columnSpan());
+            ++merges;
+        }
+    }
 }
 
 // The scratch blocks from `first` to `last` at the cursor, the first one into

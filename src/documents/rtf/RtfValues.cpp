@@ -107,7 +107,8 @@ void DocumentBuilder::value(Value id, bool hasParam, std::int64_t param)
     case Value::CellRight:
         if (std::vector<int> &rights = st.nestedRowProps ? m_nestedRights : m_cellRights;
             st.dest == Dest::Body && hasParam && rights.size() < MaxColumns)
-            rights.push_back(int(std::clamp<std::int64_t>(param, 0, 31680)));
+            rights.push_back(int(std::clamp<std::int64_t>(param, 0, 31680)) | (m_mergedUp ? MergedUp : 0));
+        m_mergedUp = false;
         break;
     case Value::TableDepth:
         // One past the deepest table built: paragraphs of its cell.

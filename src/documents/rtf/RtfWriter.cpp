@@ -1174,10 +1174,13 @@ private:
                 literal(char(b));
                 return;
             }
-            if (b >= 0x80) {
+            if (b >= 0x20) {
                 hexByte(b);
                 return;
             }
+            // A byte of the code page would read back as the symbol it draws.
+            unicodeEscape(c);
+            return;
         }
         const int b = m_state.unicodeOnly || m_unicodeOnly ? -1 : cp1252Byte(c);
         if (b >= 0) {
