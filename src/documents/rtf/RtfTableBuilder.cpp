@@ -16,6 +16,19 @@
 
 namespace plinder::rtf {
 
+namespace {
+
+// To the start of the next block. Moving there with movePosition() lays
+// out the block it leaves, which a table being filled does not need.
+void ToNextBlock(QTextCursor &cursor)
+{
+    const QTextBlock next = cursor.block().next();
+    if (next.isValid())
+        cursor.setPosition(next.position());
+}
+
+} // namespace
+
 int DocumentBuilder::tableDepth(const State &st)
 {
     if (st.para.itap > 0)
@@ -199,7 +212,7 @@ void DocumentBuilder::exitTable()
         const int column = at[std::min(std::size_t(c.column), at.size() - 2)];
         const bool sameCell = c.row == atRow && column == atColumn && c.column >= int(at.size()) - 1;
         while (atRow < c.row || (atRow == c.row && atColumn < column)) {
-            m_cursor.movePosition(QTextCursor::NextBlock);
+            ToNextBlock(m_cursor);
             if (++atColumn == columns) {
                 atColumn = 0;
                 ++atRow;
@@ -222,7 +235,7 @@ void DocumentBuilder::exitTable()
     }
     mergeDown(*table, t.rights, starts, merges);
     m_cursor = table->lastCursorPosition();
-    m_cursor.movePosition(QTextCursor::NextBlock);
+    ToNextBlock(m_cursor);
     m_needBlock = false;
     m_blockHasText = false;
     m_blockAlign = 0;
@@ -326,7 +339,7 @@ void DocumentBuilder::copyTable(const QTextTable &source)
         }
     }
     m_cursor = table->lastCursorPosition();
-    m_cursor.movePosition(QTextCursor::NextBlock);
+    ToNextBlock(m_cursor);
 }
 
 } // namespace plinder::rtf
