@@ -225,6 +225,10 @@ void tst_RtfWriter::roundTripOfReadDocuments_data()
         // Text in an unknown font reads in the code page; the copy writes it
         // in the default font, a symbol font, where its bytes would draw symbols.
         R"({\rtf{\fonttbl\f0 Symbol;}\f4\'b3\'e0\par})",
+        // A field whose result is only a paragraph mark shows the mark; kept
+        // whole as well, the copy would end that paragraph twice.
+        R"({\rtf{\field\fldrslt\par})",
+        R"({\rtf1 a{\field{\*\fldinst PAGE}{\fldrslt\par}}b\par})",
     };
     for (const char *c : cases)
         QTest::newRow(c) << QByteArray(c);

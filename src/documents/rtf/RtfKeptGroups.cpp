@@ -152,8 +152,10 @@ void DocumentBuilder::keepGroup(const State &closing)
         break;
     case Keep::None: break;
     }
-    // A field that showed nothing (no result, or an empty one) is kept whole.
-    if (closing.isField && closing.openMark == builtText() && parent.dest == Dest::Body) {
+    // A field that showed nothing (no result, or an empty one) is kept whole;
+    // one whose result ended a paragraph or cell showed that mark.
+    if (closing.isField && closing.openMark == builtText() && closing.markCount == m_marks
+        && parent.dest == Dest::Body) {
         // Its hidden result goes with it, not beside it.
         if (m_hidden.size() > closing.hiddenMark)
             m_hidden.truncate(closing.hiddenMark);
