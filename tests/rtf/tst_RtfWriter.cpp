@@ -91,6 +91,7 @@ private Q_SLOTS:
     void nestedTableMadeInTheEditor();
     void verticallyMergedCellsKeepTheirPlace();
     void cellsOfDifferentEdgesComeBack();
+    void edgesNeedingTooManyMergesKeepEveryCell();
     void rowsOfOnlyMergedCellsAreWritten_data();
     void rowsOfOnlyMergedCellsAreWritten();
     void longColourTablesKeepTheirColours();
@@ -785,6 +786,29 @@ void tst_RtfWriter::cellsOfDifferentEdgesComeBack()
     QVERIFY(plinder::rtf::ReadRtf(rtf, back));
     QCOMPARE(plinder::test::describeTables(back), QStringLiteral("[(2x1)A|(1x2)B|(2x1)C/D|E/1|2|3|4]"));
     QCOMPARE(plinder::rtf::WriteRtf(back), rtf);
+}
+
+// Rows whose edges interleave, past the bound on merges: the cells are
+// placed one after the other, and each comes back as one cell.
+void tst_RtfWriter::edgesNeedingTooManyMergesKeepEveryCell()
+{
+    QByteArray original = "{\\rtf1 ";
+    int cells = 0;
+    for (int r = 0; r < 140; ++r) {
+        const int count = r % 2 ? 31 : 32;
+        original += "\\trowd";
+        for (int c = 1; c <= count; ++c)
+            original += "\\cellx" + QByteArray::number(c * 200 + (r % 2) * 100);
+        original += "\\intbl " + QByteArray("x\\cell ").repeated(count) + "\\row\n";
+        cells += count;
+    }
+    original += '}';
+    QTextDocument document;
+    QVERIFY(plinder::rtf::ReadRtf(original, document));
+    const QByteArray rtf = plinder::rtf::WriteRtf(document);
+    QCOMPARE(rtf.count("\\cell "), cells);
+    QVERIFY(rtf.contains("\\cellx6400"));
+    QVERIFY(rtf.contains("\\cellx6300"));
 }
 
 void tst_RtfWriter::rowsOfOnlyMergedCellsAreWritten_data()

@@ -27,6 +27,19 @@ void ToNextBlock(QTextCursor &cursor)
         cursor.setPosition(next.position());
 }
 
+// The cells of a grid that span more than one column, the last of each row
+// spanning the rest.
+int SpansIn(const TableGrid &grid)
+{
+    const int columns = int(grid.edges.size());
+    int spans = 0;
+    for (const std::vector<int> &at : grid.starts) {
+        for (std::size_t i = 0; i + 1 < at.size(); ++i)
+            spans += ((i + 2 == at.size() ? columns : at[i + 1]) - at[i]) > 1;
+    }
+    return spans;
+}
+
 } // namespace
 
 int DocumentBuilder::tableDepth(const State &st)
@@ -159,7 +172,9 @@ void DocumentBuilder::exitTable()
     }
     // Where each cell starts: its place in the row, or when rows end their
     // cells at different edges, the column of its left edge among all edges.
-    const std::optional<TableGrid> grid = GridOf(rights, cellsInRow, MaxColumns);
+    std::optional<TableGrid> grid = GridOf(rights, cellsInRow, MaxColumns);
+    if (grid && SpansIn(*grid) > MaxMerges)
+        grid.reset(); // cells left unmerged would come back as cells of their own
     std::vector<std::vector<int>> starts;
     if (grid) {
         columns = int(grid->edges.size());
