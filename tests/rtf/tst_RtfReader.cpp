@@ -279,6 +279,11 @@ void tst_RtfReader::tables_data()
             + QStringLiteral("\u00b6x").repeated(7) + QStringLiteral("|\n");
     row("formatting of cells", R"({\rtf1\intbl{\b A}\cell B\cell\row})", "\n|[b]A|B|\n");
     row("text after the last row", R"({\rtf1\intbl A\cell\row\pard B})", "\n|A|\nB");
+    // An empty first paragraph of the first cell is the cell's once the
+    // row is defined; without a row an empty \intbl paragraph is no table.
+    row("empty first paragraph of a defined row", R"({\rtf1\trowd\cellx1\pard\intbl\par\pard\intbl c\cell\row})",
+        "\n|\u00b6c|\n");
+    row("empty in-table paragraph with no row", R"({\rtf1\pard\intbl\par\pard x\par})", "\nx");
     row("text after the last row that no cell ends", R"({\rtf1\intbl A\cell\row B\par\pard C})", "\n|A|\nB\nC");
 }
 

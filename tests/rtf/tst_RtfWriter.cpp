@@ -230,6 +230,7 @@ void tst_RtfWriter::roundTripOfReadDocuments_data()
         // whole as well, the copy would end that paragraph twice.
         R"({\rtf{\field\fldrslt\par})",
         R"({\rtf1 a{\field{\*\fldinst PAGE}{\fldrslt\par}}b\par})",
+        "{\\itap2\\cell\\\n\\\r\\row",
     };
     for (const char *c : cases)
         QTest::newRow(c) << QByteArray(c);
@@ -363,6 +364,10 @@ void tst_RtfWriter::keptGroupsWrittenWhereTheyStood_data()
         R"({\field{\*\fldinst HYPERLINK "http://x.org/"}{\fldrslt link}}b)");
     row("symbol font characters go as its bytes", R"({\rtf1{\fonttbl{\f1\fcharset2 Symbol;}}\f1 a\'b7\par})",
         R"(\f1 a\'b7)");
+    // A code page or font table dropped between two words: the words stay
+    // apart and do not join into another one.
+    row("words around a dropped code page", R"({\rtf1 a{\*\ht\ansi0mltag}\par})", R"({\*\ht mltag})");
+    row("words around a dropped font table", R"({\rtf1 a{\*\foo{\fonttbl{\f0 T;}}bar}\par})", R"({\*\foo bar})");
     row("font numbers kept", R"({\rtf1{\fonttbl{\f5\fcharset2 Symbol;}}{\header\f5 x}a\par})", R"({\f5\fnil\fcharset2 Symbol;})");
     // Far more than the room made for the text: the output grows around it.
     const QByteArray big = "{\\*\\foo " + QByteArray("0123456789abcdef").repeated(20000) + "}";

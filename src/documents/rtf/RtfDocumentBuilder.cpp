@@ -448,9 +448,12 @@ void DocumentBuilder::paragraph()
         return;
     if (!m_hidden.isEmpty())
         flushHidden();
-    // Cells not marked as in a table belong to it until their row ends; an
-    // empty paragraph opens a table in a cell but not a table of its own.
-    if (const int depth = tableDepth(st); depth < openTables() || (m_table && depth > openTables()))
+    // Cells not marked as in a table belong to it until their row ends. An
+    // empty paragraph opens a table in a cell, or once a row's cells are
+    // defined, as the first paragraph of its first cell; a stray \intbl
+    // alone makes no table.
+    if (const int depth = tableDepth(st);
+        depth < openTables() || (depth > openTables() && (m_table || !m_cellRights.empty())))
         syncTables(depth, false, false);
     if (m_needBlock)
         newBlock(st);

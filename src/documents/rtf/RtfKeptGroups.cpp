@@ -82,6 +82,10 @@ QByteArray withoutDocumentSettings(QByteArrayView raw)
     Token token;
     auto kept = reinterpret_cast<const unsigned char *>(begin); // copied up to here
     auto drop = [&] { kept = lexer.position(); };
+    // Where the last copied control word ended with no delimiter: a word
+    // dropped right after it must leave a space, or the two words around it
+    // would join into another word (\ht\ansi0mltag).
+    const unsigned char *bareWordEnd = nullptr;
     while (lexer.next(token)) {
         if (token.type == Token::Type::ControlWord) {
             const std::string_view &word = token.word;
@@ -90,6 +94,8 @@ QByteArray withoutDocumentSettings(QByteArrayView raw)
                 // The whole table group goes, its opening brace too.
                 out.append(reinterpret_cast<const char *>(kept), token.begin - kept);
                 out.chop(1);
+                if (bareWordEnd == token.begin - 1)
+                    out.append(' ');
                 lexer.skipGroup();
                 lexer.next(token); // its closing brace
                 drop();
@@ -98,10 +104,16 @@ QByteArray withoutDocumentSettings(QByteArrayView raw)
             if (word == "deff" || word == "ansicpg" || word == "ansi" || word == "mac" || word == "pc"
                 || word == "pca") {
                 out.append(reinterpret_cast<const char *>(kept), token.begin - kept);
+                if (bareWordEnd == token.begin)
+                    out.append(' ');
                 drop();
                 continue;
             }
         }
+        if (token.type == Token::Type::ControlWord)
+            bareWordEnd = lexer.position()[-1] != ' ' ? lexer.position() : nullptr;
+        else if (token.type != Token::Type::GroupOpen) // a table's brace is dropped with it
+            bareWordEnd = nullptr;
     }
     out.append(reinterpret_cast<const char *>(kept), begin + raw.size() - reinterpret_cast<const char *>(kept));
     return out;
