@@ -473,9 +473,6 @@ private:
         if (m_start < m_end) {
             QTextBlock block = m_doc.findBlock(m_start);
             int blockPosition = block.position();
-            // Most of the document goes: its text in one copy, not one per paragraph.
-            const QString all = (m_end - m_start) * 2 > m_doc.characterCount() ? m_doc.toRawText() : QString();
-            QString own;
             for (; block.isValid(); block = block.next()) {
                 int position = blockPosition;
                 if (position >= m_end)
@@ -483,19 +480,13 @@ private:
                 blockPosition += block.length();
                 if (!paragraph(block, position))
                     continue;
-                QStringView text;
+                QString text;
                 int offset = 0;
                 for (QTextBlock::iterator it = block.begin(); !it.atEnd();) {
                     const QTextFragment fragment = it.fragment();
                     ++it;
-                    if (offset == 0) {
-                        if (blockPosition <= all.size()) {
-                            text = QStringView(all).mid(position, block.length() - 1);
-                        } else {
-                            own = it.atEnd() ? fragment.text() : block.text();
-                            text = own;
-                        }
-                    }
+                    if (offset == 0)
+                        text = it.atEnd() ? fragment.text() : block.text();
                     const int length = it.atEnd() ? int(text.size()) - offset : fragment.length();
                     if (position + length > m_start && position < m_end)
                         run(fragment, text, offset, length, position);
@@ -1017,7 +1008,7 @@ private:
 
     // The fragment of `length` characters at `position`, whose text starts at
     // `offset` in its paragraph's.
-    void run(const QTextFragment &fragment, QStringView paragraphText, int offset, int length, int position)
+    void run(const QTextFragment &fragment, const QString &paragraphText, int offset, int length, int position)
     {
         const RunFormat &format = formatFor(fragment);
         if ((!format.field.isEmpty() || !m_field.isEmpty()) && format.field != m_field) {
