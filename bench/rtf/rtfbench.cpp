@@ -7,7 +7,9 @@
 //
 // The parent generates the input (deterministic, never kept) and starts one
 // child per measurement, so every "cold" figure is the first load in a fresh
-// process and every peak is that process's own.
+// process and every peak is that process's own. A cold load is one sample per
+// process, so it is taken in several processes, the reader's and the floor's
+// in turn, and each figure is the median of theirs.
 
 #include "documents/rtf/RtfReader.h"
 #include "documents/rtf/RtfWriter.h"
@@ -633,12 +635,29 @@ double num(const std::map<std::string, std::string> &m, const char *key)
     return it == m.end() ? 0 : std::atof(it->second.c_str());
 }
 
+// The children's figures, each the median of its values; other values (the
+// text's digest) are the first child's.
+std::map<std::string, std::string> medianOf(const std::vector<std::map<std::string, std::string>> &runs)
+{
+    std::map<std::string, std::string> out = runs.front();
+    for (auto &[key, value] : out) {
+        if (key == "text")
+            continue;
+        std::vector<double> values;
+        for (const auto &run : runs)
+            values.push_back(num(run, key.c_str()));
+        std::sort(values.begin(), values.end());
+        value = std::to_string(values[values.size() / 2]);
+    }
+    return out;
+}
+
 const char *verdict(double ratio, double goal)
 {
     return ratio <= 0 ? "n/a" : ratio <= goal ? "met" : "MISSED";
 }
 
-int runParent(const std::vector<int> &sizesMb, int repeat, bool structured)
+int runParent(const std::vector<int> &sizesMb, int repeat, int processes, bool structured)
 {
     QTemporaryDir dir;
     if (!dir.isValid()) {
@@ -652,8 +671,9 @@ int runParent(const std::vector<int> &sizesMb, int repeat, bool structured)
     }
     const quint32 seed = 20261215;
     std::printf("RTF reader/writer against Qt floors\n"
-                "(median of %d warm runs; cold = first in a fresh process; ratios on CPU time)\n\n",
-                repeat);
+                "(median of %d warm runs; cold = first in a fresh process, median of %d processes;\n"
+                " ratios on CPU time)\n\n",
+                repeat, processes);
     int missed = 0;
     for (const int mb : sizesMb) {
         const qint64 target = qint64(mb) * 1000 * 1000;
@@ -667,12 +687,18 @@ int runParent(const std::vector<int> &sizesMb, int repeat, bool structured)
         file.close();
         const double inMb = rtf.size() / 1e6;
 
-        const auto load = runChild({QStringLiteral("--child-load"), path, QString::number(repeat)});
-        const auto build = runChild({QStringLiteral("--child-build"), QString::number(target),
-                                     QString::number(seed), QString::number(repeat),
-                                     QString::number(int(structured))});
-        if (load.empty() || build.empty())
-            return 1;
+        std::vector<std::map<std::string, std::string>> loads;
+        std::vector<std::map<std::string, std::string>> builds;
+        for (int p = 0; p < processes; ++p) {
+            loads.push_back(runChild({QStringLiteral("--child-load"), path, QString::number(repeat)}));
+            builds.push_back(runChild({QStringLiteral("--child-build"), QString::number(target),
+                                       QString::number(seed), QString::number(repeat),
+                                       QString::number(int(structured))}));
+            if (loads.back().empty() || builds.back().empty())
+                return 1;
+        }
+        const auto load = medianOf(loads);
+        const auto build = medianOf(builds);
 
         const double outMb = num(load, "written_bytes") / 1e6;
         std::printf("== %.2f MB of %s RTF, %.0f paragraphs, %.0f characters\n", inMb,
@@ -738,6 +764,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     std::vector<int> sizes{1, 10};
     int repeat = 3;
+    int processes = 3;
     bool structured = false;
     const QStringList args = app.arguments();
     for (int k = 1; k < args.size(); ++k) {
@@ -748,16 +775,19 @@ int main(int argc, char **argv)
                     sizes.push_back(s.toInt());
         } else if (args[k] == QLatin1String("--repeat") && k + 1 < args.size()) {
             repeat = qMax(1, args[++k].toInt());
+        } else if (args[k] == QLatin1String("--processes") && k + 1 < args.size()) {
+            processes = qMax(1, args[++k].toInt());
         } else if (args[k] == QLatin1String("--structured")) {
             structured = true;
         } else {
-            std::fprintf(stderr, "usage: rtfbench [--sizes 1,10] [--repeat N] [--structured]\n"
+            std::fprintf(stderr, "usage: rtfbench [--sizes 1,10] [--repeat N] [--processes P] [--structured]\n"
                                  "  sizes in MB of generated RTF; N warm runs per figure (median);\n"
+                                 "  P fresh processes each for the reader and the floor (median);\n"
                                  "  --structured: tables, lists and pictures among the paragraphs\n");
             return 2;
         }
     }
     if (sizes.empty())
         sizes = {1, 10};
-    return runParent(sizes, repeat, structured);
+    return runParent(sizes, repeat, processes, structured);
 }
