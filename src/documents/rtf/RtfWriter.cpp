@@ -46,21 +46,31 @@ int cp1252Byte(char16_t c)
 {
     if (c >= 0xA0 && c <= 0xFF)
         return c;
-    static const std::array<char16_t, 32> high = [] {
-        std::array<char16_t, 32> t{};
+    // All of its letters above U+00FF lie in U+0152..U+02DC or U+2013..U+2122:
+    // a byte for each character there, 0 for none.
+    static constexpr char16_t LowFirst = 0x152, LowLast = 0x2DC, HighFirst = 0x2013, HighLast = 0x2122;
+    struct Bytes {
+        std::array<unsigned char, LowLast - LowFirst + 1> low{};
+        std::array<unsigned char, HighLast - HighFirst + 1> high{};
+    };
+    static const Bytes bytes = [] {
+        Bytes t;
         const CodePage &cp = CodePage::get(1252);
-        for (int b = 0x80; b < 0xA0; ++b)
-            t[std::size_t(b - 0x80)] = cp.single((unsigned char)b) == char16_t(b) ? 0 : cp.single((unsigned char)b);
+        for (int b = 0x80; b < 0xA0; ++b) {
+            const char16_t u = cp.single((unsigned char)b);
+            if (u >= LowFirst && u <= LowLast)
+                t.low[u - LowFirst] = (unsigned char)b;
+            else if (u >= HighFirst && u <= HighLast)
+                t.high[u - HighFirst] = (unsigned char)b;
+        }
         return t;
     }();
-    // All of its letters above U+00FF lie in U+0152..U+02DC or U+2013..U+2122.
-    if (c < 0x152 || (c > 0x2DC && c < 0x2013) || c > 0x2122)
-        return -1;
-    for (std::size_t i = 0; i < high.size(); ++i) {
-        if (high[i] == c)
-            return int(0x80 + i);
-    }
-    return -1;
+    int b = 0;
+    if (c >= LowFirst && c <= LowLast)
+        b = bytes.low[c - LowFirst];
+    else if (c >= HighFirst && c <= HighLast)
+        b = bytes.high[c - HighFirst];
+    return b ? b : -1;
 }
 
 // What a run needs; -1 and 0 stand for "not set": the reader's and every
