@@ -27,15 +27,21 @@ void ToNextBlock(QTextCursor &cursor)
         cursor.setPosition(next.position());
 }
 
-// The cells of a grid that span more than one column, the last of each row
-// spanning the rest.
+// Where cell i of a row whose cells start at `at` ends: at the next one's
+// start; the row's last cell spans the rest.
+int SpanEnd(const std::vector<int> &at, std::size_t i, int columns)
+{
+    return i + 2 == at.size() ? columns : at[i + 1];
+}
+
+// The cells of a grid that span more than one column.
 int SpansIn(const TableGrid &grid)
 {
     const int columns = int(grid.edges.size());
     int spans = 0;
     for (const std::vector<int> &at : grid.starts) {
         for (std::size_t i = 0; i + 1 < at.size(); ++i)
-            spans += ((i + 2 == at.size() ? columns : at[i + 1]) - at[i]) > 1;
+            spans += SpanEnd(at, i, columns) - at[i] > 1;
     }
     return spans;
 }
@@ -235,13 +241,12 @@ void DocumentBuilder::exitTable()
         }
         copyBlocks(source, sourceNumber, c.firstBlock, c.lastBlock, !sameCell, c.hasTables);
     }
-    // A cell spans the columns up to the next one's; a row's last cell
-    // spans the rest.
+    // Cells that span columns.
     int merges = 0;
     for (int r = 0; r < rows && merges < MaxMerges; ++r) {
         const std::vector<int> &at = starts[std::size_t(r)];
         for (std::size_t i = 0; i + 1 < at.size() && merges < MaxMerges; ++i) {
-            const int end = i + 2 == at.size() ? columns : at[i + 1];
+            const int end = SpanEnd(at, i, columns);
             if (end - at[i] > 1) {
                 table->mergeCells(r, at[i], 1, end - at[i]);
                 ++merges;
