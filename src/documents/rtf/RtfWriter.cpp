@@ -23,6 +23,7 @@
 #include <bit>
 #include <cctype>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 #include <utility>
@@ -135,6 +136,30 @@ int halfPoints(double points)
     if (!(v >= 1))
         return 1;
     return v > 3276 ? 3276 : int(v + 0.5);
+}
+
+// Copies a control word: most are a few bytes, and a call to memcpy costs
+// more than the copy.
+inline void copyWord(char *to, const char *from, std::size_t n)
+{
+    if (n > 16) {
+        std::memcpy(to, from, n);
+    } else if (n >= 8) {
+        std::uint64_t head, tail; // overlapping when n < 16
+        std::memcpy(&head, from, 8);
+        std::memcpy(&tail, from + n - 8, 8);
+        std::memcpy(to, &head, 8);
+        std::memcpy(to + n - 8, &tail, 8);
+    } else if (n >= 4) {
+        std::uint32_t head, tail;
+        std::memcpy(&head, from, 4);
+        std::memcpy(&tail, from + n - 4, 4);
+        std::memcpy(to, &head, 4);
+        std::memcpy(to + n - 4, &tail, 4);
+    } else {
+        for (std::size_t i = 0; i < n; ++i)
+            to[i] = from[i];
+    }
 }
 
 // Bytes appended through a raw cursor: the writer adds a few bytes at a
@@ -253,17 +278,17 @@ public:
     {
         const auto at = std::size_t(index);
         if (at >= m_known.size()) {
-            m_known.resize(at + 1, false);
+            m_known.resize(at + 1, 0);
             m_values.resize(at + 1);
         }
-        m_known[at] = true;
+        m_known[at] = 1;
         m_values[at] = std::move(value);
         return m_values[at];
     }
 
 private:
     std::vector<T> m_values;
-    std::vector<bool> m_known;
+    std::vector<unsigned char> m_known; // bytes: a bit vector costs more to ask than it saves
 };
 
 // What a paragraph's format asks for.
@@ -309,11 +334,8 @@ public:
         // The tables of the file this document was read from keep their
         // numbers: kept groups refer to them.
         const QTextFrameFormat root = document.rootFrame()->frameFormat();
-        // Where each table lies, asked once: asking a frame walks the document's tree.
-        for (QTextFrame *frame : document.rootFrame()->childFrames())
-            m_frames.push_back({frame->firstPosition(), frame->lastPosition(), qobject_cast<QTextTable *>(frame),
-                                !frame->childFrames().isEmpty()});
-        m_hasFrames = !m_frames.empty();
+        m_frames = document.rootFrame()->childFrames();
+        m_hasFrames = !m_frames.isEmpty();
         for (const QString &entry : root.property(DocumentFonts).toStringList()) {
             const int number = entry.section(u' ', 0, 0).toInt();
             const int charset = entry.section(u' ', 1, 1).toInt();
@@ -699,14 +721,14 @@ private:
     void tableAt(const QTextBlock &block, int position)
     {
         // The document's frames in order: the paragraphs walk past them.
-        while (m_nextFrame < m_frames.size() && m_frames[m_nextFrame].last < position)
+        while (nextFrame() && m_frame.last < position)
             ++m_nextFrame;
         bool nested = false;
         m_chain.clear();
-        if (m_nextFrame < m_frames.size() && m_frames[m_nextFrame].first <= position) {
-            if (QTextTable *table = m_frames[m_nextFrame].table)
+        if (nextFrame() && m_frame.first <= position) {
+            if (QTextTable *table = m_frame.table)
                 m_chain.push_back(table);
-            nested = m_frames[m_nextFrame].hasChildren && !m_chain.empty();
+            nested = m_frame.hasChildren && !m_chain.empty();
         }
         if (nested) {
             // The tables around the paragraph, the outermost first.
@@ -734,7 +756,7 @@ private:
             }
         }
         for (std::size_t i = same; i < m_chain.size(); ++i) {
-            const int last = m_depth == 0 ? m_frames[m_nextFrame].last : m_chain[i]->lastPosition();
+            const int last = m_depth == 0 ? m_frame.last : m_chain[i]->lastPosition();
             if (!enterTable(m_chain[i], position, last))
                 break;
         }
@@ -750,6 +772,22 @@ private:
         // that the reader makes again.
         m_skipParagraph = nested && length == 1 && position == cell.first && position < cell.last
             && QTextCursor(block.next()).currentTable() != m_table;
+    }
+
+    // Where the next frame of the root lies, false past the last. Asked as
+    // the paragraphs reach it: a frame's position walks the document's tree,
+    // and that walk is cheap only near the paragraphs walked.
+    bool nextFrame()
+    {
+        if (m_nextFrame >= m_frames.size())
+            return false;
+        if (m_frameAsked != m_nextFrame) {
+            QTextFrame *frame = m_frames.at(m_nextFrame);
+            m_frame = {frame->firstPosition(), frame->lastPosition(), qobject_cast<QTextTable *>(frame),
+                       !frame->childFrames().isEmpty()};
+            m_frameAsked = m_nextFrame;
+        }
+        return true;
     }
 
     TableLevel &level() { return m_levels[std::size_t(m_depth) - 1]; }
@@ -909,14 +947,13 @@ private:
     int cellRight(const QTextTableCell &cell)
     {
         const int index = cell.tableCellFormatIndex();
-        auto it = m_cellRights.constFind(index);
-        if (it == m_cellRights.cend()) {
-            if (m_allFormats.isEmpty())
-                m_allFormats = m_doc.allFormats();
-            const QTextFormat format = index >= 0 && index < m_allFormats.size() ? m_allFormats.at(index) : cell.format();
-            it = m_cellRights.insert(index, format.property(CellRight).toInt());
-        }
-        return *it;
+        if (const int *known = m_cellRights.find(index))
+            return *known;
+        if (m_allFormats.isEmpty())
+            m_allFormats = m_doc.allFormats();
+        if (index < 0 || index >= m_allFormats.size())
+            return cell.format().intProperty(CellRight);
+        return m_cellRights.store(index, m_allFormats.at(index).intProperty(CellRight));
     }
 
     void endRow()
@@ -1092,7 +1129,7 @@ private:
         if (m_lineLength >= HardLineLength)
             newline();
         char *at = m_out->room(qsizetype(word.size()) + 11);
-        std::memcpy(at, word.data(), word.size());
+        copyWord(at, word.data(), word.size());
         char *end = at + word.size();
         if (parameter != INT_MIN)
             end = std::to_chars(end, end + 11, parameter).ptr;
@@ -1241,8 +1278,10 @@ private:
     std::vector<QTextTable *> m_chain; // the tables around a paragraph
     int m_paragraphDepth = 0;          // of the paragraph being written: 1 in a table, 2 in one in a cell...
     bool m_skipParagraph = false;
-    std::vector<FrameSpan> m_frames; // the root frame's, in document order
-    std::size_t m_nextFrame = 0;
+    QList<QTextFrame *> m_frames; // the root frame's, in document order
+    qsizetype m_nextFrame = 0;
+    qsizetype m_frameAsked = -1;
+    FrameSpan m_frame{};          // where m_frames[m_nextFrame] lies
     QHash<const QTextList *, int> m_madeLists; // lists made here: their \ls
     struct ListState {
         int number = 0; // its \ls
@@ -1256,7 +1295,7 @@ private:
     std::vector<TableLevel> m_levels; // the outermost first; kept past m_depth to reuse their lists
     int m_depth = 0;                  // tables the walk is in: 1 in a table, 2 in one in a cell...
     QTextTable *m_table = nullptr;    // the innermost of them
-    QHash<int, int> m_cellRights;  // cell format index: its \cellx
+    ByFormatIndex<int> m_cellRights; // a cell format's \cellx
     QList<QTextFormat> m_allFormats; // the document's, by index, once a table asks
     bool m_endsCell = false; // the paragraph is the last of its cell
     bool m_emptyLastInCell = false;
