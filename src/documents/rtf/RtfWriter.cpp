@@ -23,7 +23,6 @@
 #include <bit>
 #include <cctype>
 #include <charconv>
-#include <cstdint>
 #include <cstring>
 #include <string_view>
 #include <utility>
@@ -136,30 +135,6 @@ int halfPoints(double points)
     if (!(v >= 1))
         return 1;
     return v > 3276 ? 3276 : int(v + 0.5);
-}
-
-// Copies a control word: most are a few bytes, and a call to memcpy costs
-// more than the copy.
-inline void copyWord(char *to, const char *from, std::size_t n)
-{
-    if (n > 16) {
-        std::memcpy(to, from, n);
-    } else if (n >= 8) {
-        std::uint64_t head, tail; // overlapping when n < 16
-        std::memcpy(&head, from, 8);
-        std::memcpy(&tail, from + n - 8, 8);
-        std::memcpy(to, &head, 8);
-        std::memcpy(to + n - 8, &tail, 8);
-    } else if (n >= 4) {
-        std::uint32_t head, tail;
-        std::memcpy(&head, from, 4);
-        std::memcpy(&tail, from + n - 4, 4);
-        std::memcpy(to, &head, 4);
-        std::memcpy(to + n - 4, &tail, 4);
-    } else {
-        for (std::size_t i = 0; i < n; ++i)
-            to[i] = from[i];
-    }
 }
 
 // Bytes appended through a raw cursor: the writer adds a few bytes at a
@@ -1129,7 +1104,7 @@ private:
         if (m_lineLength >= HardLineLength)
             newline();
         char *at = m_out->room(qsizetype(word.size()) + 11);
-        copyWord(at, word.data(), word.size());
+        std::memcpy(at, word.data(), word.size());
         char *end = at + word.size();
         if (parameter != INT_MIN)
             end = std::to_chars(end, end + 11, parameter).ptr;
