@@ -9,8 +9,8 @@
 // gives the same text and paragraphs as the first (the writer must not lose
 // or invent text, cells or kept groups).
 
-#include "documents/rtf/RtfReader.h"
-#include "documents/rtf/RtfWriter.h"
+#include "rtf/reader/RtfReader.h"
+#include "rtf/writer/RtfWriter.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

@@ -1,11 +1,14 @@
 // rtfdump FILE             prints the document read from FILE as JSON
 // rtfdump --convert IN OUT  reads IN and writes it to OUT as RTF
-#include "documents/CharAttributes.h"
-#include "documents/rtf/RtfDocument.h"
-#include "documents/rtf/RtfKept.h"
-#include "platform/AppError.h"
+#include "rtf/CharAttributes.h"
+#include "rtf/RtfKept.h"
+#include "rtf/reader/RtfReader.h"
+#include "rtf/writer/RtfWriter.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -14,6 +17,7 @@
 #include <QTextTable>
 
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -176,6 +180,45 @@ QByteArray dump(const QTextDocument &document)
     return out;
 }
 
+// A file the tool cannot read or write; the message names it.
+struct Failure {
+    QString message;
+};
+
+[[noreturn]] void fail(const QString &path, const QString &reason)
+{
+    throw Failure{path + QStringLiteral(": ") + reason};
+}
+
+std::unique_ptr<QTextDocument> load(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        fail(path, QStringLiteral("not found"));
+    if (info.isDir())
+        fail(path, QStringLiteral("is a folder"));
+    if (!info.isFile())
+        fail(path, QStringLiteral("is not a file"));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        fail(path, file.errorString());
+    const QByteArray data = file.read(plinder::rtf::MaxInputSize + 1);
+    auto document = std::make_unique<QTextDocument>();
+    document->setUndoRedoEnabled(false);
+    QString error;
+    if (!plinder::rtf::ReadRtf(data, *document, &error))
+        fail(path, error);
+    return document;
+}
+
+void save(const QTextDocument &document, const QString &path)
+{
+    const QByteArray rtf = plinder::rtf::WriteRtf(document);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(rtf) != rtf.size() || !file.commit())
+        fail(path, file.errorString());
+}
+
 int usage()
 {
     std::fputs("usage: rtfdump FILE\n       rtfdump --convert IN OUT\n", stderr);
@@ -190,18 +233,18 @@ int main(int argc, char *argv[])
     const QStringList args = QCoreApplication::arguments().mid(1);
     try {
         if (args.size() == 3 && args[0] == QLatin1String("--convert")) {
-            const std::unique_ptr<QTextDocument> document = plinder::rtf::LoadDocument(args[1]);
-            plinder::rtf::SaveDocument(*document, args[2]);
+            const std::unique_ptr<QTextDocument> document = load(args[1]);
+            save(*document, args[2]);
             return 0;
         }
         if (args.size() != 1 || args[0].startsWith(QLatin1String("--")))
             return usage();
-        const std::unique_ptr<QTextDocument> document = plinder::rtf::LoadDocument(args[0]);
+        const std::unique_ptr<QTextDocument> document = load(args[0]);
         const QByteArray json = dump(*document);
         std::fwrite(json.constData(), 1, std::size_t(json.size()), stdout);
         return std::fflush(stdout) == 0 ? 0 : 1;
-    } catch (const plinder::AppError &e) {
-        std::fprintf(stderr, "rtfdump: %s\n", e.description().toLocal8Bit().constData());
+    } catch (const Failure &e) {
+        std::fprintf(stderr, "rtfdump: %s\n", e.message.toLocal8Bit().constData());
         return 1;
     }
 }

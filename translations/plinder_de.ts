@@ -345,7 +345,7 @@
     </message>
 </context>
 <context>
-    <name>plinder::rtf::FileError</name>
+    <name>plinder::FileError</name>
     <message>
         <source>no space left</source>
         <translation>kein Speicherplatz mehr frei</translation>

@@ -11,8 +11,8 @@
 // process, so it is taken in several processes, the reader's and the floor's
 // in turn, and each figure is the median of theirs.
 
-#include "documents/rtf/RtfReader.h"
-#include "documents/rtf/RtfWriter.h"
+#include "rtf/reader/RtfReader.h"
+#include "rtf/writer/RtfWriter.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>

@@ -1,14 +1,15 @@
 #include "documents/RichTextBox.h"
 
-#include "documents/CharAttributes.h"
+#include "documents/DocumentFile.h"
 #include "documents/Links.h"
 #include "documents/PagePrinter.h"
-
-#include "documents/rtf/RtfDocument.h"
 #include "platform/AppError.h"
 #include "platform/DeviceContext.h"
 #include "platform/Launcher.h"
 #include "platform/Twips.h"
+#include "rtf/CharAttributes.h"
+#include "rtf/RtfClipboard.h"
+#include "rtf/RtfError.h"
 
 #include <QContextMenuEvent>
 #include <QCursor>
@@ -250,7 +251,11 @@ QString RichTextBox::SelRTF() const
 void RichTextBox::setSelRTF(const QString &text)
 {
     QTextCursor cursor = textCursor();
-    rtf::InsertRtf(cursor, text);
+    try {
+        rtf::InsertRtf(cursor, text);
+    } catch (const rtf::Error &e) {
+        throw AppError(ErrorNumber::OutOfMemory, CodecFailureText(e.reason()));
+    }
     setTextCursor(cursor);
 }
 
@@ -274,7 +279,7 @@ void RichTextBox::LoadFile(const QString &path)
 {
     // Built detached and handed over whole: much faster than filling the
     // document on screen, and the load stays out of the undo history.
-    std::unique_ptr<QTextDocument> loaded = rtf::LoadDocument(path);
+    std::unique_ptr<QTextDocument> loaded = LoadDocument(path);
     QTextDocument *old = document();
     // Ask before the swap: QTextEdit deletes the document it made itself
     // inside setDocument, so `old` may be gone afterwards.
@@ -298,7 +303,7 @@ void RichTextBox::LoadFile(const QString &path)
 
 void RichTextBox::SaveFile(const QString &path)
 {
-    rtf::SaveDocument(*document(), path);
+    SaveDocument(*document(), path);
     document()->setModified(false);
 }
 

@@ -5,7 +5,7 @@
 
 #include "documents/RichTextBox.h"
 #include "documents/frmDocument.h"
-#include "documents/rtf/RtfDocument.h"
+#include "documents/DocumentFile.h"
 #include "frame/frmMain.h"
 
 #include <QApplication>
@@ -47,7 +47,7 @@ QByteArray readBytes(const QString &path)
 // What our reader makes of a file, whatever format it was written in.
 QString fileText(const QString &path)
 {
-    return rtf::LoadDocument(path)->toPlainText();
+    return LoadDocument(path)->toPlainText();
 }
 
 QString documentText(frmDocument *document)

@@ -6,7 +6,7 @@
 #include "documents/Links.h"
 #include "documents/RichTextBox.h"
 #include "documents/frmDocument.h"
-#include "documents/rtf/RtfReader.h"
+#include "rtf/reader/RtfReader.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -5,7 +5,7 @@
 #include "documents/RichTextBox.h"
 #include "documents/UnsavedChanges.h"
 #include "documents/frmDocument.h"
-#include "documents/rtf/RtfDocument.h"
+#include "documents/DocumentFile.h"
 #include "frame/frmMain.h"
 
 #include <QDir>
@@ -49,7 +49,7 @@ QStringList questions(const QStringList &captions)
 
 QString fileText(const QString &path)
 {
-    return QFile::exists(path) ? rtf::LoadDocument(path)->toPlainText() : QString();
+    return QFile::exists(path) ? LoadDocument(path)->toPlainText() : QString();
 }
 
 void type(frmDocument *document, const QString &text)

@@ -4,8 +4,8 @@
 // accepts must survive a write and a second read with its text intact, and
 // the written form must be 7-bit.
 
-#include "documents/rtf/RtfReader.h"
-#include "documents/rtf/RtfWriter.h"
+#include "rtf/reader/RtfReader.h"
+#include "rtf/writer/RtfWriter.h"
 
 #include <QDir>
 #include <QFile>

@@ -10,7 +10,7 @@
 
 #include "OdtContent.h"
 
-#include "documents/rtf/RtfDocument.h"
+#include "documents/DocumentFile.h"
 #include "platform/AppError.h"
 
 #include <QDir>
@@ -110,8 +110,8 @@ void CorpusInterop::initTestCase()
         const QString saved = root.filePath(QStringLiteral("saved/") + info.completeBaseName()
                                             + QStringLiteral(".saved.rtf"));
         try {
-            const std::unique_ptr<QTextDocument> document = plinder::rtf::LoadDocument(info.absoluteFilePath());
-            plinder::rtf::SaveDocument(*document, saved);
+            const std::unique_ptr<QTextDocument> document = plinder::LoadDocument(info.absoluteFilePath());
+            plinder::SaveDocument(*document, saved);
             inputs.append(saved);
         } catch (const plinder::AppError &e) {
             m_saveErrors.insert(info.fileName(), e.description());

@@ -11,8 +11,8 @@
 
 #include "TestProcess.h"
 
-#include "documents/rtf/RtfReader.h"
-#include "documents/rtf/RtfWriter.h"
+#include "rtf/reader/RtfReader.h"
+#include "rtf/writer/RtfWriter.h"
 
 #include <QDir>
 #include <QFile>

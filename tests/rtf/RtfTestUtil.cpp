@@ -1,9 +1,11 @@
 #include "RtfTestUtil.h"
 
-#include "documents/rtf/RtfKept.h"
-#include "documents/rtf/RtfReader.h"
+#include "rtf/RtfKept.h"
+#include "rtf/reader/RtfReader.h"
 
 #include <QBrush>
+#include <QFile>
+#include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -164,6 +166,20 @@ QString readAndDescribe(const QByteArray &rtf)
     if (!rtf::ReadRtf(rtf, document))
         return QStringLiteral("<failed>");
     return describe(document);
+}
+
+std::unique_ptr<QTextDocument> readRtfFile(const QString &path)
+{
+    auto document = std::make_unique<QTextDocument>();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        QTest::qFail(qPrintable(path + QStringLiteral(": ") + file.errorString()), __FILE__, __LINE__);
+        return document;
+    }
+    QString error;
+    if (!rtf::ReadRtf(file.readAll(), *document, &error))
+        QTest::qFail(qPrintable(path + QStringLiteral(": ") + error), __FILE__, __LINE__);
+    return document;
 }
 
 } // namespace plinder::test

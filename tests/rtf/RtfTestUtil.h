@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <memory>
+
 class QTextDocument;
 
 namespace plinder::test {
@@ -22,6 +24,9 @@ QString describeFull(const QTextDocument &document);
 // a table in a cell in brackets where it stands, a merged cell's span before
 // its text: "(2x1)a" for two rows and one column.
 QString describeTables(const QTextDocument &document);
+
+// Reads a file with the RTF reader; fails the test when it cannot.
+std::unique_ptr<QTextDocument> readRtfFile(const QString &path);
 
 // Reads `rtf` with the RTF reader and describes the result.
 QString readAndDescribe(const QByteArray &rtf);

@@ -3,10 +3,9 @@
 // reads them from there and skips when the folder is absent.
 #include "RtfTestUtil.h"
 
-#include "documents/rtf/RtfDocument.h"
-#include "documents/rtf/RtfKept.h"
-#include "documents/rtf/RtfReader.h"
-#include "documents/rtf/RtfWriter.h"
+#include "rtf/RtfKept.h"
+#include "rtf/reader/RtfReader.h"
+#include "rtf/writer/RtfWriter.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -46,7 +45,7 @@ QString textOf(const QTextDocument &document)
 
 std::unique_ptr<QTextDocument> load(const QString &name)
 {
-    return plinder::rtf::LoadDocument(corpusDir() + u'/' + name);
+    return plinder::test::readRtfFile(corpusDir() + u'/' + name);
 }
 
 } // namespace

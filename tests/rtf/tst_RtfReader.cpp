@@ -1,7 +1,7 @@
 // The RTF reader through the document model: one small fixture per feature.
 #include "RtfTestUtil.h"
 
-#include "documents/rtf/RtfReader.h"
+#include "rtf/reader/RtfReader.h"
 
 #include <QBrush>
 #include <QTest>

@@ -1,9 +1,9 @@
 // The RTF writer: what it writes, and that the reader gets the document back.
 #include "RtfTestUtil.h"
 
-#include "documents/rtf/RtfKept.h"
-#include "documents/rtf/RtfReader.h"
-#include "documents/rtf/RtfWriter.h"
+#include "rtf/RtfKept.h"
+#include "rtf/reader/RtfReader.h"
+#include "rtf/writer/RtfWriter.h"
 
 #include <QRect>
 #include <QRegularExpression>

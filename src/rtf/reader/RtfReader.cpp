@@ -1,9 +1,9 @@
-#include "documents/rtf/RtfReader.h"
+#include "rtf/reader/RtfReader.h"
 
-#include "documents/rtf/CodePage.h"
-#include "documents/rtf/RtfDocumentBuilder.h"
-#include "documents/rtf/RtfKeywords.h"
-#include "documents/rtf/RtfLexer.h"
+#include "rtf/CodePage.h"
+#include "rtf/reader/RtfDocumentBuilder.h"
+#include "rtf/reader/RtfKeywords.h"
+#include "rtf/RtfLexer.h"
 
 #include <QStringDecoder>
 #include <QTextCursor>

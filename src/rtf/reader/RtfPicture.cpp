@@ -1,6 +1,6 @@
-#include "documents/rtf/RtfPicture.h"
+#include "rtf/reader/RtfPicture.h"
 
-#include "documents/rtf/RtfLexer.h"
+#include "rtf/RtfLexer.h"
 
 namespace plinder::rtf {
 namespace {

@@ -1,6 +1,6 @@
-#include "documents/rtf/RtfLists.h"
+#include "rtf/RtfLists.h"
 
-#include "documents/rtf/RtfLexer.h"
+#include "rtf/RtfLexer.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "documents/rtf/RtfKept.h"
+#include "rtf/RtfKept.h"
 
 #include <QTextCharFormat>
 

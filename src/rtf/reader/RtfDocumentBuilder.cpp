@@ -1,8 +1,8 @@
-#include "documents/rtf/RtfDocumentBuilder.h"
+#include "rtf/reader/RtfDocumentBuilder.h"
 
-#include "documents/CharAttributes.h"
-#include "documents/rtf/CodePage.h"
-#include "documents/rtf/RtfKept.h"
+#include "rtf/CharAttributes.h"
+#include "rtf/CodePage.h"
+#include "rtf/RtfKept.h"
 
 #include <QFont>
 #include <QTextList>

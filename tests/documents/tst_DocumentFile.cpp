@@ -3,8 +3,8 @@
 #include "TestProcess.h"
 
 #include "documents/RichTextBox.h"
-#include "documents/rtf/RtfDocument.h"
-#include "documents/rtf/RtfReader.h"
+#include "documents/DocumentFile.h"
+#include "rtf/reader/RtfReader.h"
 #include "platform/AppError.h"
 
 #include <QDir>
@@ -52,9 +52,10 @@ Run shell(const QString &script)
     return {r.exitCode, QString::fromUtf8(r.out), QString::fromUtf8(r.err)};
 }
 
-QString rtfdump()
+// Loads and saves a file as the program does: rtf_text --convert IN OUT.
+QString documentTool()
 {
-    return qEnvironmentVariable("PLINDER_RTFDUMP");
+    return qEnvironmentVariable("PLINDER_DOCUMENT_TOOL");
 }
 
 // Lines of CJK text, `chars` characters in all: UTF-8 takes three bytes for
@@ -80,7 +81,7 @@ QByteArray bigRtf()
 
 } // namespace
 
-class tst_RtfDocument : public QObject {
+class tst_DocumentFile : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -112,7 +113,7 @@ private:
     QTemporaryDir m_dir;
 };
 
-void tst_RtfDocument::loadFailures_data()
+void tst_DocumentFile::loadFailures_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("reason");
@@ -125,7 +126,7 @@ void tst_RtfDocument::loadFailures_data()
     QTest::newRow("too large") << dir + "/huge.cfg" << "file too large" << ErrorNumber::OutOfMemory;
 }
 
-void tst_RtfDocument::loadFailures()
+void tst_DocumentFile::loadFailures()
 {
     QFETCH(QString, path);
     QFETCH(QString, reason);
@@ -136,7 +137,7 @@ void tst_RtfDocument::loadFailures()
         QVERIFY(huge.resize(plinder::rtf::MaxInputSize + 1)); // sparse: costs no disk
     }
     try {
-        plinder::rtf::LoadDocument(path);
+        plinder::LoadDocument(path);
         QFAIL("loaded");
     } catch (const AppError &e) {
         QCOMPARE(e.description(), path + QStringLiteral(": ") + reason);
@@ -145,7 +146,7 @@ void tst_RtfDocument::loadFailures()
     QFile::remove(m_dir.path() + "/huge.cfg");
 }
 
-void tst_RtfDocument::failedLoadKeepsTheEditorContent()
+void tst_DocumentFile::failedLoadKeepsTheEditorContent()
 {
     RichTextBox box;
     box.setPlainText(QStringLiteral("keep me"));
@@ -153,7 +154,7 @@ void tst_RtfDocument::failedLoadKeepsTheEditorContent()
     QCOMPARE(box.toPlainText(), QStringLiteral("keep me"));
 }
 
-void tst_RtfDocument::loadIsOutsideTheUndoHistory()
+void tst_DocumentFile::loadIsOutsideTheUndoHistory()
 {
     const QString path = m_dir.path() + "/undo.cfg";
     writeFile(path, R"({\rtf1\qc loaded {\b text}\par})");
@@ -169,15 +170,15 @@ void tst_RtfDocument::loadIsOutsideTheUndoHistory()
     QCOMPARE(box.toPlainText(), QStringLiteral("loaded text"));
 }
 
-void tst_RtfDocument::saveAndLoadKeepTheDocument()
+void tst_DocumentFile::saveAndLoadKeepTheDocument()
 {
     QTextDocument document;
     QVERIFY(plinder::rtf::ReadRtf(R"({\rtf1{\fonttbl{\f0 Arial;}}{\colortbl;\red9\green8\blue7;})"
                                   R"(\qc\f0\fs30\cf1 A\b b\par\pard\qr\i\u20013?\par})",
                                   document));
     const QString path = m_dir.path() + "/saved.cfg";
-    plinder::rtf::SaveDocument(document, path);
-    const std::unique_ptr<QTextDocument> loaded = plinder::rtf::LoadDocument(path);
+    plinder::SaveDocument(document, path);
+    const std::unique_ptr<QTextDocument> loaded = plinder::LoadDocument(path);
     QCOMPARE(describeFull(*loaded), describeFull(document));
     QVERIFY(!loaded->isUndoRedoEnabled());
 
@@ -189,7 +190,7 @@ void tst_RtfDocument::saveAndLoadKeepTheDocument()
     QCOMPARE(readFile(again), readFile(path));
 }
 
-void tst_RtfDocument::saveFailures_data()
+void tst_DocumentFile::saveFailures_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("reason");
@@ -203,7 +204,7 @@ void tst_RtfDocument::saveFailures_data()
     QTest::newRow("device") << "/dev/full" << "is not a file" << ErrorNumber::PathFileAccess;
 }
 
-void tst_RtfDocument::saveFailures()
+void tst_DocumentFile::saveFailures()
 {
     QFETCH(QString, path);
     QFETCH(QString, reason);
@@ -211,7 +212,7 @@ void tst_RtfDocument::saveFailures()
     writeFile(m_dir.path() + "/plain.txt", "plain");
     QTextDocument document(QStringLiteral("text"));
     try {
-        plinder::rtf::SaveDocument(document, path);
+        plinder::SaveDocument(document, path);
         QFAIL("saved");
     } catch (const AppError &e) {
         QCOMPARE(e.description(), path + QStringLiteral(": ") + reason);
@@ -221,38 +222,38 @@ void tst_RtfDocument::saveFailures()
     QCOMPARE(readFile(m_dir.path() + "/plain.txt"), QByteArray("plain"));
 }
 
-void tst_RtfDocument::saveReplacesTheFileWhole()
+void tst_DocumentFile::saveReplacesTheFileWhole()
 {
     const QString path = m_dir.path() + "/replace.cfg";
     writeFile(path, QByteArray(100000, 'x'));
     QTextDocument document(QStringLiteral("short"));
-    plinder::rtf::SaveDocument(document, path);
+    plinder::SaveDocument(document, path);
     const QByteArray saved = readFile(path);
     QVERIFY(saved.startsWith("{\\rtf1"));
     QVERIFY(!saved.contains('x' + QByteArray(10, 'x')));
     QCOMPARE(QDir(m_dir.path()).entryList({QStringLiteral("replace.cfg*")}, QDir::Files | QDir::Hidden).size(), 1);
 }
 
-void tst_RtfDocument::failedWriteKeepsTheOldFile()
+void tst_DocumentFile::failedWriteKeepsTheOldFile()
 {
-    if (rtfdump().isEmpty())
-        QSKIP("PLINDER_RTFDUMP is not set");
+    if (documentTool().isEmpty())
+        QSKIP("PLINDER_DOCUMENT_TOOL is not set");
     // A file-size limit makes the write fail part way, as a quota would.
     QTemporaryDir dir;
     writeFile(dir.path() + "/big.rtf", bigRtf());
     writeFile(dir.path() + "/out.cfg", "old content");
     const Run r = shell(QStringLiteral("cd '%1' && trap '' XFSZ && ulimit -f 16 && exec '%2' --convert big.rtf out.cfg")
-                            .arg(dir.path(), rtfdump()));
+                            .arg(dir.path(), documentTool()));
     QVERIFY2(r.exitCode != 0, qPrintable(r.err));
-    QCOMPARE(r.err.trimmed(), QStringLiteral("rtfdump: out.cfg: file too large"));
+    QCOMPARE(r.err.trimmed(), QStringLiteral("rtf_text: out.cfg: file too large"));
     QCOMPARE(readFile(dir.path() + "/out.cfg"), QByteArray("old content"));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2); // no temporary left behind
 }
 
-void tst_RtfDocument::fullDiskKeepsTheOldFile()
+void tst_DocumentFile::fullDiskKeepsTheOldFile()
 {
-    if (rtfdump().isEmpty())
-        QSKIP("PLINDER_RTFDUMP is not set");
+    if (documentTool().isEmpty())
+        QSKIP("PLINDER_DOCUMENT_TOOL is not set");
     QTemporaryDir dir;
     writeFile(dir.path() + "/big.rtf", bigRtf());
     QDir(dir.path()).mkdir(QStringLiteral("disk"));
@@ -260,17 +261,17 @@ void tst_RtfDocument::fullDiskKeepsTheOldFile()
     const Run r = shell(QStringLiteral("cd '%1' && unshare -m sh -c \"mount -t tmpfs -o size=64k none disk || exit 99; "
                                        "printf 'old content' > disk/out.cfg; '%2' --convert big.rtf disk/out.cfg; "
                                        "echo rc=\\$?; cat disk/out.cfg; echo; ls -A disk\"")
-                            .arg(dir.path(), rtfdump()));
+                            .arg(dir.path(), documentTool()));
     if (r.exitCode == 99 || r.err.contains(QLatin1String("unshare")))
         QSKIP("this machine cannot mount a small file system for the test");
-    QCOMPARE(r.err.trimmed(), QStringLiteral("rtfdump: disk/out.cfg: no space left"));
+    QCOMPARE(r.err.trimmed(), QStringLiteral("rtf_text: disk/out.cfg: no space left"));
     QCOMPARE(r.out, QStringLiteral("rc=1\nold content\nout.cfg\n"));
 }
 
-void tst_RtfDocument::accessDeniedForAnUnprivilegedUser()
+void tst_DocumentFile::accessDeniedForAnUnprivilegedUser()
 {
-    if (rtfdump().isEmpty())
-        QSKIP("PLINDER_RTFDUMP is not set");
+    if (documentTool().isEmpty())
+        QSKIP("PLINDER_DOCUMENT_TOOL is not set");
     if (QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty())
         QSKIP("setpriv is not installed");
     // Root reads anything: the check runs as nobody, in a folder nobody can
@@ -284,20 +285,20 @@ void tst_RtfDocument::accessDeniedForAnUnprivilegedUser()
     QFile::setPermissions(dir.path() + "/open.cfg", QFileDevice::ReadOwner | QFileDevice::WriteOwner
                                                         | QFileDevice::ReadOther);
     const QString asNobody = QStringLiteral("cd '%1' && setpriv --reuid=65534 --regid=65534 --clear-groups '%2' ")
-                                 .arg(dir.path(), rtfdump());
+                                 .arg(dir.path(), documentTool());
     if (QFileInfo(dir.path()).absolutePath() != QDir::tempPath() && !QFileInfo(dir.path()).isReadable())
         QSKIP("the temporary folder is not reachable for an unprivileged user");
     const Run read = shell(asNobody + QStringLiteral("secret.cfg"));
     if (read.err.contains(QLatin1String("setpriv")))
         QSKIP("setpriv cannot change user here");
-    QCOMPARE(read.err.trimmed(), QStringLiteral("rtfdump: secret.cfg: access denied"));
+    QCOMPARE(read.err.trimmed(), QStringLiteral("rtf_text: secret.cfg: access denied"));
 
     const Run write = shell(asNobody + QStringLiteral("--convert open.cfg open.cfg"));
-    QCOMPARE(write.err.trimmed(), QStringLiteral("rtfdump: open.cfg: access denied"));
+    QCOMPARE(write.err.trimmed(), QStringLiteral("rtf_text: open.cfg: access denied"));
     QCOMPARE(readFile(dir.path() + "/open.cfg"), QByteArray("{\\rtf1 open}"));
 }
 
-void tst_RtfDocument::whatIsSavedOpensAgain_data()
+void tst_DocumentFile::whatIsSavedOpensAgain_data()
 {
     // A CJK configuration file opens and is saved under limits scaled down
     // from the real ones: either the RTF opens again under the same limits,
@@ -315,13 +316,13 @@ void tst_RtfDocument::whatIsSavedOpensAgain_data()
         << "file too large to open again (1000 characters; Plinder opens up to 999 characters)";
 }
 
-void tst_RtfDocument::whatIsSavedOpensAgain()
+void tst_DocumentFile::whatIsSavedOpensAgain()
 {
     QFETCH(int, chars);
     QFETCH(qint64, maxBytes);
     QFETCH(qsizetype, maxText);
     QFETCH(QString, refusal);
-    const plinder::rtf::FileLimits limits{maxBytes, maxText};
+    const plinder::FileLimits limits{maxBytes, maxText};
     const QString path = m_dir.path() + "/cjk.cfg";
     const QString text = cjkText(chars);
     const QByteArray original = text.toUtf8();
@@ -329,7 +330,7 @@ void tst_RtfDocument::whatIsSavedOpensAgain()
     QTextDocument document;
     document.setPlainText(text);
     try {
-        plinder::rtf::SaveDocument(document, path, limits);
+        plinder::SaveDocument(document, path, limits);
         QVERIFY2(refusal.isEmpty(), "saved");
     } catch (const AppError &e) {
         QCOMPARE(e.description(), path + QStringLiteral(": ") + refusal);
@@ -338,33 +339,33 @@ void tst_RtfDocument::whatIsSavedOpensAgain()
         return;
     }
     QVERIFY(QFileInfo(path).size() > 2 * original.size());
-    const std::unique_ptr<QTextDocument> loaded = plinder::rtf::LoadDocument(path, limits);
+    const std::unique_ptr<QTextDocument> loaded = plinder::LoadDocument(path, limits);
     QCOMPARE(loaded->toPlainText(), text);
 }
 
-void tst_RtfDocument::plainTextIsBoundByItsBytes()
+void tst_DocumentFile::plainTextIsBoundByItsBytes()
 {
     // Plain text decodes whole: a file of more bytes than the text limit is
     // refused, while RTF holding less text than that opens at any size up
     // to the byte limit.
-    const plinder::rtf::FileLimits limits{1000, 100};
+    const plinder::FileLimits limits{1000, 100};
     const QString path = m_dir.path() + "/limit.cfg";
     writeFile(path, QByteArray(100, 'x'));
-    QCOMPARE(plinder::rtf::LoadDocument(path, limits)->toPlainText(), QString(100, u'x'));
+    QCOMPARE(plinder::LoadDocument(path, limits)->toPlainText(), QString(100, u'x'));
     writeFile(path, QByteArray(101, 'x'));
-    QVERIFY_THROWS_EXCEPTION(AppError, plinder::rtf::LoadDocument(path, limits));
+    QVERIFY_THROWS_EXCEPTION(AppError, plinder::LoadDocument(path, limits));
     writeFile(path, "{\\rtf1 " + QByteArray("\\u20013?").repeated(100) + "}");
-    QCOMPARE(plinder::rtf::LoadDocument(path, limits)->toPlainText().size(), 100);
+    QCOMPARE(plinder::LoadDocument(path, limits)->toPlainText().size(), 100);
     writeFile(path, "{\\rtf1 " + QByteArray("\\u20013?").repeated(101) + "}");
     try {
-        plinder::rtf::LoadDocument(path, limits);
+        plinder::LoadDocument(path, limits);
         QFAIL("loaded");
     } catch (const AppError &e) {
         QCOMPARE(e.description(), path + QStringLiteral(": file too large"));
     }
 }
 
-void tst_RtfDocument::saveKeepsTheFileMode_data()
+void tst_DocumentFile::saveKeepsTheFileMode_data()
 {
     QTest::addColumn<int>("mode");
     QTest::newRow("read-only") << 0444;
@@ -374,7 +375,7 @@ void tst_RtfDocument::saveKeepsTheFileMode_data()
     QTest::newRow("writable by others only") << 0602;
 }
 
-void tst_RtfDocument::saveKeepsTheFileMode()
+void tst_DocumentFile::saveKeepsTheFileMode()
 {
     QFETCH(int, mode);
     if (!(mode & 0200) && ::geteuid() != 0)
@@ -383,13 +384,13 @@ void tst_RtfDocument::saveKeepsTheFileMode()
     QFile::remove(path);
     writeFile(path, "old");
     QCOMPARE(::chmod(QFile::encodeName(path).constData(), mode_t(mode)), 0);
-    plinder::rtf::SaveDocument(QTextDocument(QStringLiteral("new")), path);
+    plinder::SaveDocument(QTextDocument(QStringLiteral("new")), path);
     QCOMPARE(int(modeOf(path)), mode);
     QVERIFY(readFile(path).contains("new"));
     QFile::remove(path);
 }
 
-void tst_RtfDocument::selectionAsRtf()
+void tst_DocumentFile::selectionAsRtf()
 {
     RichTextBox box;
     QVERIFY(plinder::rtf::ReadRtf(R"({\rtf1 a{\b bc}d\par\qc ef\par})", *box.document()));
@@ -404,7 +405,7 @@ void tst_RtfDocument::selectionAsRtf()
     QCOMPARE(describe(back), QStringLiteral("[b]bc[]d\n<c>e"));
 }
 
-void tst_RtfDocument::emptySelectionIsAnEmptyDocument()
+void tst_DocumentFile::emptySelectionIsAnEmptyDocument()
 {
     RichTextBox box;
     box.setPlainText(QStringLiteral("text"));
@@ -416,7 +417,7 @@ void tst_RtfDocument::emptySelectionIsAnEmptyDocument()
     QVERIFY(back.isEmpty());
 }
 
-void tst_RtfDocument::writingSelRtf_data()
+void tst_DocumentFile::writingSelRtf_data()
 {
     QTest::addColumn<QByteArray>("initial");
     QTest::addColumn<int>("start");
@@ -438,7 +439,7 @@ void tst_RtfDocument::writingSelRtf_data()
     QTest::newRow("rtf without text deletes the selection") << QByteArray("abc") << 1 << 2 << "{\\rtf1 }" << "ac";
 }
 
-void tst_RtfDocument::writingSelRtf()
+void tst_DocumentFile::writingSelRtf()
 {
     QFETCH(QByteArray, initial);
     QFETCH(int, start);
@@ -455,7 +456,7 @@ void tst_RtfDocument::writingSelRtf()
     QCOMPARE(describe(*box.document()), expected);
 }
 
-void tst_RtfDocument::copyAndPasteKeepFormatting()
+void tst_DocumentFile::copyAndPasteKeepFormatting()
 {
     RichTextBox from;
     QVERIFY(plinder::rtf::ReadRtf(R"({\rtf1{\fonttbl{\f0 Arial;}}{\colortbl;\red200\green0\blue0;})"
@@ -467,7 +468,7 @@ void tst_RtfDocument::copyAndPasteKeepFormatting()
     QCOMPARE(describeFull(*to.document()), describeFull(*from.document()));
 }
 
-void tst_RtfDocument::pasteIsOneUndoStep()
+void tst_DocumentFile::pasteIsOneUndoStep()
 {
     RichTextBox box;
     box.setPlainText(QStringLiteral("abc"));
@@ -482,5 +483,5 @@ void tst_RtfDocument::pasteIsOneUndoStep()
     QCOMPARE(box.toPlainText(), QStringLiteral("abc"));
 }
 
-QTEST_MAIN(tst_RtfDocument)
-#include "tst_RtfDocument.moc"
+QTEST_MAIN(tst_DocumentFile)
+#include "tst_DocumentFile.moc"

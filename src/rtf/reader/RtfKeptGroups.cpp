@@ -1,9 +1,9 @@
 // What the document cannot show, kept as RTF where it was read.
 
-#include "documents/rtf/RtfDocumentBuilder.h"
+#include "rtf/reader/RtfDocumentBuilder.h"
 
-#include "documents/rtf/RtfKept.h"
-#include "documents/rtf/RtfPicture.h"
+#include "rtf/RtfKept.h"
+#include "rtf/reader/RtfPicture.h"
 
 #include <QTextFrame>
 #include <QTextFrameFormat>

@@ -1,9 +1,9 @@
 // Copy and paste through SelRTF: what a paste builds, what of it a save
 // keeps, and that undo takes it back in one step.
 #include "documents/RichTextBox.h"
-#include "documents/rtf/RtfKept.h"
-#include "documents/rtf/RtfReader.h"
-#include "documents/rtf/RtfWriter.h"
+#include "rtf/RtfKept.h"
+#include "rtf/reader/RtfReader.h"
+#include "rtf/writer/RtfWriter.h"
 
 #include <QBuffer>
 #include <QImage>

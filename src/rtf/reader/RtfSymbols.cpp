@@ -1,6 +1,6 @@
 // Control words and symbols that stand for a character or a mark in the text.
 
-#include "documents/rtf/RtfDocumentBuilder.h"
+#include "rtf/reader/RtfDocumentBuilder.h"
 
 namespace plinder::rtf {
 

@@ -1,4 +1,4 @@
-#include "documents/rtf/RtfTableGrid.h"
+#include "rtf/reader/RtfTableGrid.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "documents/rtf/RtfKeywords.h"
+#include "rtf/reader/RtfKeywords.h"
 
 #include <unordered_map>
 

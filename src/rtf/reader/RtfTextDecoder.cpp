@@ -1,6 +1,6 @@
-#include "documents/rtf/RtfTextDecoder.h"
+#include "rtf/reader/RtfTextDecoder.h"
 
-#include "documents/rtf/CodePage.h"
+#include "rtf/CodePage.h"
 
 #include <QChar>
 

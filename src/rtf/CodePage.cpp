@@ -1,4 +1,4 @@
-#include "documents/rtf/CodePage.h"
+#include "rtf/CodePage.h"
 
 #include <iconv.h>
 

@@ -1,25 +1,23 @@
 #pragma once
 
-#include "documents/rtf/RtfReader.h"
+#include "rtf/reader/RtfReader.h"
 
-#include <QByteArray>
 #include <QString>
 
 #include <memory>
 
-class QTextCursor;
 class QTextDocument;
 
-namespace plinder::rtf {
+namespace plinder {
 
-// What the editor needs of the RTF codec. Every failure throws AppError with
-// a message that names the file (where there is one) and the reason.
+// Documents as files. Every failure throws AppError with a message that
+// names the file and the reason, in the user's language.
 
 // What a file may hold to be opened. Saving keeps to the same limits, so
 // that whatever is saved opens again.
 struct FileLimits {
-    qint64 bytes = MaxInputSize;
-    qsizetype text = MaxTextLength; // as ReadRtf counts it
+    qint64 bytes = rtf::MaxInputSize;
+    qsizetype text = rtf::MaxTextLength; // as ReadRtf counts it
 };
 
 // Reads a whole file into a new detached document (RTF, or plain text when
@@ -31,11 +29,7 @@ std::unique_ptr<QTextDocument> LoadDocument(const QString &path, const FileLimit
 // saved.
 void SaveDocument(const QTextDocument &document, const QString &path, const FileLimits &limits = {});
 
-// A complete RTF document holding just the cursor's selection.
-QByteArray SelectionToRtf(const QTextCursor &cursor);
+// Why the codec refused to read or paste, in the user's language.
+QString CodecFailureText(const QString &reason);
 
-// Replaces the cursor's selection: RTF text is inserted with its formatting,
-// any other text as plain text; empty text changes nothing.
-void InsertRtf(QTextCursor &cursor, const QString &text);
-
-} // namespace plinder::rtf
+} // namespace plinder

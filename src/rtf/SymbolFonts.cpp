@@ -1,4 +1,4 @@
-#include "documents/rtf/SymbolFonts.h"
+#include "rtf/SymbolFonts.h"
 
 #include <QString>
 

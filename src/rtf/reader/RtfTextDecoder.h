@@ -1,6 +1,6 @@
 #pragma once
 
-#include "documents/rtf/SymbolFonts.h"
+#include "rtf/SymbolFonts.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 // Control words that say what a group's text is for.
 
-#include "documents/rtf/RtfDocumentBuilder.h"
+#include "rtf/reader/RtfDocumentBuilder.h"
 
 namespace plinder::rtf {
 

@@ -3,7 +3,7 @@
 // first section and written back after \sectd, so that headers and footers
 // come back as they were.
 
-#include "documents/rtf/RtfDocumentBuilder.h"
+#include "rtf/reader/RtfDocumentBuilder.h"
 
 #include <algorithm>
 

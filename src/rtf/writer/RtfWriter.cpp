@@ -1,9 +1,9 @@
-#include "documents/rtf/RtfWriter.h"
+#include "rtf/writer/RtfWriter.h"
 
-#include "documents/CharAttributes.h"
-#include "documents/rtf/CodePage.h"
-#include "documents/rtf/RtfKept.h"
-#include "documents/rtf/SymbolFonts.h"
+#include "rtf/CharAttributes.h"
+#include "rtf/CodePage.h"
+#include "rtf/RtfKept.h"
+#include "rtf/SymbolFonts.h"
 
 #include <QBrush>
 #include <QColor>

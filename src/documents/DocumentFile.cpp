@@ -1,8 +1,8 @@
-#include "documents/rtf/RtfDocument.h"
+#include "documents/DocumentFile.h"
 
-#include "documents/rtf/RtfReader.h"
-#include "documents/rtf/RtfWriter.h"
 #include "platform/AppError.h"
+#include "rtf/reader/RtfReader.h"
+#include "rtf/writer/RtfWriter.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -15,11 +15,11 @@
 #include <cerrno>
 #include <cstring>
 
-namespace plinder::rtf {
+namespace plinder {
 
 // Why a file could not be read or written, in the user's language.
 class FileError {
-    Q_DECLARE_TR_FUNCTIONS(plinder::rtf::FileError)
+    Q_DECLARE_TR_FUNCTIONS(plinder::FileError)
 };
 
 namespace {
@@ -37,17 +37,17 @@ namespace {
         int number;
         const char *reason;
     } known[] = {
-        {ENOSPC, ErrorNumber::DiskFull, QT_TRANSLATE_NOOP("plinder::rtf::FileError", "no space left")},
-        {EDQUOT, ErrorNumber::DiskFull, QT_TRANSLATE_NOOP("plinder::rtf::FileError", "no space left")},
-        {EFBIG, ErrorNumber::DiskFull, QT_TRANSLATE_NOOP("plinder::rtf::FileError", "file too large")},
-        {EACCES, ErrorNumber::PermissionDenied, QT_TRANSLATE_NOOP("plinder::rtf::FileError", "access denied")},
-        {EPERM, ErrorNumber::PermissionDenied, QT_TRANSLATE_NOOP("plinder::rtf::FileError", "access denied")},
-        {EROFS, ErrorNumber::PermissionDenied, QT_TRANSLATE_NOOP("plinder::rtf::FileError", "access denied (read-only file system)")},
-        {EISDIR, ErrorNumber::PathFileAccess, QT_TRANSLATE_NOOP("plinder::rtf::FileError", "is a folder")},
-        {ENOTDIR, ErrorNumber::PathNotFound, QT_TRANSLATE_NOOP("plinder::rtf::FileError", "folder not found")},
-        {ENOENT, ErrorNumber::FileNotFound, QT_TRANSLATE_NOOP("plinder::rtf::FileError", "not found")},
-        {EIO, ErrorNumber::PathFileAccess, QT_TRANSLATE_NOOP("plinder::rtf::FileError", "input/output error")},
-        {ENOMEM, ErrorNumber::OutOfMemory, QT_TRANSLATE_NOOP("plinder::rtf::FileError", "out of memory")},
+        {ENOSPC, ErrorNumber::DiskFull, QT_TRANSLATE_NOOP("plinder::FileError", "no space left")},
+        {EDQUOT, ErrorNumber::DiskFull, QT_TRANSLATE_NOOP("plinder::FileError", "no space left")},
+        {EFBIG, ErrorNumber::DiskFull, QT_TRANSLATE_NOOP("plinder::FileError", "file too large")},
+        {EACCES, ErrorNumber::PermissionDenied, QT_TRANSLATE_NOOP("plinder::FileError", "access denied")},
+        {EPERM, ErrorNumber::PermissionDenied, QT_TRANSLATE_NOOP("plinder::FileError", "access denied")},
+        {EROFS, ErrorNumber::PermissionDenied, QT_TRANSLATE_NOOP("plinder::FileError", "access denied (read-only file system)")},
+        {EISDIR, ErrorNumber::PathFileAccess, QT_TRANSLATE_NOOP("plinder::FileError", "is a folder")},
+        {ENOTDIR, ErrorNumber::PathNotFound, QT_TRANSLATE_NOOP("plinder::FileError", "folder not found")},
+        {ENOENT, ErrorNumber::FileNotFound, QT_TRANSLATE_NOOP("plinder::FileError", "not found")},
+        {EIO, ErrorNumber::PathFileAccess, QT_TRANSLATE_NOOP("plinder::FileError", "input/output error")},
+        {ENOMEM, ErrorNumber::OutOfMemory, QT_TRANSLATE_NOOP("plinder::FileError", "out of memory")},
     };
     for (const auto &k : known) {
         const QString text = QString::fromLocal8Bit(std::strerror(k.code));
@@ -75,7 +75,7 @@ QByteArray readWholeFile(const QString &path, const FileLimits &limits)
     // builds only its text: a plain file of more bytes than the text limit
     // is refused unread.
     const qint64 maxSize =
-        info.size() > limits.text && !LooksLikeRtf(file.peek(4096)) ? qint64(limits.text) : limits.bytes;
+        info.size() > limits.text && !rtf::LooksLikeRtf(file.peek(4096)) ? qint64(limits.text) : limits.bytes;
     if (info.size() > maxSize)
         fail(path, ErrorNumber::OutOfMemory, FileError::tr("file too large"));
     // Read up to the limit and one byte more: a file that grows while we
@@ -101,9 +101,8 @@ std::unique_ptr<QTextDocument> LoadDocument(const QString &path, const FileLimit
     auto document = std::make_unique<QTextDocument>();
     document->setUndoRedoEnabled(false);
     QString error;
-    // The reader's reasons are worded as ours, so they translate alike.
-    if (!ReadRtf(data, *document, &error, limits.text))
-        fail(path, ErrorNumber::OutOfMemory, FileError::tr(error.toUtf8().constData()));
+    if (!rtf::ReadRtf(data, *document, &error, limits.text))
+        fail(path, ErrorNumber::OutOfMemory, CodecFailureText(error));
     return document;
 }
 
@@ -130,15 +129,15 @@ void SaveDocument(const QTextDocument &document, const QString &path, const File
     const qsizetype textLength = document.characterCount() - 1; // the last paragraph has no mark
     if (textLength > limits.text)
         tooLarge(FileError::tr("%1 characters").arg(textLength), FileError::tr("%1 characters").arg(limits.text));
-    QByteArray rtf;
+    QByteArray bytes;
     try {
-        rtf = WriteRtf(document);
+        bytes = rtf::WriteRtf(document);
     } catch (const std::bad_alloc &) {
         fail(path, ErrorNumber::OutOfMemory, FileError::tr("out of memory"));
     }
-    if (rtf.size() > limits.bytes) {
+    if (bytes.size() > limits.bytes) {
         const auto size = [&](qint64 bytes) { return c.formattedDataSize(bytes, 1, QLocale::DataSizeSIFormat); };
-        tooLarge(FileError::tr("%1 as RTF").arg(size(rtf.size())), size(limits.bytes));
+        tooLarge(FileError::tr("%1 as RTF").arg(size(bytes.size())), size(limits.bytes));
     }
     // The new file is written beside the target and renamed over it only
     // when complete, so the old one survives any failure. The folder must
@@ -165,8 +164,8 @@ void SaveDocument(const QTextDocument &document, const QString &path, const File
             failWith(path, error);
         }
     }
-    const char *data = rtf.constData();
-    qint64 left = rtf.size();
+    const char *data = bytes.constData();
+    qint64 left = bytes.size();
     while (left > 0) {
         const qint64 written = file.write(data, left);
         if (written <= 0) {
@@ -181,11 +180,10 @@ void SaveDocument(const QTextDocument &document, const QString &path, const File
         failWith(path, file.errorString());
 }
 
-QByteArray SelectionToRtf(const QTextCursor &cursor)
+QString CodecFailureText(const QString &reason)
 {
-    if (!cursor.document())
-        return WriteRtf(QTextDocument());
-    return WriteRtfRange(*cursor.document(), cursor.selectionStart(), cursor.selectionEnd());
+    // The codec's reasons are worded as ours, so they translate alike.
+    return FileError::tr(reason.toUtf8().constData());
 }
 
-} // namespace plinder::rtf
+} // namespace plinder

@@ -1,10 +1,11 @@
 // InsertRtf: pasted RTF goes into the document with its paragraphs, lists,
 // tables, pictures, links and kept groups.
-#include "documents/rtf/RtfDocument.h"
+#include "rtf/RtfClipboard.h"
 
-#include "documents/rtf/RtfKept.h"
-#include "documents/rtf/RtfReader.h"
-#include "platform/AppError.h"
+#include "rtf/RtfError.h"
+#include "rtf/RtfKept.h"
+#include "rtf/reader/RtfReader.h"
+#include "rtf/writer/RtfWriter.h"
 
 #include <QHash>
 #include <QSet>
@@ -236,13 +237,20 @@ void InsertRtf(QTextCursor &cursor, const QString &text)
     QTextDocument pasted;
     QString error;
     if (!ReadRtfFragment(bytes, pasted, &error))
-        throw AppError(ErrorNumber::OutOfMemory, error);
+        throw Error(error);
 
     cursor.beginEditBlock();
     cursor.removeSelectedText();
     if (!pasted.isEmpty())
         Paster(pasted, cursor).paste();
     cursor.endEditBlock();
+}
+
+QByteArray SelectionToRtf(const QTextCursor &cursor)
+{
+    if (!cursor.document())
+        return WriteRtf(QTextDocument());
+    return WriteRtfRange(*cursor.document(), cursor.selectionStart(), cursor.selectionEnd());
 }
 
 } // namespace plinder::rtf

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "documents/rtf/RtfKeywords.h"
-#include "documents/rtf/RtfLexer.h"
-#include "documents/rtf/RtfLists.h"
-#include "documents/rtf/RtfTextDecoder.h"
-#include "documents/rtf/SymbolFonts.h"
+#include "rtf/reader/RtfKeywords.h"
+#include "rtf/RtfLexer.h"
+#include "rtf/RtfLists.h"
+#include "rtf/reader/RtfTextDecoder.h"
+#include "rtf/SymbolFonts.h"
 
 #include <QByteArray>
 #include <QColor>

@@ -1,4 +1,4 @@
-#include "documents/rtf/RtfLexer.h"
+#include "rtf/RtfLexer.h"
 
 #include <cstring>
 

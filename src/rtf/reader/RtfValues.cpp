@@ -1,8 +1,8 @@
 // Control words whose parameter is the point.
 
-#include "documents/rtf/RtfDocumentBuilder.h"
+#include "rtf/reader/RtfDocumentBuilder.h"
 
-#include "documents/rtf/CodePage.h"
+#include "rtf/CodePage.h"
 
 #include <algorithm>
 

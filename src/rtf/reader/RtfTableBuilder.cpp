@@ -2,11 +2,11 @@
 // when the table ends. A table in a cell gathers in a scratch document of
 // its own and becomes a table in its outer table's scratch document.
 
-#include "documents/rtf/RtfDocumentBuilder.h"
+#include "rtf/reader/RtfDocumentBuilder.h"
 
-#include "documents/CharAttributes.h"
-#include "documents/rtf/RtfKept.h"
-#include "documents/rtf/RtfTableGrid.h"
+#include "rtf/CharAttributes.h"
+#include "rtf/RtfKept.h"
+#include "rtf/reader/RtfTableGrid.h"
 
 #include <QTextFrame>
 #include <QTextList>

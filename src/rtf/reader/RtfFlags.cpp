@@ -1,8 +1,8 @@
 // Control words that take no parameter, or one that only turns a toggle off.
 
-#include "documents/rtf/RtfDocumentBuilder.h"
+#include "rtf/reader/RtfDocumentBuilder.h"
 
-#include "documents/CharAttributes.h"
+#include "rtf/CharAttributes.h"
 
 namespace plinder::rtf {
 
