@@ -202,9 +202,9 @@ Stats run(const char *name, Kind kind, plinder::frmDocument *document, const Opt
                 name, static_cast<long long>(doc->characterCount()), doc->blockCount(), fragmentCount(doc), buildMs,
                 selectMs);
     std::printf("  select all raised SelChange %d time(s) (its time includes them)\n", raised);
-    std::printf("  selection %d characters; reads bold %s, italic %s, underline %s, alignment %d\n",
+    std::printf("  selection %d characters; reads bold %s, italic %s, underline %s, alignment %d (-1 mixed)\n",
                 editor->SelLength(), attr(editor->SelBold()), attr(editor->SelItalic()),
-                attr(editor->SelUnderline()), editor->SelAlignment());
+                attr(editor->SelUnderline()), int(editor->SelAlignment().value_or(plinder::ParagraphAlignment(-1))));
 
     const Stats full = timeIt(o.iterations, [&] { document->rtfText_SelChange(); });
     print("SelChange (six buttons)", full);

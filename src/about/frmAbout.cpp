@@ -7,13 +7,13 @@
 #include "platform/Pictures.h"
 #include "platform/Twips.h"
 #include "platform/registry/KeyValue.h"
+#include "platform/SharedWindow.h"
 
 #include <QCloseEvent>
 #include <QDir>
 #include <QIcon>
 #include <QLabel>
 #include <QPainter>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -22,12 +22,10 @@
 namespace plinder {
 namespace {
 
-QPointer<frmAbout> g_instance;
+SharedWindow<frmAbout> g_shared;
 
 constexpr quint32 HKEY_LOCAL_MACHINE_ROOT = registry::HKeyLocalMachine;
 const char *const kSysInfoUnavailable = QT_TRANSLATE_NOOP("plinder::frmAbout", "System Information Is Unavailable At This Time");
-// The number of the failure a value of no bytes raises.
-constexpr int kInvalidProcedureCall = 5;
 
 const char *const kDescription = QT_TRANSLATE_NOOP(
     "plinder::frmAbout",
@@ -92,21 +90,21 @@ protected:
 
 frmAbout *frmAbout::instance(const Services &services)
 {
-    if (!g_instance) {
-        g_instance = new frmAbout(services);
-        g_instance->Form_Load();
-    }
-    return g_instance;
+    return g_shared.getOrMake([&] {
+        auto *about = new frmAbout(services);
+        about->Form_Load();
+        return about;
+    });
 }
 
 bool frmAbout::isLoaded()
 {
-    return !g_instance.isNull();
+    return g_shared.get() != nullptr;
 }
 
 void frmAbout::Unload()
 {
-    delete g_instance.data();
+    g_shared.destroy();
 }
 
 frmAbout *frmAbout::showShared(const Services &services)
@@ -217,7 +215,7 @@ bool frmAbout::GetKeyValue(quint32 &KeyRoot, QString &KeyName, QString &SubKeyRe
     const auto result =
         registry::ReadKeyValue(api, KeyRoot, KeyName.toLocal8Bit().toStdString(), SubKeyRef.toLocal8Bit().toStdString(), value);
     if (result == registry::KeyValueResult::NoData)
-        throw AppError(kInvalidProcedureCall, tr("The registry value %1 holds no data").arg(SubKeyRef));
+        throw AppError(ErrorNumber::InvalidProcedureCall, tr("The registry value %1 holds no data").arg(SubKeyRef));
     KeyVal = QString::fromLocal8Bit(value.data(), qsizetype(value.size()));
     return result == registry::KeyValueResult::Read;
 }

@@ -5,6 +5,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QPainter>
 #include <QPrinter>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFrame>
 
@@ -93,6 +94,26 @@ void PrintPages(const QTextDocument &document, QPrinter &printer)
             throw AppError(ErrorNumber::PathFileAccess, QStringLiteral("The printer refused a new page"));
         printPage(sequence[i], painter, *doc, sheet);
     }
+}
+
+void PrintRange(const QTextCursor &cursor, QPrinter &printer)
+{
+    const QTextDocument &document = *cursor.document();
+    if (printer.printRange() != QPrinter::Selection || !cursor.hasSelection()) {
+        PrintPages(document, printer);
+        return;
+    }
+    // Print a copy trimmed to the selection: it keeps the document's fonts,
+    // formats and margins.
+    const std::unique_ptr<QTextDocument> copy(document.clone());
+    QTextCursor trim(copy.get());
+    trim.setPosition(cursor.selectionEnd());
+    trim.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    trim.removeSelectedText();
+    trim.setPosition(cursor.selectionStart());
+    trim.movePosition(QTextCursor::Start, QTextCursor::KeepAnchor);
+    trim.removeSelectedText();
+    PrintPages(*copy, printer);
 }
 
 } // namespace plinder

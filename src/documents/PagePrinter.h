@@ -1,6 +1,7 @@
 #pragma once
 
 class QPrinter;
+class QTextCursor;
 class QTextDocument;
 
 namespace plinder {
@@ -11,5 +12,9 @@ namespace plinder {
 // printer does not make them itself (a PDF file), collated or not.
 // Throws AppError when the printer cannot be opened.
 void PrintPages(const QTextDocument &document, QPrinter &printer);
+
+// Prints what the printer's print range asks for: the cursor's selection
+// when it names the selection and there is one, else as PrintPages does.
+void PrintRange(const QTextCursor &cursor, QPrinter &printer);
 
 } // namespace plinder

@@ -24,17 +24,9 @@
 #include <QTextDocumentFragment>
 #include <QToolTip>
 
-#include <optional>
 
 namespace plinder {
 namespace {
-
-// Justified is none of the three the editor reports.
-int alignmentCode(Qt::Alignment a)
-{
-    const ParagraphAlignment p = AlignmentOf(a);
-    return p == ParagraphAlignment::Justify ? Alignment::Mixed : int(p);
-}
 
 bool isClipboardKey(const QKeyEvent *e)
 {
@@ -76,116 +68,9 @@ void RichTextBox::selectionMoved()
     Q_EMIT SelChange();
 }
 
-namespace {
-
-// Reading of one attribute: the first value seen, and whether another differed.
-struct Tally {
-    std::optional<bool> first;
-    bool mixed = false;
-    void add(bool value)
-    {
-        if (!first)
-            first = value;
-        else if (*first != value)
-            mixed = true;
-    }
-    SelAttr result(bool fallback) const
-    {
-        return mixed ? SelAttr::Mixed : first.value_or(fallback) ? SelAttr::Set : SelAttr::NotSet;
-    }
-};
-
-// What the document's format collection alone tells: an attribute that none
-// of the character formats it has ever held carries cannot be set anywhere,
-// nor unset where all carry it. Unused formats stay in the collection, so a
-// mixed tally only means "walk the text".
-struct CollectionReading {
-    Tally bold, italic, underline;
-    std::optional<int> alignment;
-    bool alignmentMixed = false;
-};
-
-CollectionReading readCollection(const QTextDocument *doc)
+SelectionFormat RichTextBox::SelFormatting() const
 {
-    CollectionReading r;
-    for (const QTextFormat &format : doc->allFormats()) {
-        if (format.isBlockFormat()) {
-            const int a = alignmentCode(format.toBlockFormat().alignment());
-            if (!r.alignment)
-                r.alignment = a;
-            else if (*r.alignment != a)
-                r.alignmentMixed = true;
-        } else if (format.isCharFormat()) {
-            const QTextCharFormat f = format.toCharFormat();
-            r.bold.add(IsBold(f));
-            r.italic.add(IsItalic(f));
-            r.underline.add(IsUnderlined(f));
-        }
-    }
-    return r;
-}
-
-} // namespace
-
-SelFormat RichTextBox::SelFormatting() const
-{
-    const QTextCursor cursor = textCursor();
-    const QTextCharFormat here = cursor.charFormat();
-    if (!cursor.hasSelection()) {
-        const QTextCharFormat next = currentCharFormat();
-        const auto read = [&](auto isSet) { return isSet(here) || isSet(next) ? SelAttr::Set : SelAttr::NotSet; };
-        return {read(IsBold), read(IsItalic), read(IsUnderlined),
-                alignmentCode(cursor.block().blockFormat().alignment())};
-    }
-
-    const int start = cursor.selectionStart();
-    const int end = cursor.selectionEnd();
-    const QTextBlock firstBlock = document()->findBlock(start);
-    const QTextBlock lastBlock = document()->findBlock(end);
-
-    // A document that never held differing formats answers without a walk.
-    const CollectionReading known = readCollection(document());
-    if (!known.bold.mixed && !known.italic.mixed && !known.underline.mixed && !known.alignmentMixed &&
-        known.bold.first) {
-        return {known.bold.result(false), known.italic.result(false), known.underline.result(false),
-                known.alignment.value_or(Alignment::Left)};
-    }
-
-    // One walk for all four readings, ending once all are mixed. Fragments
-    // in a row with the same format index read the same, and only the edge
-    // paragraphs need positions checked.
-    Tally bold, italic, underline;
-    int alignment = alignmentCode(firstBlock.blockFormat().alignment());
-    int blockFormat = firstBlock.blockFormatIndex();
-    int charFormat = -1;
-    for (QTextBlock block = firstBlock; block.isValid(); block = block.next()) {
-        if (alignment != Alignment::Mixed && block.blockFormatIndex() != blockFormat) {
-            blockFormat = block.blockFormatIndex();
-            if (alignmentCode(block.blockFormat().alignment()) != alignment)
-                alignment = Alignment::Mixed;
-        }
-        const bool edge = block == firstBlock || block == lastBlock;
-        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
-            const QTextFragment fragment = it.fragment();
-            if (edge) {
-                if (fragment.position() + fragment.length() <= start)
-                    continue;
-                if (fragment.position() >= end)
-                    break;
-            }
-            if (fragment.charFormatIndex() == charFormat)
-                continue;
-            charFormat = fragment.charFormatIndex();
-            const QTextCharFormat f = fragment.charFormat();
-            bold.add(IsBold(f));
-            italic.add(IsItalic(f));
-            underline.add(IsUnderlined(f));
-        }
-        if (block == lastBlock || (bold.mixed && italic.mixed && underline.mixed && alignment == Alignment::Mixed))
-            break;
-    }
-    // A selection of paragraph ends only has no characters to read.
-    return {bold.result(IsBold(here)), italic.result(IsItalic(here)), underline.result(IsUnderlined(here)), alignment};
+    return ReadSelectionFormat(textCursor(), currentCharFormat());
 }
 
 SelAttr RichTextBox::SelBold() const
@@ -228,19 +113,21 @@ void RichTextBox::setSelUnderline(SelAttr value)
     writeAttribute(f);
 }
 
-int RichTextBox::SelAlignment() const
+std::optional<ParagraphAlignment> RichTextBox::SelAlignment() const
 {
     return SelFormatting().alignment;
 }
 
-void RichTextBox::setSelAlignment(int alignment)
+void RichTextBox::setSelAlignment(ParagraphAlignment alignment)
 {
+    // The editor sets the three alignments it reports, as the toolbar does.
     switch (alignment) {
-    case Alignment::Left: setAlignment(QtAlignment(ParagraphAlignment::Left)); break;
-    case Alignment::Right: setAlignment(QtAlignment(ParagraphAlignment::Right)); break;
-    case Alignment::Center: setAlignment(QtAlignment(ParagraphAlignment::Center)); break;
-    default: throw AppError(ErrorNumber::InvalidPropertyValue, QStringLiteral("Invalid property value"));
+    case ParagraphAlignment::Left:
+    case ParagraphAlignment::Right:
+    case ParagraphAlignment::Center: setAlignment(QtAlignment(alignment)); return;
+    case ParagraphAlignment::Justify: break;
     }
+    throw AppError(ErrorNumber::InvalidPropertyValue, QStringLiteral("Invalid property value"));
 }
 
 QString RichTextBox::SelRTF() const
@@ -312,22 +199,7 @@ void RichTextBox::PrintTo(qint32 hDC)
     QPrinter *printer = DeviceContext::find(hDC);
     if (!printer)
         throw AppError(ErrorNumber::InvalidPropertyValue, QStringLiteral("No printer for this device context"));
-    const QTextCursor cursor = textCursor();
-    if (printer->printRange() != QPrinter::Selection || !cursor.hasSelection()) {
-        PrintPages(*document(), *printer);
-        return;
-    }
-    // Print a copy trimmed to the selection: it keeps the document's fonts,
-    // formats and margins.
-    const std::unique_ptr<QTextDocument> copy(document()->clone());
-    QTextCursor trim(copy.get());
-    trim.setPosition(cursor.selectionEnd());
-    trim.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
-    trim.removeSelectedText();
-    trim.setPosition(cursor.selectionStart());
-    trim.movePosition(QTextCursor::Start, QTextCursor::KeepAnchor);
-    trim.removeSelectedText();
-    PrintPages(*copy, *printer);
+    PrintRange(textCursor(), *printer);
 }
 
 void RichTextBox::Move(double left, double top, double width, double height)

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "documents/SelectionFormat.h"
+
 #include <QTextEdit>
+
+#include <optional>
 
 #include <utility>
 
@@ -11,36 +15,13 @@ namespace plinder {
 
 class UrlOpener;
 
-// A character attribute read over a whole selection.
-enum class SelAttr { NotSet, Set, Mixed };
-
-// Set and not set swap; mixed stays mixed.
-constexpr SelAttr Negate(SelAttr a)
-{
-    return a == SelAttr::Set ? SelAttr::NotSet : a == SelAttr::NotSet ? SelAttr::Set : SelAttr::Mixed;
-}
-
-// Paragraph alignment as the editor reports it.
-namespace Alignment {
-constexpr int Left = 0;
-constexpr int Right = 1;
-constexpr int Center = 2;
-constexpr int Mixed = -1; // paragraphs differ, or one is aligned otherwise (justified)
-} // namespace Alignment
-
 // The clipboard commands the editor leaves to the Edit menu.
 enum class EditCommand { Cut, Copy, Paste };
 
-// The three character attributes and the alignment of a selection.
-struct SelFormat {
-    SelAttr bold = SelAttr::NotSet;
-    SelAttr italic = SelAttr::NotSet;
-    SelAttr underline = SelAttr::NotSet;
-    int alignment = Alignment::Left;
-};
-
-// rtfText: the document window's rich-text editor. Sizes are in twips.
-// Failures are thrown as AppError.
+// rtfText: the document window's rich-text editor. It keeps input, links,
+// the clipboard's data and the swap of a loaded document; reading the
+// selection's format, files and printing are done beside it. Sizes are in
+// twips. Failures are thrown as AppError.
 class RichTextBox : public QTextEdit {
     Q_OBJECT
 public:
@@ -48,7 +29,7 @@ public:
 
     // All four readings in one walk over the selection; what SelBold,
     // SelItalic, SelUnderline and SelAlignment each return.
-    SelFormat SelFormatting() const;
+    SelectionFormat SelFormatting() const;
 
     SelAttr SelBold() const;
     SelAttr SelItalic() const;
@@ -59,8 +40,10 @@ public:
     void setSelItalic(SelAttr value);
     void setSelUnderline(SelAttr value);
 
-    int SelAlignment() const;
-    void setSelAlignment(int alignment); // 0, 1 or 2
+    // Empty when the paragraphs differ (see SelectionFormat).
+    std::optional<ParagraphAlignment> SelAlignment() const;
+    // Left, right or centre; justified fails as an invalid value.
+    void setSelAlignment(ParagraphAlignment alignment);
 
     QString SelRTF() const;
     void setSelRTF(const QString &text);

@@ -105,17 +105,8 @@ void frmDocument::Form_Resize()
 
 void frmDocument::rtfText_SelChange()
 {
-    const auto press = [this](const char *key, bool pressed) {
-        if (m_buttons)
-            m_buttons->SetButtonValue(QString::fromLatin1(key), pressed ? 1 : 0);
-    };
-    const SelFormat f = rtfText->SelFormatting();
-    press("Bold", f.bold == SelAttr::Set);
-    press("Italic", f.italic == SelAttr::Set);
-    press("Underline", f.underline == SelAttr::Set);
-    press("Align Left", f.alignment == Alignment::Left);
-    press("Center", f.alignment == Alignment::Center);
-    press("Align Right", f.alignment == Alignment::Right);
+    if (m_buttons)
+        m_buttons->ShowFormat(rtfText->SelFormatting());
 }
 
 } // namespace plinder

@@ -32,7 +32,7 @@ void StartApplication(const Services &services, const QStringList &files)
     TraceStartupPhase("main built");
 
     // Step 5.
-    frmSplash::unload();
+    frmSplash::Unload();
 
     // Step 6.
     mainWindow->showMaximized();

@@ -9,9 +9,10 @@
 #include <QToolBar>
 
 class QAction;
-class QActionGroup;
 
 namespace plinder {
+
+struct Command;
 
 // The toolbar's pictures, keyed by toolbar key.
 class ImageList {
@@ -42,29 +43,31 @@ private:
     int m_value = 0;
 };
 
-// tbToolBar: thirteen buttons; "Align Left", "Center" and "Align Right" form
-// one exclusive group, the others show only the Value the program sets.
+// tbToolBar: a button for each command with a toolbar key. The alignment
+// buttons form one exclusive group; the others show only the Value the
+// program sets.
 class ToolBar : public QToolBar, public FormatButtons {
     Q_OBJECT
 public:
     ToolBar(const ImageList &images, QWidget *parent = nullptr);
 
-    static const QStringList &Keys();
-
-    // nullptr for a key that names no button.
+    // The button of a toolbar key, compared exactly; nullptr for none.
     ToolbarButton *Buttons(const QString &key) const;
-    QList<ToolbarButton *> buttons() const { return m_buttons; }
+    // Every button, in toolbar order.
+    const QList<ToolbarButton *> &allButtons() const { return m_buttons; }
 
-    void SetButtonValue(const QString &key, int value) override;
+    // Presses the formatting buttons that the format calls for and releases
+    // the others.
+    void ShowFormat(const SelectionFormat &format) override;
 
 Q_SIGNALS:
     void ButtonClick(plinder::ToolbarButton *button);
 
 private:
-    void clicked(ToolbarButton *button);
+    void clicked(ToolbarButton *button, const Command &command);
 
     QList<ToolbarButton *> m_buttons;
-    QActionGroup *m_alignGroup;
+    QList<const Command *> m_commands; // of each button
 };
 
 } // namespace plinder

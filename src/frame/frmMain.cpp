@@ -3,6 +3,7 @@
 #include "about/frmAbout.h"
 #include "documents/RichTextBox.h"
 #include "documents/frmDocument.h"
+#include "frame/Commands.h"
 #include "frame/StatusBar.h"
 #include "platform/AppError.h"
 #include "platform/AppInfo.h"
@@ -23,9 +24,6 @@
 
 namespace plinder {
 namespace {
-const char *const kIconFiles[] = {"new",    "open",      "save",       "print",  "cut",
-                                  "copy",   "paste",     "bold",       "italic", "underline",
-                                  "align-left", "center", "align-right"};
 // A document first shown maximised or minimised has no normal size of its own
 // yet: back in its normal state, a window smaller than its usable size grows
 // to it, moved as far as needed to stay in the workspace.
@@ -74,12 +72,14 @@ frmMain::frmMain(const Services &services, QWidget *parent)
     // 2: parsing the SVGs costs a good part of building the window. Drawn
     // from the SVG for any other ratio.
     const qreal dpr = devicePixelRatioF();
-    for (int i = 0; i < ToolBar::Keys().size(); ++i) {
-        const QString file = QString::fromLatin1(kIconFiles[i]);
+    for (const Command &command : Commands()) {
+        if (!command.toolbarKey)
+            continue;
+        const QString file = QString::fromLatin1(command.icon);
         QIcon icon = dpr == 1 || dpr == 2 ? RenderedIcon(file, {16, 32}) : QIcon();
         if (icon.isNull())
             icon = QIcon(QStringLiteral(":/icons/%1.svg").arg(file));
-        imlToolbarIcons.add(ToolBar::Keys()[i], icon);
+        imlToolbarIcons.add(QString::fromLatin1(command.toolbarKey), icon);
     }
     tbToolBar = new ToolBar(imlToolbarIcons, this);
     addToolBar(Qt::TopToolBarArea, tbToolBar);
@@ -111,23 +111,6 @@ frmMain::frmMain(const Services &services, QWidget *parent)
 
 frmMain::~frmMain() = default;
 
-QAction *frmMain::menuAction(QMenu *menu, const char *name, const QString &caption,
-                             void (frmMain::*handler)(), const QKeySequence &shortcut)
-{
-    QAction *action = menu->addAction(caption);
-    action->setObjectName(QLatin1String(name));
-    action->setShortcut(shortcut);
-    connect(action, &QAction::triggered, this, [this, action, handler] {
-        // A checkable item's handler flips the check mark itself.
-        if (action->isCheckable()) {
-            const QSignalBlocker blocker(action);
-            action->setChecked(!action->isChecked());
-        }
-        RunGuarded([&] { (this->*handler)(); });
-    });
-    return action;
-}
-
 void frmMain::createMenus()
 {
     mnuFile = menuBar()->addMenu(tr("&File"));
@@ -144,72 +127,52 @@ void frmMain::createMenus()
 
 void frmMain::createActions()
 {
-    const auto ctrl = [](Qt::Key key) { return QKeySequence(Qt::CTRL | key); };
-
-    mnuFileNew = menuAction(mnuFile, "mnuFileNew", tr("&New"), &frmMain::mnuFileNew_Click, ctrl(Qt::Key_N));
-    mnuFileOpen = menuAction(mnuFile, "mnuFileOpen", tr("&Open..."), &frmMain::mnuFileOpen_Click,
-                             ctrl(Qt::Key_O));
-    mnuFileSave = menuAction(mnuFile, "mnuFileSave", tr("&Save"), &frmMain::mnuFileSave_Click);
-    mnuFileSaveAs = menuAction(mnuFile, "mnuFileSaveAs", tr("Save &As..."), &frmMain::mnuFileSaveAs_Click);
-    mnuFilePageSetup = menuAction(mnuFile, "mnuFilePageSetup", tr("Page Set&up..."),
-                                  &frmMain::mnuFilePageSetup_Click);
-    mnuFilePrint = menuAction(mnuFile, "mnuFilePrint", tr("&Print..."), &frmMain::mnuFilePrint_Click);
-    mnuFileExit = menuAction(mnuFile, "mnuFileExit", tr("E&xit"), &frmMain::mnuFileExit_Click);
-
-    mnuEditUndo = menuAction(mnuEdit, "mnuEditUndo", tr("&Undo"), &frmMain::mnuEditUndo_Click);
-    mnuEditCut = menuAction(mnuEdit, "mnuEditCut", tr("Cu&t"), &frmMain::mnuEditCut_Click, ctrl(Qt::Key_X));
-    mnuEditCopy = menuAction(mnuEdit, "mnuEditCopy", tr("&Copy"), &frmMain::mnuEditCopy_Click,
-                             ctrl(Qt::Key_C));
-    mnuEditPaste = menuAction(mnuEdit, "mnuEditPaste", tr("&Paste"), &frmMain::mnuEditPaste_Click,
-                              ctrl(Qt::Key_V));
-    // The platform's other clipboard keys (Shift+Delete, Ctrl+Insert,
-    // Shift+Insert on this desktop) run the same commands; the editor leaves
-    // them all to the menu.
-    const auto addPlatformKeys = [](QAction *action, QKeySequence::StandardKey key) {
-        QList<QKeySequence> keys{action->shortcut()};
-        for (const QKeySequence &k : QKeySequence::keyBindings(key)) {
+    for (const Command &command : Commands()) {
+        QList<QKeySequence> keys;
+        if (command.key.key() != Qt::Key_unknown)
+            keys << QKeySequence(command.key);
+        for (const QKeySequence &k : QKeySequence::keyBindings(command.platformKeys)) {
             if (!keys.contains(k))
                 keys << k;
         }
-        action->setShortcuts(keys);
-    };
-    addPlatformKeys(mnuEditCut, QKeySequence::Cut);
-    addPlatformKeys(mnuEditCopy, QKeySequence::Copy);
-    addPlatformKeys(mnuEditPaste, QKeySequence::Paste);
-
-    mnuViewToolbar = menuAction(mnuView, "mnuViewToolbar", tr("&Toolbar"), &frmMain::mnuViewToolbar_Click);
-    mnuViewStatusBar = menuAction(mnuView, "mnuViewStatusBar", tr("Status &Bar"),
-                                  &frmMain::mnuViewStatusBar_Click);
-    for (QAction *a : {mnuViewToolbar, mnuViewStatusBar}) {
-        a->setCheckable(true);
-        a->setChecked(true);
+        if (command.item) {
+            QAction *action = (this->*command.menu)->addAction(tr(command.text));
+            action->setObjectName(QLatin1String(command.name));
+            action->setShortcuts(keys);
+            // The action's own toggle is the one flip of a check mark; its
+            // handler reads the mark back.
+            action->setCheckable(command.checkable);
+            action->setChecked(command.checkable);
+            connect(action, &QAction::triggered, this,
+                    [this, click = command.click] { RunGuarded([&] { (this->*click)(); }); });
+            this->*command.item = action;
+        } else if (!keys.isEmpty()) {
+            // A key of a toolbar command clicks its button, shown or hidden.
+            auto *action = new QAction(this);
+            action->setObjectName(QStringLiteral("key") + QLatin1String(command.toolbarKey));
+            action->setShortcuts(keys);
+            addAction(action);
+            connect(action, &QAction::triggered, this, [this, key = QString::fromLatin1(command.toolbarKey)] {
+                RunGuarded([&] { tbToolBar_ButtonClick(tbToolBar->Buttons(key)); });
+            });
+        }
     }
-
-    mnuWindowNewWindow = menuAction(mnuWindow, "mnuWindowNewWindow", tr("&New Window"),
-                                    &frmMain::mnuWindowNewWindow_Click);
-    mnuWindowCascade = menuAction(mnuWindow, "mnuWindowCascade", tr("&Cascade"),
-                                  &frmMain::mnuWindowCascade_Click);
-    mnuWindowTileHorizontal = menuAction(mnuWindow, "mnuWindowTileHorizontal", tr("Tile &Horizontal"),
-                                         &frmMain::mnuWindowTileHorizontal_Click);
-    mnuWindowTileVertical = menuAction(mnuWindow, "mnuWindowTileVertical", tr("Tile &Vertical"),
-                                       &frmMain::mnuWindowTileVertical_Click);
-    mnuWindowArrangeIcons = menuAction(mnuWindow, "mnuWindowArrangeIcons", tr("&Arrange Icons"),
-                                       &frmMain::mnuWindowArrangeIcons_Click);
     m_windowListGroup = new QActionGroup(mnuWindow);
     connect(mnuWindow, &QMenu::aboutToShow, this, &frmMain::rebuildWindowList);
+}
 
-    mnuHelpAbout = menuAction(mnuHelp, "mnuHelpAbout", tr("&About"), &frmMain::mnuHelpAbout_Click);
-
-    // The formatting keys click the toolbar's buttons, shown or hidden.
-    const std::pair<const char *, Qt::Key> formatKeys[] = {
-        {"Bold", Qt::Key_B}, {"Italic", Qt::Key_I}, {"Underline", Qt::Key_U}};
-    for (const auto &[key, letter] : formatKeys) {
-        auto *action = new QAction(this);
-        action->setObjectName(QStringLiteral("key") + QLatin1String(key));
-        action->setShortcut(ctrl(letter));
-        addAction(action);
-        connect(action, &QAction::triggered, this, [this, key = QString::fromLatin1(key)] {
-            RunGuarded([&] { tbToolBar_ButtonClick(tbToolBar->Buttons(key)); });
+void frmMain::tbToolBar_ButtonClick(ToolbarButton *button)
+{
+    if (!button)
+        return;
+    // The first command whose key equals the button's, exactly; an unknown
+    // key does nothing. A failing command ends here, silently.
+    if (const Command *command = CommandForToolbarKey(button->Key())) {
+        RunGuarded([&] {
+            if (command->click)
+                (this->*command->click)();
+            else
+                command->format(*this, *button);
         });
     }
 }
@@ -410,15 +373,14 @@ void frmMain::Arrange(Arrangement arrangement)
     }
 }
 
+// The item's check mark has flipped already (the action is checkable).
 void frmMain::mnuViewToolbar_Click()
 {
-    mnuViewToolbar->setChecked(!mnuViewToolbar->isChecked());
     tbToolBar->setVisible(mnuViewToolbar->isChecked());
 }
 
 void frmMain::mnuViewStatusBar_Click()
 {
-    mnuViewStatusBar->setChecked(!mnuViewStatusBar->isChecked());
     sbStatusBar->setVisible(mnuViewStatusBar->isChecked());
 }
 

@@ -74,7 +74,7 @@ public:
     qint32 documentCount() const { return m_documentCount; }
     void setDocumentCount(qint32 value) { m_documentCount = value; } // for tests
 
-    // Menu and toolbar handlers.
+    // Menu and toolbar handlers; the command table (Commands.h) binds them.
     void mnuFileNew_Click();
     void mnuFileOpen_Click();
     void mnuFileSave_Click();
@@ -108,8 +108,6 @@ private:
     void createMenus();
     void createActions();
     void rebuildWindowList();
-    QAction *menuAction(QMenu *menu, const char *name, const QString &caption,
-                        void (frmMain::*handler)(), const QKeySequence &shortcut = {});
 
     Services m_services;
     FileCommands m_fileCommands;

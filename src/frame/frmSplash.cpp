@@ -6,6 +6,7 @@
 #include "platform/AppInfo.h"
 #include "platform/Pictures.h"
 #include "platform/Twips.h"
+#include "platform/SharedWindow.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -14,7 +15,6 @@
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QPointer>
 #include <QScreen>
 #include <QSvgRenderer>
 #include <QTimer>
@@ -27,7 +27,7 @@
 namespace plinder {
 namespace {
 
-QPointer<frmSplash> g_instance;
+SharedWindow<frmSplash> g_shared;
 
 // "MS Sans Serif" where it exists, otherwise a sans-serif face of similar
 // width, otherwise the system's sans-serif face. Resolved once: a family list
@@ -118,22 +118,19 @@ QPixmap renderLogo(const QSize &size, qreal dpr)
 
 frmSplash *frmSplash::instance()
 {
-    if (!g_instance)
-        g_instance = new frmSplash;
-    return g_instance;
+    return g_shared.getOrMake([] { return new frmSplash; });
 }
 
-void frmSplash::unload()
+void frmSplash::Unload()
 {
-    if (g_instance) {
-        g_instance->close();
-        delete g_instance;
-    }
+    if (frmSplash *splash = g_shared.get())
+        splash->close();
+    g_shared.destroy();
 }
 
 bool frmSplash::isLoaded()
 {
-    return !g_instance.isNull();
+    return g_shared.get() != nullptr;
 }
 
 frmSplash::frmSplash()

@@ -14,7 +14,7 @@ public:
     // The shared instance, created on first use.
     static frmSplash *instance();
     // Closes and destroys the shared instance, if there is one.
-    static void unload();
+    static void Unload();
     static bool isLoaded();
 
     // Shows the window and paints it completely before returning.

@@ -8,6 +8,7 @@ namespace plinder {
 // Numbered failures. Commands tell a cancelled dialog from a real failure by
 // the number, so the numbers are part of the contract between them.
 namespace ErrorNumber {
+constexpr int InvalidProcedureCall = 5; // a registry value of no bytes
 constexpr int Overflow = 6;
 constexpr int OutOfMemory = 7;
 constexpr int FileNotFound = 53;

@@ -6,6 +6,7 @@
 #include "platform/Random.h"
 #include "platform/SettingsStore.h"
 #include "platform/Twips.h"
+#include "platform/SharedWindow.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -15,7 +16,6 @@
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 #include <QStringDecoder>
 
@@ -24,7 +24,7 @@
 namespace plinder {
 namespace {
 
-QPointer<frmTip> g_instance;
+SharedWindow<frmTip> g_shared;
 
 const QString kTipsFileName = QStringLiteral("TIPOFDAY.TXT");
 const QString kOptionsSection = QStringLiteral("Options");
@@ -73,14 +73,15 @@ QString frmTip::NotFoundText()
 
 frmTip *frmTip::instance(const Services &services)
 {
+    // A closed window may not be destroyed yet; it is not the shared one.
     if (!isLoaded())
-        g_instance = new frmTip(services);
-    return g_instance;
+        g_shared.replace(new frmTip(services));
+    return g_shared.get();
 }
 
 bool frmTip::isLoaded()
 {
-    return g_instance && !g_instance->m_closed;
+    return g_shared.get() && !g_shared.get()->m_closed;
 }
 
 bool frmTip::ShowModeless(const Services &services)

@@ -277,25 +277,28 @@ void tst_DocumentWindow::writeMixedSetsWholeSelection()
 
 void tst_DocumentWindow::alignmentWriteReadBack_data()
 {
-    QTest::addColumn<int>("alignment");
-    QTest::newRow("left") << 0;
-    QTest::newRow("right") << 1;
-    QTest::newRow("center") << 2;
+    QTest::addColumn<ParagraphAlignment>("alignment");
+    QTest::newRow("left") << ParagraphAlignment::Left;
+    QTest::newRow("right") << ParagraphAlignment::Right;
+    QTest::newRow("center") << ParagraphAlignment::Center;
 }
 
 void tst_DocumentWindow::alignmentWriteReadBack()
 {
-    QFETCH(int, alignment);
+    QFETCH(ParagraphAlignment, alignment);
     test::AppFixture app;
     RichTextBox *editor = app.active()->rtfText;
     FillEditor(editor, {{"one", false, 2}, {"two", false, 1}, {"three", false, 0}});
     SelectRange(editor, 1, 6);
-    QCOMPARE(editor->SelAlignment(), Alignment::Mixed);
+    QCOMPARE(editor->SelAlignment(), std::nullopt);
     editor->setSelAlignment(alignment);
     QCOMPARE(editor->SelAlignment(), alignment);
     // Only the paragraphs the selection touches.
     QCOMPARE(editor->document()->lastBlock().blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignLeft);
-    QVERIFY_THROWS_EXCEPTION(AppError, editor->setSelAlignment(3));
+    // Only the three alignments the editor reports can be set.
+    QVERIFY_THROWS_EXCEPTION(AppError, editor->setSelAlignment(ParagraphAlignment::Justify));
+    QVERIFY_THROWS_EXCEPTION(AppError, editor->setSelAlignment(ParagraphAlignment(7)));
+    QCOMPARE(editor->SelAlignment(), alignment);
 }
 
 void tst_DocumentWindow::selChangeOnEveryMove()

@@ -152,7 +152,7 @@ void tst_MainWindow::splashWindow()
     QVERIFY(splash->lblCopyright->text().contains(QRegularExpression("\\b(19|20)\\d\\d\\b")));
     QVERIFY(!splash->picLogo->pixmap().isNull());
 
-    frmSplash::unload();
+    frmSplash::Unload();
     QVERIFY(!frmSplash::isLoaded());
 }
 

@@ -53,7 +53,7 @@ void tst_Splash::paintedOnceBeforeStartUpGoesOn()
     for (QLabel *label : labels) // painted at all, and not painted twice over
         QVERIFY2(counter.paints.value(label) == 1, qPrintable(label->objectName()));
 
-    frmSplash::unload();
+    frmSplash::Unload();
 }
 
 void tst_Splash::firstInstalledFamily_data()

@@ -16,6 +16,12 @@ using namespace plinder;
 
 namespace {
 
+// An alignment as the editor numbers it; "-" when mixed.
+QString alignmentCode(std::optional<ParagraphAlignment> a)
+{
+    return a ? QString::number(int(*a)) : QStringLiteral("-");
+}
+
 const QString kSentinel = QStringLiteral("clipboard before");
 
 struct Outcome {
@@ -41,7 +47,7 @@ Outcome observe(test::AppFixture &app)
         word.movePosition(QTextCursor::EndOfWord);
         test::SelectRange(e, 0, word.position());
         o.attributes = QString(e->SelBold() == SelAttr::Set ? "B" : "") + (e->SelItalic() == SelAttr::Set ? "I" : "") +
-                       (e->SelUnderline() == SelAttr::Set ? "U" : "") + "a" + QString::number(e->SelAlignment());
+                       (e->SelUnderline() == SelAttr::Set ? "U" : "") + "a" + alignmentCode(e->SelAlignment());
         e->setTextCursor(saved);
     }
     QStringList asked;
@@ -133,7 +139,7 @@ void tst_ToolbarDispatch::keys()
         m->mdiArea->closeAllSubWindows();
         QTRY_VERIFY(m->documents().isEmpty());
     }
-    for (ToolbarButton *b : m->tbToolBar->buttons())
+    for (ToolbarButton *b : m->tbToolBar->allButtons())
         b->setValue(withDocument ? 0 : 1);
 
     // A button whose key is the one under test, wrong-case and unknown keys included.
@@ -218,7 +224,7 @@ void tst_ToolbarDispatch::alignmentButtonsFollowNextSelectionChange()
     e->moveCursor(QTextCursor::Start);
 
     m->tbToolBar->Buttons("Center")->action()->trigger();
-    QCOMPARE(e->SelAlignment(), Alignment::Center);
+    QCOMPARE(e->SelAlignment(), ParagraphAlignment::Center);
     // The group pressed "Center"; the handler set no alignment Value itself.
     QCOMPARE(m->tbToolBar->Buttons("Center")->Value(), 1);
     QCOMPARE(m->tbToolBar->Buttons("Align Left")->Value(), 0);
@@ -231,7 +237,7 @@ void tst_ToolbarDispatch::alignmentButtonsFollowNextSelectionChange()
     QCOMPARE(m->tbToolBar->Buttons("Center")->Value(), 1);
 
     m->tbToolBar->Buttons("Align Right")->action()->trigger();
-    QCOMPARE(e->SelAlignment(), Alignment::Right);
+    QCOMPARE(e->SelAlignment(), ParagraphAlignment::Right);
 }
 
 void tst_ToolbarDispatch::buttonsFollowTheCaretAfterTyping()
