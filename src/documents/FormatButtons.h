@@ -10,7 +10,7 @@ struct SelectionFormat;
 class FormatButtons {
 public:
     virtual ~FormatButtons() = default;
-    virtual void ShowFormat(const SelectionFormat &format) = 0;
+    virtual void showFormat(const SelectionFormat &format) = 0;
 };
 
 } // namespace plinder

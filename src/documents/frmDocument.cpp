@@ -106,7 +106,7 @@ void frmDocument::Form_Resize()
 void frmDocument::rtfText_SelChange()
 {
     if (m_buttons)
-        m_buttons->ShowFormat(rtfText->SelFormatting());
+        m_buttons->showFormat(rtfText->SelFormatting());
 }
 
 } // namespace plinder

@@ -75,7 +75,7 @@ void ToolBar::clicked(ToolbarButton *button, const Command &command)
     Q_EMIT ButtonClick(button);
 }
 
-void ToolBar::ShowFormat(const SelectionFormat &format)
+void ToolBar::showFormat(const SelectionFormat &format)
 {
     for (qsizetype i = 0; i < m_buttons.size(); ++i) {
         if (const auto pressedFor = m_commands[i]->pressedFor)

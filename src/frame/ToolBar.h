@@ -58,7 +58,7 @@ public:
 
     // Presses the formatting buttons that the format calls for and releases
     // the others.
-    void ShowFormat(const SelectionFormat &format) override;
+    void showFormat(const SelectionFormat &format) override;
 
 Q_SIGNALS:
     void ButtonClick(plinder::ToolbarButton *button);
