@@ -55,6 +55,69 @@
     </message>
 </context>
 <context>
+    <name>plinder::FileError</name>
+    <message>
+        <source>no space left</source>
+        <translation>kein Speicherplatz mehr frei</translation>
+    </message>
+    <message>
+        <source>file too large</source>
+        <translation>Datei zu groß</translation>
+    </message>
+    <message>
+        <source>access denied</source>
+        <translation>Zugriff verweigert</translation>
+    </message>
+    <message>
+        <source>access denied (read-only file system)</source>
+        <translation>Zugriff verweigert (schreibgeschütztes Dateisystem)</translation>
+    </message>
+    <message>
+        <source>is a folder</source>
+        <translation>ist ein Ordner</translation>
+    </message>
+    <message>
+        <source>folder not found</source>
+        <translation>Ordner nicht gefunden</translation>
+    </message>
+    <message>
+        <source>not found</source>
+        <translation>nicht gefunden</translation>
+    </message>
+    <message>
+        <source>input/output error</source>
+        <translation>Ein-/Ausgabefehler</translation>
+    </message>
+    <message>
+        <source>out of memory</source>
+        <translation>nicht genug Speicher</translation>
+    </message>
+    <message>
+        <source>cannot be accessed</source>
+        <translation>kein Zugriff möglich</translation>
+    </message>
+    <message>
+        <source>is not a file</source>
+        <translation>ist keine Datei</translation>
+    </message>
+    <message>
+        <source>no file name</source>
+        <translation>kein Dateiname</translation>
+    </message>
+    <message>
+        <source>file too large to open again (%1; Plinder opens up to %2)</source>
+        <translation>Datei zu groß, um wieder geöffnet zu werden (%1; Plinder öffnet bis zu %2)</translation>
+    </message>
+    <message>
+        <source>%1 characters</source>
+        <translation>%1 Zeichen</translation>
+    </message>
+    <message>
+        <source>%1 as RTF</source>
+        <translation>%1 als RTF</translation>
+    </message>
+</context>
+<context>
     <name>plinder::PrintCommands</name>
     <message>
         <source>Page Setup</source>
@@ -342,69 +405,6 @@
     <message>
         <source>&amp;Show Tips at Startup</source>
         <translation>Tipps beim &amp;Start anzeigen</translation>
-    </message>
-</context>
-<context>
-    <name>plinder::FileError</name>
-    <message>
-        <source>no space left</source>
-        <translation>kein Speicherplatz mehr frei</translation>
-    </message>
-    <message>
-        <source>file too large</source>
-        <translation>Datei zu groß</translation>
-    </message>
-    <message>
-        <source>access denied</source>
-        <translation>Zugriff verweigert</translation>
-    </message>
-    <message>
-        <source>access denied (read-only file system)</source>
-        <translation>Zugriff verweigert (schreibgeschütztes Dateisystem)</translation>
-    </message>
-    <message>
-        <source>is a folder</source>
-        <translation>ist ein Ordner</translation>
-    </message>
-    <message>
-        <source>folder not found</source>
-        <translation>Ordner nicht gefunden</translation>
-    </message>
-    <message>
-        <source>not found</source>
-        <translation>nicht gefunden</translation>
-    </message>
-    <message>
-        <source>input/output error</source>
-        <translation>Ein-/Ausgabefehler</translation>
-    </message>
-    <message>
-        <source>out of memory</source>
-        <translation>nicht genug Speicher</translation>
-    </message>
-    <message>
-        <source>cannot be accessed</source>
-        <translation>kein Zugriff möglich</translation>
-    </message>
-    <message>
-        <source>is not a file</source>
-        <translation>ist keine Datei</translation>
-    </message>
-    <message>
-        <source>no file name</source>
-        <translation>kein Dateiname</translation>
-    </message>
-    <message>
-        <source>file too large to open again (%1; Plinder opens up to %2)</source>
-        <translation>Datei zu groß, um wieder geöffnet zu werden (%1; Plinder öffnet bis zu %2)</translation>
-    </message>
-    <message>
-        <source>%1 characters</source>
-        <translation>%1 Zeichen</translation>
-    </message>
-    <message>
-        <source>%1 as RTF</source>
-        <translation>%1 als RTF</translation>
     </message>
 </context>
 </TS>
