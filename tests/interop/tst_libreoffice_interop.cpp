@@ -9,13 +9,13 @@
 // LibreOffice starts slowly, so each direction converts the whole table in a
 // single soffice call, in initTestCase.
 
+#include "TestFiles.h"
 #include "TestProcess.h"
 
 #include "rtf/reader/RtfReader.h"
 #include "rtf/writer/RtfWriter.h"
 
 #include <QDir>
-#include <QFile>
 #include <QHash>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -517,15 +517,10 @@ void LibreOfficeInterop::initTestCase()
     for (const Case &c : cases()) {
         QTextDocument document;
         build(c.doc, document);
-        QFile rtf(root.filePath(QStringLiteral("ours/%1.rtf").arg(QLatin1String(c.name))));
-        QVERIFY(rtf.open(QIODevice::WriteOnly));
-        QVERIFY(rtf.write(WriteRtf(document)) >= 0);
-        ourRtf.append(rtf.fileName());
-
-        QFile fodt(root.filePath(QStringLiteral("odf/%1.fodt").arg(QLatin1String(c.name))));
-        QVERIFY(fodt.open(QIODevice::WriteOnly));
-        QVERIFY(fodt.write(toFlatOdf(c.doc)) >= 0);
-        odf.append(fodt.fileName());
+        ourRtf.append(root.filePath(QStringLiteral("ours/%1.rtf").arg(QLatin1String(c.name))));
+        QVERIFY(plinder::test::writeFile(ourRtf.last(), WriteRtf(document)));
+        odf.append(root.filePath(QStringLiteral("odf/%1.fodt").arg(QLatin1String(c.name))));
+        QVERIFY(plinder::test::writeFile(odf.last(), toFlatOdf(c.doc)));
     }
 
     QVERIFY2(convert(QStringLiteral("fodt"), ourRtf, root.filePath(QStringLiteral("ours-as-odf"))),
@@ -546,11 +541,8 @@ void LibreOfficeInterop::libreOfficeReadsOurRtf_data() { addRows(); }
 
 QByteArray LibreOfficeInterop::converted(const char *folder, const char *name, const char *suffix) const
 {
-    QFile file(m_dir.filePath(QStringLiteral("%1/%2.%3")
-                                  .arg(QLatin1String(folder), QLatin1String(name), QLatin1String(suffix))));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
+    return plinder::test::readFile(m_dir.filePath(
+        QStringLiteral("%1/%2.%3").arg(QLatin1String(folder), QLatin1String(name), QLatin1String(suffix))));
 }
 
 void LibreOfficeInterop::libreOfficeReadsOurRtf()
