@@ -1,5 +1,5 @@
 // Files and the editor: LoadFile, SaveFile and SelRTF over the RTF codec.
-#include "RtfTestUtil.h"
+#include "DocumentText.h"
 #include "TestFiles.h"
 #include "TestProcess.h"
 

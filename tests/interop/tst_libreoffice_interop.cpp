@@ -9,6 +9,7 @@
 // LibreOffice starts slowly, so each direction converts the whole table in a
 // single soffice call, in initTestCase.
 
+#include "DocumentText.h"
 #include "TestFiles.h"
 #include "TestProcess.h"
 
@@ -19,7 +20,6 @@
 #include <QHash>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QXmlStreamReader>
@@ -30,6 +30,7 @@
 
 using plinder::rtf::ReadRtf;
 using plinder::rtf::WriteRtf;
+using plinder::test::describe;
 
 namespace {
 
@@ -112,47 +113,6 @@ QList<Case> cases()
     };
 }
 
-// Adjacent runs with equal attributes are one run; empty runs are none.
-Doc normalised(const Doc &doc)
-{
-    Doc out;
-    for (const Para &p : doc) {
-        Para q{p.align, {}};
-        for (const Run &r : p.runs) {
-            if (r.text.isEmpty())
-                continue;
-            if (!q.runs.isEmpty() && q.runs.last().b == r.b && q.runs.last().i == r.i
-                && q.runs.last().u == r.u)
-                q.runs.last().text += r.text;
-            else
-                q.runs.append(r);
-        }
-        out.append(q);
-    }
-    return out;
-}
-
-// One line per paragraph, readable in a failure message.
-QStringList describe(const Doc &doc)
-{
-    static const char *const names[] = {"left", "right", "center", "justify"};
-    QStringList lines;
-    for (const Para &p : normalised(doc)) {
-        QString line = QLatin1String(names[int(p.align)]) + QLatin1Char(':');
-        for (const Run &r : p.runs) {
-            QString flags;
-            if (r.b) flags += QLatin1Char('b');
-            if (r.i) flags += QLatin1Char('i');
-            if (r.u) flags += QLatin1Char('u');
-            QString text = r.text;
-            text.replace(kLineBreak, QLatin1String("<LB>")).replace(QLatin1Char('\t'), QLatin1String("<TAB>"));
-            line += QLatin1String(" [") + flags + QLatin1String("]\"") + text + QLatin1Char('"');
-        }
-        lines.append(line);
-    }
-    return lines;
-}
-
 void build(const Doc &doc, QTextDocument &target)
 {
     QTextCursor cursor(&target);
@@ -180,27 +140,12 @@ void build(const Doc &doc, QTextDocument &target)
     }
 }
 
-Doc fromTextDocument(const QTextDocument &document)
+// The document built from `doc` as the codec's tests describe documents.
+QString described(const Doc &doc)
 {
-    Doc doc;
-    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
-        Para p;
-        const Qt::Alignment a = block.blockFormat().alignment() & Qt::AlignHorizontal_Mask;
-        if (a & Qt::AlignJustify)
-            p.align = Align::Justify;
-        else if (a & Qt::AlignHCenter)
-            p.align = Align::Center;
-        else if (a & (Qt::AlignRight | Qt::AlignTrailing))
-            p.align = Align::Right;
-        for (auto it = block.begin(); !it.atEnd(); ++it) {
-            const QTextFragment f = it.fragment();
-            const QTextCharFormat cf = f.charFormat();
-            p.runs.append({f.text(), cf.fontWeight() > QFont::Medium, cf.fontItalic(),
-                           cf.fontUnderline()});
-        }
-        doc.append(p);
-    }
-    return doc;
+    QTextDocument document;
+    build(doc, document);
+    return describe(document);
 }
 
 // --- flat ODF ----------------------------------------------------------
@@ -554,7 +499,7 @@ void LibreOfficeInterop::libreOfficeReadsOurRtf()
     QString error;
     const std::optional<Doc> seen = FlatOdfReader().read(fodt, &error);
     QVERIFY2(seen, qPrintable(error));
-    QCOMPARE(describe(*seen), describe(c.doc));
+    QCOMPARE(described(*seen), described(c.doc));
 }
 
 void LibreOfficeInterop::weReadLibreOfficeRtf_data() { addRows(); }
@@ -568,7 +513,7 @@ void LibreOfficeInterop::weReadLibreOfficeRtf()
     QTextDocument document;
     QString error;
     QVERIFY2(ReadRtf(rtf, document, &error), qPrintable(error));
-    QCOMPARE(describe(fromTextDocument(document)), describe(c.doc));
+    QCOMPARE(describe(document), described(c.doc));
 }
 
 QTEST_MAIN(LibreOfficeInterop)

@@ -1,5 +1,4 @@
 // rtfdump, the command-line view of the reader and writer.
-#include "RtfTestUtil.h"
 #include "TestFiles.h"
 #include "TestProcess.h"
 

@@ -1,10 +1,10 @@
-#include "RtfTestUtil.h"
+#include "DocumentText.h"
+#include "TestFiles.h"
 
 #include "rtf/RtfKept.h"
 #include "rtf/reader/RtfReader.h"
 
 #include <QBrush>
-#include <QFile>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -160,6 +160,20 @@ QString describeFull(const QTextDocument &document)
     return describe(document, true);
 }
 
+QString describeText(const QTextDocument &document)
+{
+    QStringList paragraphs;
+    for (QTextBlock b = document.begin(); b.isValid(); b = b.next()) {
+        QString text;
+        for (QTextBlock::iterator it = b.begin(); !it.atEnd(); ++it) {
+            if (rtf::KeptRtfOf(it.fragment().charFormat()).isEmpty())
+                text += it.fragment().text();
+        }
+        paragraphs.append(text);
+    }
+    return paragraphs.join(u'\n');
+}
+
 QString readAndDescribe(const QByteArray &rtf)
 {
     QTextDocument document;
@@ -171,13 +185,13 @@ QString readAndDescribe(const QByteArray &rtf)
 std::unique_ptr<QTextDocument> readRtfFile(const QString &path)
 {
     auto document = std::make_unique<QTextDocument>();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        QTest::qFail(qPrintable(path + QStringLiteral(": ") + file.errorString()), __FILE__, __LINE__);
+    QString error;
+    const QByteArray rtf = readFile(path, &error);
+    if (!error.isEmpty()) {
+        QTest::qFail(qPrintable(error), __FILE__, __LINE__);
         return document;
     }
-    QString error;
-    if (!rtf::ReadRtf(file.readAll(), *document, &error))
+    if (!rtf::ReadRtf(rtf, *document, &error))
         QTest::qFail(qPrintable(path + QStringLiteral(": ") + error), __FILE__, __LINE__);
     return document;
 }

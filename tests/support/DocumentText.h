@@ -25,6 +25,10 @@ QString describeFull(const QTextDocument &document);
 // its text: "(2x1)a" for two rows and one column.
 QString describeTables(const QTextDocument &document);
 
+// Only the text: paragraphs joined by "\n", line breaks and the rest as they
+// are; kept groups (headers, notes, pictures...) are not text.
+QString describeText(const QTextDocument &document);
+
 // Reads a file with the RTF reader; fails the test when it cannot.
 std::unique_ptr<QTextDocument> readRtfFile(const QString &path);
 
