@@ -5,10 +5,12 @@
 #include "rtf/reader/RtfReader.h"
 
 #include <QBrush>
+#include <QImage>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextList>
 #include <QTextTable>
 
 namespace plinder::test {
@@ -24,6 +26,24 @@ QString alignmentPrefix(Qt::Alignment a)
     if (h & (Qt::AlignRight | Qt::AlignTrailing))
         return QStringLiteral("<r>");
     return QString();
+}
+
+// A kept RTF group where it stands in the text.
+QString keptMark(const QByteArray &kept)
+{
+    return u'{' + rtf::KeptKind(kept) + u'}';
+}
+
+QString listStyle(QTextListFormat::Style style)
+{
+    switch (style) {
+    case QTextListFormat::ListDisc: return QStringLiteral("disc");
+    case QTextListFormat::ListCircle: return QStringLiteral("circle");
+    case QTextListFormat::ListDecimal: return QStringLiteral("decimal");
+    case QTextListFormat::ListLowerAlpha: return QStringLiteral("alpha");
+    case QTextListFormat::ListUpperRoman: return QStringLiteral("ROMAN");
+    default: return QString::number(int(style));
+    }
 }
 
 QString colorOf(const QTextCharFormat &f, QTextFormat::Property p)
@@ -93,7 +113,7 @@ QString describe(const QTextDocument &document, bool full)
             if (kept.isEmpty())
                 text += fragment.text();
             else
-                text += (u'{' + rtf::KeptKind(kept) + u'}').repeated(fragment.length());
+                text += keptMark(kept).repeated(fragment.length());
         }
         if (inTable)
             paragraphs.last() += text;
@@ -172,6 +192,48 @@ QString describeText(const QTextDocument &document)
         paragraphs.append(text);
     }
     return paragraphs.join(u'\n');
+}
+
+QString describeStructure(const QTextDocument &document)
+{
+    QStringList lines;
+    QList<const QTextList *> lists;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        QString line;
+        if (const QTextTable *table = QTextCursor(block).currentTable()) {
+            const QTextTableCell cell = table->cellAt(block.position());
+            line += QStringLiteral("|%1,%2|").arg(cell.row()).arg(cell.column());
+            if (cell.columnSpan() > 1)
+                line += QStringLiteral("span%1|").arg(cell.columnSpan());
+        }
+        if (const QTextList *list = block.textList()) {
+            if (!lists.contains(list))
+                lists.append(list);
+            line += QStringLiteral("<L%1 %2 %3>")
+                        .arg(lists.indexOf(list) + 1)
+                        .arg(listStyle(list->format().style()))
+                        .arg(list->format().indent());
+        }
+        line += alignmentPrefix(block.blockFormat().alignment());
+        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const QTextCharFormat format = fragment.charFormat();
+            QString text = fragment.text();
+            if (format.isImageFormat()) {
+                const QImage image = document.resource(QTextDocument::ImageResource,
+                                                       QUrl(format.toImageFormat().name())).value<QImage>();
+                text = QStringLiteral("{picture %1}").arg(image.isNull() ? QStringLiteral("none")
+                                                                        : image.pixelColor(0, 0).name());
+            } else if (const QByteArray kept = rtf::KeptRtfOf(format); !kept.isEmpty()) {
+                text = keptMark(kept);
+            }
+            if (format.isAnchor() && !format.anchorHref().isEmpty())
+                text = u'[' + format.anchorHref() + u'|' + text + u']';
+            line += text;
+        }
+        lines.append(line);
+    }
+    return lines.join(u'\n');
 }
 
 QString readAndDescribe(const QByteArray &rtf)
