@@ -1,4 +1,5 @@
 #include "RegistryCases.h"
+#include "TestFiles.h"
 #include "TestProcess.h"
 
 #include "platform/registry/HiveRegistry.h"
@@ -18,6 +19,7 @@
 using namespace plinder;
 using namespace plinder::registry;
 using namespace std::string_literals;
+using plinder::test::writeFile;
 
 Q_DECLARE_METATYPE(std::string)
 
@@ -36,12 +38,6 @@ QByteArray toUtf16le(const QByteArray &ascii)
         out += '\0';
     }
     return out;
-}
-
-bool writeFile(const QString &path, const QByteArray &content)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(content) == content.size();
 }
 
 const QByteArray kMsinfoHive = "Windows Registry Editor Version 5.00\r\n\r\n"

@@ -1,4 +1,5 @@
 #include "SysInfoDoubles.h"
+#include "TestFiles.h"
 #include "TestServices.h"
 
 #include "about/frmAbout.h"
@@ -12,6 +13,8 @@
 #include <QTest>
 
 using namespace plinder;
+using plinder::test::readFile;
+using plinder::test::writeFile;
 
 namespace {
 
@@ -24,15 +27,6 @@ const QString kLocationKey = QStringLiteral("SOFTWARE\\Microsoft\\Shared Tools L
 const QByteArray kRecorderScript = "#!/bin/sh\n"
                                    "out=\"$(dirname \"$0\")/started\"\n"
                                    "printf '%s\\n' \"$0\" \"$@\" > \"$out.tmp\" && mv \"$out.tmp\" \"$out\"\n";
-
-bool writeFile(const QString &path, const QByteArray &content, bool executable = false)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(content) != content.size())
-        return false;
-    f.close();
-    return !executable || f.setPermissions(f.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeUser);
-}
 
 } // namespace
 
@@ -68,8 +62,11 @@ void tst_sysinfo::init()
     for (const char *sub : {"bin", "msinfo", "empty", "hidden", "folder/MSINFO32.EXE", "my tools"})
         QVERIFY(d.mkpath(QLatin1String(sub)));
     for (const char *program : {"bin/sysinfo", "msinfo/MSINFO32.EXE", "hidden/.MSINFO32.EXE", "my tools/sysinfo",
-                                "my tools/MSINFO32.EXE"})
-        QVERIFY(writeFile(d.filePath(QLatin1String(program)), kRecorderScript, true));
+                                "my tools/MSINFO32.EXE"}) {
+        const QString path = d.filePath(QLatin1String(program));
+        QVERIFY(writeFile(path, kRecorderScript));
+        QVERIFY(QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ExeOwner | QFileDevice::ExeUser));
+    }
 
     m_savedHive = qgetenv("PLINDER_REGISTRY_HIVE");
     qputenv("PLINDER_REGISTRY_HIVE", hivePath().toLocal8Bit());
@@ -86,9 +83,11 @@ void tst_sysinfo::useFixture(const QString &fixture, bool readOnly)
 {
     if (fixture.isEmpty())
         return; // no hive file at all
-    QFile in(qEnvironmentVariable("PLINDER_SOURCE_DIR") + QStringLiteral("/tests/about/fixtures/") + fixture);
-    QVERIFY2(in.open(QIODevice::ReadOnly), qPrintable(in.fileName()));
-    QVERIFY(writeFile(hivePath(), dir(QString::fromUtf8(in.readAll())).toUtf8()));
+    const QString path = qEnvironmentVariable("PLINDER_SOURCE_DIR") + QStringLiteral("/tests/about/fixtures/") + fixture;
+    QString error;
+    const QByteArray hive = readFile(path, &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QVERIFY(writeFile(hivePath(), dir(QString::fromUtf8(hive)).toUtf8()));
     if (readOnly)
         QVERIFY(QFile::setPermissions(hivePath(), QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
 }
@@ -208,13 +207,15 @@ void tst_sysinfo::realStart()
     if (marker.isEmpty())
         return;
 
-    QFile started(dir(marker));
-    QTRY_VERIFY_WITH_TIMEOUT(started.exists(), 20000);
-    QVERIFY(started.open(QIODevice::ReadOnly));
+    const QString started = dir(marker);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(started), 20000);
+    QString error;
+    const QByteArray recorded = readFile(started, &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
     QStringList expected;
     for (const QString &a : arguments)
         expected << dir(a);
-    QCOMPARE(QString::fromUtf8(started.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts), expected);
+    QCOMPARE(QString::fromUtf8(recorded).split(QLatin1Char('\n'), Qt::SkipEmptyParts), expected);
     QVERIFY(!QFile::exists(m_dir->filePath(QStringLiteral("pwned"))));
     QVERIFY(!QFile::exists(m_dir->filePath(QStringLiteral("pwned2"))));
 }

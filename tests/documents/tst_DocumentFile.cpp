@@ -1,5 +1,6 @@
 // Files and the editor: LoadFile, SaveFile and SelRTF over the RTF codec.
-#include "RtfTestUtil.h"
+#include "DocumentText.h"
+#include "TestFiles.h"
 #include "TestProcess.h"
 
 #include "documents/RichTextBox.h"
@@ -22,22 +23,11 @@ using plinder::AppError;
 using plinder::RichTextBox;
 using plinder::test::describe;
 using plinder::test::describeFull;
+using plinder::test::readFile;
+using plinder::test::writeFile;
 namespace ErrorNumber = plinder::ErrorNumber;
 
 namespace {
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-}
-
-void writeFile(const QString &path, const QByteArray &data)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    QCOMPARE(f.write(data), data.size());
-}
 
 // Runs a shell command line of the test's own making (never user input).
 struct Run {
@@ -157,7 +147,7 @@ void tst_DocumentFile::failedLoadKeepsTheEditorContent()
 void tst_DocumentFile::loadIsOutsideTheUndoHistory()
 {
     const QString path = m_dir.path() + "/undo.cfg";
-    writeFile(path, R"({\rtf1\qc loaded {\b text}\par})");
+    QVERIFY(writeFile(path, R"({\rtf1\qc loaded {\b text}\par})"));
     RichTextBox box;
     box.setPlainText(QStringLiteral("before"));
     box.LoadFile(path);
@@ -209,7 +199,7 @@ void tst_DocumentFile::saveFailures()
     QFETCH(QString, path);
     QFETCH(QString, reason);
     QFETCH(int, number);
-    writeFile(m_dir.path() + "/plain.txt", "plain");
+    QVERIFY(writeFile(m_dir.path() + "/plain.txt", "plain"));
     QTextDocument document(QStringLiteral("text"));
     try {
         plinder::SaveDocument(document, path);
@@ -225,7 +215,7 @@ void tst_DocumentFile::saveFailures()
 void tst_DocumentFile::saveReplacesTheFileWhole()
 {
     const QString path = m_dir.path() + "/replace.cfg";
-    writeFile(path, QByteArray(100000, 'x'));
+    QVERIFY(writeFile(path, QByteArray(100000, 'x')));
     QTextDocument document(QStringLiteral("short"));
     plinder::SaveDocument(document, path);
     const QByteArray saved = readFile(path);
@@ -240,8 +230,8 @@ void tst_DocumentFile::failedWriteKeepsTheOldFile()
         QSKIP("PLINDER_DOCUMENT_TOOL is not set");
     // A file-size limit makes the write fail part way, as a quota would.
     QTemporaryDir dir;
-    writeFile(dir.path() + "/big.rtf", bigRtf());
-    writeFile(dir.path() + "/out.cfg", "old content");
+    QVERIFY(writeFile(dir.path() + "/big.rtf", bigRtf()));
+    QVERIFY(writeFile(dir.path() + "/out.cfg", "old content"));
     const Run r = shell(QStringLiteral("cd '%1' && trap '' XFSZ && ulimit -f 16 && exec '%2' --convert big.rtf out.cfg")
                             .arg(dir.path(), documentTool()));
     QVERIFY2(r.exitCode != 0, qPrintable(r.err));
@@ -255,7 +245,7 @@ void tst_DocumentFile::fullDiskKeepsTheOldFile()
     if (documentTool().isEmpty())
         QSKIP("PLINDER_DOCUMENT_TOOL is not set");
     QTemporaryDir dir;
-    writeFile(dir.path() + "/big.rtf", bigRtf());
+    QVERIFY(writeFile(dir.path() + "/big.rtf", bigRtf()));
     QDir(dir.path()).mkdir(QStringLiteral("disk"));
     // A small disk of our own, in a mount namespace of our own.
     const Run r = shell(QStringLiteral("cd '%1' && unshare -m sh -c \"mount -t tmpfs -o size=64k none disk || exit 99; "
@@ -279,9 +269,9 @@ void tst_DocumentFile::accessDeniedForAnUnprivilegedUser()
     QTemporaryDir dir;
     QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
                                           | QFileDevice::ReadOther | QFileDevice::ExeOther);
-    writeFile(dir.path() + "/secret.cfg", "{\\rtf1 secret}");
+    QVERIFY(writeFile(dir.path() + "/secret.cfg", "{\\rtf1 secret}"));
     QFile::setPermissions(dir.path() + "/secret.cfg", QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    writeFile(dir.path() + "/open.cfg", "{\\rtf1 open}");
+    QVERIFY(writeFile(dir.path() + "/open.cfg", "{\\rtf1 open}"));
     QFile::setPermissions(dir.path() + "/open.cfg", QFileDevice::ReadOwner | QFileDevice::WriteOwner
                                                         | QFileDevice::ReadOther);
     const QString asNobody = QStringLiteral("cd '%1' && setpriv --reuid=65534 --regid=65534 --clear-groups '%2' ")
@@ -326,7 +316,7 @@ void tst_DocumentFile::whatIsSavedOpensAgain()
     const QString path = m_dir.path() + "/cjk.cfg";
     const QString text = cjkText(chars);
     const QByteArray original = text.toUtf8();
-    writeFile(path, original);
+    QVERIFY(writeFile(path, original));
     QTextDocument document;
     document.setPlainText(text);
     try {
@@ -350,13 +340,13 @@ void tst_DocumentFile::plainTextIsBoundByItsBytes()
     // to the byte limit.
     const plinder::FileLimits limits{1000, 100};
     const QString path = m_dir.path() + "/limit.cfg";
-    writeFile(path, QByteArray(100, 'x'));
+    QVERIFY(writeFile(path, QByteArray(100, 'x')));
     QCOMPARE(plinder::LoadDocument(path, limits)->toPlainText(), QString(100, u'x'));
-    writeFile(path, QByteArray(101, 'x'));
+    QVERIFY(writeFile(path, QByteArray(101, 'x')));
     QVERIFY_THROWS_EXCEPTION(AppError, plinder::LoadDocument(path, limits));
-    writeFile(path, "{\\rtf1 " + QByteArray("\\u20013?").repeated(100) + "}");
+    QVERIFY(writeFile(path, "{\\rtf1 " + QByteArray("\\u20013?").repeated(100) + "}"));
     QCOMPARE(plinder::LoadDocument(path, limits)->toPlainText().size(), 100);
-    writeFile(path, "{\\rtf1 " + QByteArray("\\u20013?").repeated(101) + "}");
+    QVERIFY(writeFile(path, "{\\rtf1 " + QByteArray("\\u20013?").repeated(101) + "}"));
     try {
         plinder::LoadDocument(path, limits);
         QFAIL("loaded");
@@ -382,7 +372,7 @@ void tst_DocumentFile::saveKeepsTheFileMode()
         QSKIP("only root may save over a read-only file");
     const QString path = m_dir.path() + "/mode.cfg";
     QFile::remove(path);
-    writeFile(path, "old");
+    QVERIFY(writeFile(path, "old"));
     QCOMPARE(::chmod(QFile::encodeName(path).constData(), mode_t(mode)), 0);
     plinder::SaveDocument(QTextDocument(QStringLiteral("new")), path);
     QCOMPARE(int(modeOf(path)), mode);

@@ -1,20 +1,19 @@
 // Copy and paste through SelRTF: what a paste builds, what of it a save
 // keeps, and that undo takes it back in one step.
+#include "DocumentText.h"
+
 #include "documents/RichTextBox.h"
-#include "rtf/RtfKept.h"
 #include "rtf/reader/RtfReader.h"
 #include "rtf/writer/RtfWriter.h"
 
 #include <QBuffer>
 #include <QImage>
 #include <QTest>
-#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QTextList>
-#include <QTextTable>
 
 using plinder::RichTextBox;
+using plinder::test::describeStructure;
 
 namespace {
 
@@ -38,75 +37,12 @@ const QByteArray Lists =
     R"({\*\listoverridetable{\listoverride\listid1\listoverridecount0\ls1})"
     R"({\listoverride\listid2\listoverridecount0\ls2}})";
 
-QString listStyle(QTextListFormat::Style style)
-{
-    switch (style) {
-    case QTextListFormat::ListDisc: return QStringLiteral("disc");
-    case QTextListFormat::ListCircle: return QStringLiteral("circle");
-    case QTextListFormat::ListDecimal: return QStringLiteral("decimal");
-    case QTextListFormat::ListLowerAlpha: return QStringLiteral("alpha");
-    case QTextListFormat::ListUpperRoman: return QStringLiteral("ROMAN");
-    default: return QString::number(int(style));
-    }
-}
-
-// The document's structure, a paragraph a line: "|r,c|" before a paragraph
-// of a table cell, "<L1 decimal 1>" before a list item (L1, L2... tell the
-// lists apart), "<c>" or "<r>" for the alignment; in the text "{kind}" for a
-// kept group, "{picture #rrggbb}" for a picture with the colour its resource
-// draws, and "[href|text]" for a link.
-QString structure(const QTextDocument &document)
-{
-    QStringList lines;
-    QList<const QTextList *> lists;
-    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
-        QString line;
-        if (const QTextTable *table = QTextCursor(block).currentTable()) {
-            const QTextTableCell cell = table->cellAt(block.position());
-            line += QStringLiteral("|%1,%2|").arg(cell.row()).arg(cell.column());
-            if (cell.columnSpan() > 1)
-                line += QStringLiteral("span%1|").arg(cell.columnSpan());
-        }
-        if (const QTextList *list = block.textList()) {
-            if (!lists.contains(list))
-                lists.append(list);
-            line += QStringLiteral("<L%1 %2 %3>")
-                        .arg(lists.indexOf(list) + 1)
-                        .arg(listStyle(list->format().style()))
-                        .arg(list->format().indent());
-        }
-        const Qt::Alignment align = block.blockFormat().alignment() & Qt::AlignHorizontal_Mask;
-        if (align & Qt::AlignHCenter)
-            line += QStringLiteral("<c>");
-        else if (align & Qt::AlignRight)
-            line += QStringLiteral("<r>");
-        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
-            const QTextFragment fragment = it.fragment();
-            const QTextCharFormat format = fragment.charFormat();
-            QString text = fragment.text();
-            if (format.isImageFormat()) {
-                const QImage image = document.resource(QTextDocument::ImageResource,
-                                                       QUrl(format.toImageFormat().name())).value<QImage>();
-                text = QStringLiteral("{picture %1}").arg(image.isNull() ? QStringLiteral("none")
-                                                                        : image.pixelColor(0, 0).name());
-            } else if (const QByteArray kept = plinder::rtf::KeptRtfOf(format); !kept.isEmpty()) {
-                text = u'{' + plinder::rtf::KeptKind(kept) + u'}';
-            }
-            if (format.isAnchor() && !format.anchorHref().isEmpty())
-                text = u'[' + format.anchorHref() + u'|' + text + u']';
-            line += text;
-        }
-        lines.append(line);
-    }
-    return lines.join(u'\n');
-}
-
 QString reopened(const QTextDocument &document)
 {
     QTextDocument back;
     if (!plinder::rtf::ReadRtf(plinder::rtf::WriteRtf(document), back))
         return QStringLiteral("<unreadable>");
-    return structure(back);
+    return describeStructure(back);
 }
 
 } // namespace
@@ -207,7 +143,7 @@ void tst_RtfPaste::pasteKeepsStructure()
 
     RichTextBox box;
     QVERIFY(plinder::rtf::ReadRtf(target, *box.document()));
-    const QString before = structure(*box.document());
+    const QString before = describeStructure(*box.document());
     box.document()->setUndoRedoEnabled(true);
     box.document()->clearUndoRedoStacks();
     QTextCursor cursor = box.textCursor();
@@ -215,11 +151,11 @@ void tst_RtfPaste::pasteKeepsStructure()
     box.setTextCursor(cursor);
 
     box.setSelRTF(copied.SelRTF());
-    QCOMPARE(structure(*box.document()), pasted);
+    QCOMPARE(describeStructure(*box.document()), pasted);
     QCOMPARE(reopened(*box.document()), saved.isEmpty() ? pasted : saved);
 
     box.undo();
-    QCOMPARE(structure(*box.document()), before);
+    QCOMPARE(describeStructure(*box.document()), before);
 }
 
 QTEST_MAIN(tst_RtfPaste)

@@ -1,6 +1,7 @@
 // Edit > Undo, Cut, Copy and Paste: the clipboard's plain-text format carries
 // the selection's RTF markup.
 #include "AppFixture.h"
+#include "DocumentText.h"
 #include "EditorSetup.h"
 
 #include "platform/Clipboard.h"
@@ -54,32 +55,6 @@ private:
 QString systemClipboardText()
 {
     return QGuiApplication::clipboard()->text(QClipboard::Clipboard);
-}
-
-
-// Text, paragraph alignment and character attributes, run by run.
-QString describe(const QTextDocument *document)
-{
-    QStringList paragraphs;
-    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
-        QString p;
-        const Qt::Alignment a = block.blockFormat().alignment() & Qt::AlignHorizontal_Mask;
-        p += (a & Qt::AlignHCenter) ? QStringLiteral("center:") : (a & Qt::AlignRight) ? QStringLiteral("right:")
-                                                                                       : QStringLiteral("left:");
-        for (auto it = block.begin(); !it.atEnd(); ++it) {
-            const QTextCharFormat f = it.fragment().charFormat();
-            QString marks;
-            if (f.fontWeight() > QFont::Medium)
-                marks += QLatin1Char('b');
-            if (f.fontItalic())
-                marks += QLatin1Char('i');
-            if (f.fontUnderline())
-                marks += QLatin1Char('u');
-            p += QStringLiteral("[%1]%2").arg(marks, it.fragment().text());
-        }
-        paragraphs << p;
-    }
-    return paragraphs.join(QLatin1Char('|'));
 }
 
 // A first paragraph centred with bold, italic and underlined words, a
@@ -227,7 +202,7 @@ void TestClipboardCommands::formattingTravelsBetweenDocuments()
     AppFixture app;
     RichTextBox *source = app.active()->rtfText;
     fillFormatted(source);
-    const QString expected = describe(source->document());
+    const QString expected = describe(*source->document());
     source->selectAll();
     (cut ? app.main()->mnuEditCut : app.main()->mnuEditCopy)->trigger();
     QCOMPARE(source->toPlainText(), cut ? QString() : QStringLiteral("Bold and italic and underlined\nright aligned"));
@@ -236,7 +211,7 @@ void TestClipboardCommands::formattingTravelsBetweenDocuments()
     RichTextBox *target = app.active()->rtfText;
     QVERIFY(target != source);
     app.main()->mnuEditPaste->trigger();
-    QCOMPARE(describe(target->document()), expected);
+    QCOMPARE(describe(*target->document()), expected);
 }
 
 void TestClipboardCommands::shortcutsRunTheCommandsInTheText()
@@ -329,7 +304,7 @@ void TestClipboardCommands::editorTransfersCarryOnlyOurText()
 {
     ExposedEditor editor;
     fillFormatted(&editor);
-    const QString formatted = describe(editor.document());
+    const QString formatted = describe(*editor.document());
     editor.selectAll();
     const std::unique_ptr<QMimeData> data(editor.createMimeDataFromSelection());
     QCOMPARE(data->formats(), QStringList{QStringLiteral("text/plain")});
@@ -342,7 +317,7 @@ void TestClipboardCommands::editorTransfersCarryOnlyOurText()
     editor.clear();
     editor.insertFromMimeData(&html);
     QCOMPARE(editor.toPlainText(), QStringLiteral("plain words"));
-    QCOMPARE(describe(editor.document()), QStringLiteral("left:[]plain words"));
+    QCOMPARE(describe(*editor.document()), QStringLiteral("plain words"));
 
     QMimeData imageOnly;
     imageOnly.setImageData(QImage(2, 2, QImage::Format_RGB32));
@@ -351,7 +326,7 @@ void TestClipboardCommands::editorTransfersCarryOnlyOurText()
     // A drop of our own text brings the formatting along.
     ExposedEditor target;
     target.insertFromMimeData(data.get());
-    QCOMPARE(describe(target.document()), formatted);
+    QCOMPARE(describe(*target.document()), formatted);
 }
 
 QTEST_MAIN(TestClipboardCommands)

@@ -1,6 +1,7 @@
 // File > New, Open, Save and Save As against the real editor and codec, with
 // the dialogs answered by a script.
 #include "AppFixture.h"
+#include "TestFiles.h"
 #include "TestProcess.h"
 
 #include "documents/RichTextBox.h"
@@ -30,19 +31,6 @@ namespace {
 const QString kUnsaved = QStringLiteral("unsaved text");
 const QString kOwnFile = QStringLiteral("text of the own file");
 const QString kChosenFile = QStringLiteral("text of the chosen file");
-
-void writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    QVERIFY2(f.open(QIODevice::WriteOnly), qPrintable(path));
-    f.write(bytes);
-}
-
-QByteArray readBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 // What our reader makes of a file, whatever format it was written in.
 QString fileText(const QString &path)
@@ -100,9 +88,7 @@ QString failingPath(const QTemporaryDir &dir, const QString &kind)
         QDir(dir.path()).mkdir(QStringLiteral("folder.cfg"));
         return dir.filePath(QStringLiteral("folder.cfg"));
     }
-    QFile plain(dir.filePath(QStringLiteral("plain")));
-    if (plain.open(QIODevice::WriteOnly))
-        plain.write("x");
+    writeFile(dir.filePath(QStringLiteral("plain")), "x");
     return dir.filePath(QStringLiteral("plain/inner.cfg"));
 }
 
@@ -250,8 +236,8 @@ void TestFileCommands::stateTable()
     document->rtfText->setPlainText(kUnsaved);
 
     const QString own = app.dir.filePath(QStringLiteral("own.cfg"));
-    writeBytes(own, kOwnFile.toUtf8());
-    const QByteArray ownBefore = readBytes(own);
+    QVERIFY(writeFile(own, kOwnFile.toUtf8()));
+    const QByteArray ownBefore = readFile(own);
     if (start == QLatin1String("titled"))
         document->setCaption(own);
     else if (start != QLatin1String("untitled"))
@@ -263,7 +249,7 @@ void TestFileCommands::stateTable()
     const QString chosen = app.dir.filePath(command == QLatin1String("Open") ? QStringLiteral("chosen.cfg")
                                                                              : QStringLiteral("chosen"));
     if (command == QLatin1String("Open"))
-        writeBytes(chosen, kChosenFile.toUtf8());
+        QVERIFY(writeFile(chosen, kChosenFile.toUtf8()));
     const QStringList entriesBefore = entries(app.dir.path());
     app.dialogs.fileAnswers << (answered ? chosen : QString());
     // A name left over from an earlier use must not pass for an answer.
@@ -295,11 +281,11 @@ void TestFileCommands::stateTable()
         expectedEntries << QFileInfo(chosen).fileName();
         expectedEntries.sort();
         QCOMPARE(fileText(chosen), kUnsaved);
-        QCOMPARE(readBytes(own), ownBefore);
+        QCOMPARE(readFile(own), ownBefore);
     } else if (written == QLatin1String("own")) {
         QCOMPARE(fileText(own), kUnsaved);
     } else {
-        QCOMPARE(readBytes(own), ownBefore);
+        QCOMPARE(readFile(own), ownBefore);
     }
     // Nothing else appears: no added extension, no temporary file left.
     QCOMPARE(entries(app.dir.path()), expectedEntries);
@@ -321,7 +307,7 @@ void TestFileCommands::openWithoutDocument()
     const qint32 count = app.main()->documentCount();
 
     const QString path = app.dir.filePath(QStringLiteral("file.cfg"));
-    writeBytes(path, kChosenFile.toUtf8());
+    QVERIFY(writeFile(path, kChosenFile.toUtf8()));
     app.dialogs.fileAnswers << (answered ? path : QString());
     run(app.main(), QStringLiteral("Open"), QStringLiteral("menu"));
 
@@ -361,7 +347,7 @@ void TestFileCommands::plainConfigurationFile()
     AppFixture app;
     const QString path = app.dir.filePath(QStringLiteral("settings.cfg"));
     const QString text = QStringLiteral("[section]\nkey=value\npath=C:\\path\\{x}\nname=caf\u00e9\n\n; end");
-    writeBytes(path, text.toUtf8().replace("\n", "\r\n"));
+    QVERIFY(writeFile(path, text.toUtf8().replace("\n", "\r\n")));
     app.dialogs.fileAnswers << path;
     run(app.main(), QStringLiteral("Open"), QStringLiteral("menu"));
     QVERIFY(app.messages.shown.isEmpty());
@@ -452,7 +438,7 @@ void TestFileCommands::saveFailures()
     // Save As names the document before it writes; Save never renames.
     QCOMPARE(document->Caption(), command == QLatin1String("Save As") ? path : captionBefore);
     QCOMPARE(entries(app.dir.path()), entriesBefore);
-    QCOMPARE(readBytes(app.dir.filePath(QStringLiteral("plain"))), kind == QLatin1String("notdir") ? "x" : "");
+    QCOMPARE(readFile(app.dir.filePath(QStringLiteral("plain"))), kind == QLatin1String("notdir") ? "x" : "");
     if (kind == QLatin1String("folder"))
         QVERIFY(QFileInfo(path).isDir() && QDir(path).isEmpty());
 }
@@ -483,7 +469,7 @@ void TestFileCommands::unprivileged()
     QVERIFY(QDir().mkpath(folder));
     const QString path = folder + QStringLiteral("/existing.cfg");
     const QByteArray before = "{\\rtf1\\ansi the old content\\par}\r\n";
-    writeBytes(path, before);
+    QVERIFY(writeFile(path, before));
     // Readable and passable for others, writable only by the owner; as an
     // ordinary user take away the owner's rights as well.
     QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther |
@@ -504,7 +490,7 @@ void TestFileCommands::unprivileged()
                               : runChild(self, {}, command, path);
     QVERIFY2(run.exitCode == 0, qPrintable(run.output));
     verifyFailureMessage(run.shown, path, reason);
-    QCOMPARE(readBytes(path), before);
+    QCOMPARE(readFile(path), before);
     QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("existing.cfg")});
     if (command == QLatin1String("Open")) {
         QVERIFY2(IsUntitledCaption(run.caption), qPrintable(run.caption));

@@ -1,6 +1,7 @@
 // Unsaved changes: the modified state and its mark, and the question asked
 // before a modified document is closed or replaced, answered by a script.
 #include "AppFixture.h"
+#include "TestFiles.h"
 
 #include "documents/RichTextBox.h"
 #include "documents/UnsavedChanges.h"
@@ -206,7 +207,7 @@ void tst_UnsavedChanges::modifiedStateAndMark()
             app.dialogs.fileAnswers << path;
             main->mnuFileSaveAs->trigger();
         } else if (step == QLatin1String("open")) {
-            QVERIFY(QFile(path).open(QIODevice::WriteOnly));
+            QVERIFY(writeFile(path, {}));
             app.dialogs.fileAnswers << path;
             main->mnuFileOpen->trigger();
         }
@@ -398,11 +399,7 @@ void tst_UnsavedChanges::openIntoModifiedDocument()
     frmDocument *document = openDocuments(app, 1, modified ? QStringLiteral("M") : QString()).first();
     const QString own = document->Caption();
     const QString other = app.dir.filePath(QStringLiteral("other.cfg"));
-    {
-        QFile f(other);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("other text");
-    }
+    QVERIFY(writeFile(other, "other text"));
     app.dialogs.fileAnswers << (chooseFile ? other : QString());
     app.messages.answers = answers(answer);
     app.main()->mnuFileOpen->trigger();

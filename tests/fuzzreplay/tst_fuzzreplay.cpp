@@ -4,11 +4,12 @@
 // accepts must survive a write and a second read with its text intact, and
 // the written form must be 7-bit.
 
+#include "TestFiles.h"
+
 #include "rtf/reader/RtfReader.h"
 #include "rtf/writer/RtfWriter.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QTextDocument>
 #include <QtTest>
@@ -98,9 +99,10 @@ void FuzzReplay::replay_data()
 void FuzzReplay::replay()
 {
     QFETCH(QString, path);
-    QFile file(path);
-    QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.errorString()));
-    checkOneInput(file.readAll());
+    QString error;
+    const QByteArray input = plinder::test::readFile(path, &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    checkOneInput(input);
 }
 
 // Shapes too large to keep as files: the reader must not recurse on groups

@@ -5,6 +5,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
+gui_need import xclip
 program=${1:?usage: bold.sh PLINDER SCREENSHOT_DIR RTFDUMP}
 shots=${2:-.}
 rtfdump=${3:?rtfdump}

@@ -1,7 +1,21 @@
 # Helpers for tests that drive the real program in a real X server.
-# Source it; every function fails loudly. Needs Xvfb, xdotool, ImageMagick.
+# Source it; every function fails loudly. A test whose tools are missing is
+# skipped: exit 77, which CTest takes as "not run".
 
 gui_fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# gui_need TOOL...: skips the test unless every tool is installed.
+gui_need() {
+  local tool
+  for tool; do
+    command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is not installed"; exit 77; }
+  done
+}
+
+# What the helpers below run: the server, the window manager and the tools
+# that find and drive windows. Screenshots (ImageMagick's import, identify,
+# compare) are asked for by the tests that take them.
+gui_need Xvfb xdpyinfo openbox xprop xwininfo xdotool
 
 # gui_start_xvfb: starts a private Xvfb, exports DISPLAY, stops it on exit.
 # Xvfb picks a free display itself (-displayfd): probing lock files races
@@ -44,14 +58,21 @@ gui_start_wm() {
   gui_fail "window manager did not start"
 }
 
+# gui_cleanup: runs on exit. On a failing exit it first keeps a picture of
+# the screen in GUI_FAILURE_SHOT, when the test names one; GUI_WORK, a
+# scratch folder of the test's own, goes with the private home.
 gui_cleanup() {
+  local rc=$? pid
+  if [ "$rc" -ne 0 ] && [ -n "${GUI_FAILURE_SHOT:-}" ] && [ -n "${DISPLAY:-}" ]; then
+    gui_screenshot "$GUI_FAILURE_SHOT" 2>/dev/null || true
+  fi
   # Every step runs even when one fails (a process already gone): a server
   # left running would hold the test's output open until its time-out.
-  local pid
   for pid in "${GUI_APP_PID:-}" "${GUI_WM_PID:-}" "${GUI_XVFB_PID:-}"; do
     [ -z "$pid" ] || kill "$pid" 2>/dev/null || true
   done
   [ -z "${GUI_HOME:-}" ] || rm -rf "$GUI_HOME" || true
+  [ -z "${GUI_WORK:-}" ] || rm -rf "$GUI_WORK" || true
   return 0
 }
 

@@ -5,6 +5,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
+gui_need wmctrl import
 program=${1:?usage: maximised_exit.sh PLINDER SCREENSHOT_DIR}
 shots=${2:-.}
 

@@ -4,6 +4,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
+gui_need import
 program=${1:?usage: startup.sh PLINDER [SCREENSHOT_DIR]}
 shots=${2:-.}
 

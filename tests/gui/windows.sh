@@ -6,6 +6,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
+gui_need import convert
 program=${1:?usage: windows.sh PLINDER SCREENSHOT_DIR}
 shots=${2:-.}
 

@@ -12,12 +12,36 @@ const QString kText = QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:text
 const QString kTable = QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:table:1.0");
 const QString kDraw = QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:drawing:1.0");
 const QString kXlink = QStringLiteral("http://www.w3.org/1999/xlink");
+const QString kFo = QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0");
 
+// What a style sets; what it leaves unset comes from its parent.
 struct Style {
     QString parent;
     QString listStyle;
     bool hidden = false;
+    std::optional<Qt::Alignment> alignment;
+    std::optional<bool> bold;
+    std::optional<bool> italic;
+    std::optional<bool> underline;
 };
+
+// The attributes in force where text stands.
+struct Format {
+    Qt::Alignment alignment = Qt::AlignLeft;
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+};
+
+using Runs = QList<OdtRun>;
+
+QString textOf(const Runs &runs)
+{
+    QString text;
+    for (const OdtRun &run : runs)
+        text += run.text;
+    return text;
+}
 
 // Walks the document once: styles come before the master pages and the body
 // in flat ODF, so every style is known where it is used.
@@ -59,6 +83,28 @@ private:
             return false;
         return it->hidden || (!it->parent.isEmpty() && styleHidden(it->parent, depth + 1));
     }
+    // The style and its parents, the farthest first, laid over `format`.
+    void applyStyle(const QString &name, Format &format, int depth = 0) const
+    {
+        const auto it = m_styles.constFind(name);
+        if (it == m_styles.cend() || depth > 32)
+            return;
+        if (!it->parent.isEmpty())
+            applyStyle(it->parent, format, depth + 1);
+        apply(*it, format);
+    }
+    static void apply(const Style &style, Format &format)
+    {
+        format.alignment = style.alignment.value_or(format.alignment);
+        format.bold = style.bold.value_or(format.bold);
+        format.italic = style.italic.value_or(format.italic);
+        format.underline = style.underline.value_or(format.underline);
+    }
+    Runs run(const QString &text) const
+    {
+        return {OdtRun{text, m_format.bold, m_format.italic, m_format.underline}};
+    }
+
     QString styleList(const QString &name, int depth = 0) const
     {
         const auto it = m_styles.constFind(name);
@@ -72,15 +118,40 @@ private:
     void readStyle()
     {
         Style s;
+        const bool isDefault = m_xml.name() == QLatin1String("default-style");
         const QString name = attr(kStyle, "name");
+        const QString family = attr(kStyle, "family");
         s.parent = attr(kStyle, "parent-style-name");
         s.listStyle = attr(kStyle, "list-style-name");
         while (m_xml.readNextStartElement()) {
-            if (is(kStyle, "text-properties") && attr(kText, "display") == QLatin1String("none"))
-                s.hidden = true;
+            if (is(kStyle, "paragraph-properties")) {
+                const QString align = attr(kFo, "text-align");
+                if (align == QLatin1String("center"))
+                    s.alignment = Qt::AlignHCenter;
+                else if (align == QLatin1String("end") || align == QLatin1String("right"))
+                    s.alignment = Qt::AlignRight;
+                else if (align == QLatin1String("justify"))
+                    s.alignment = Qt::AlignJustify;
+                else if (!align.isEmpty())
+                    s.alignment = Qt::AlignLeft;
+            } else if (is(kStyle, "text-properties")) {
+                if (attr(kText, "display") == QLatin1String("none"))
+                    s.hidden = true;
+                const QXmlStreamAttributes a = m_xml.attributes();
+                if (a.hasAttribute(kFo, QStringLiteral("font-weight"))) {
+                    const QString weight = attr(kFo, "font-weight");
+                    s.bold = weight == QLatin1String("bold") || weight.toInt() >= 600;
+                }
+                if (a.hasAttribute(kFo, QStringLiteral("font-style")))
+                    s.italic = attr(kFo, "font-style") != QLatin1String("normal");
+                if (a.hasAttribute(kStyle, QStringLiteral("text-underline-style")))
+                    s.underline = attr(kStyle, "text-underline-style") != QLatin1String("none");
+            }
             m_xml.skipCurrentElement();
         }
-        if (!name.isEmpty())
+        if (isDefault && family == QLatin1String("paragraph"))
+            m_paragraphDefault = s;
+        else if (!name.isEmpty())
             m_styles.insert(name, s);
     }
 
@@ -103,31 +174,34 @@ private:
     }
 
     // The paragraphs inside the current element, one string.
-    QString paragraphsOf(QStringList *sink)
+    QString paragraphsOf(QList<OdtParagraph> *sink)
     {
-        QStringList *outer = m_sink;
-        QStringList paragraphs;
+        QList<OdtParagraph> *outer = m_sink;
+        QList<OdtParagraph> paragraphs;
         m_sink = &paragraphs;
         children();
         m_sink = outer;
         if (sink)
             *sink += paragraphs;
-        return paragraphs.join(QLatin1Char(' '));
+        QStringList texts;
+        for (const OdtParagraph &p : std::as_const(paragraphs))
+            texts.append(textOf(p.runs));
+        return texts.join(QLatin1Char(' '));
     }
 
-    QString children()
+    Runs children()
     {
-        QString text;
+        Runs runs;
         while (!m_xml.atEnd()) {
             const auto token = m_xml.readNext();
             if (token == QXmlStreamReader::StartElement)
-                text += element();
+                runs += element();
             else if (token == QXmlStreamReader::Characters)
-                text += m_xml.text();
+                runs += run(m_xml.text().toString());
             else if (token == QXmlStreamReader::EndElement)
                 break;
         }
-        return text;
+        return runs;
     }
 
     void picture()
@@ -197,7 +271,13 @@ private:
             m_listStyle = styleList(style);
         const bool listItem = m_listItemOpen;
         m_listItemOpen = false;
-        const QString text = children();
+        const Format outer = m_format;
+        m_format = Format();
+        apply(m_paragraphDefault, m_format);
+        applyStyle(style, m_format);
+        const OdtParagraph paragraph{m_format.alignment, children()};
+        m_format = outer;
+        const QString text = textOf(paragraph.runs);
         if (hidden) {
             add(OdtContent::Hidden, text);
             return;
@@ -207,21 +287,22 @@ private:
             add(OdtContent::Lists, QStringLiteral("L%1 %2: %3").arg(m_listLevel).arg(kind, text.simplified()));
         }
         if (m_sink)
-            m_sink->append(text);
+            m_sink->append(paragraph);
     }
 
     // Reads the current element to its end; returns its text as part of a paragraph.
-    QString element()
+    Runs element()
     {
         if (is(kStyle, "style") || is(kStyle, "default-style")) {
             readStyle();
         } else if (is(kText, "list-style")) {
             readListStyle();
         } else if (is(kOffice, "text")) {
-            QStringList body;
+            QList<OdtParagraph> body;
             paragraphsOf(&body);
-            for (const QString &p : std::as_const(body))
-                add(OdtContent::Body, p);
+            for (const OdtParagraph &p : std::as_const(body))
+                add(OdtContent::Body, textOf(p.runs));
+            m_out->paragraphs += body;
         } else if (is(kStyle, "header") || is(kStyle, "footer") || is(kStyle, "header-left")
                    || is(kStyle, "footer-left") || is(kStyle, "header-first") || is(kStyle, "footer-first")) {
             const QString name = m_xml.name().toString();
@@ -278,20 +359,24 @@ private:
             add(OdtContent::Bookmarks, attr(kText, "name"));
             m_xml.skipCurrentElement();
         } else if (is(kText, "span")) {
-            const bool hidden = styleHidden(attr(kText, "style-name"));
-            const QString text = children();
-            if (!hidden)
-                return text;
-            add(OdtContent::Hidden, text);
+            const QString style = attr(kText, "style-name");
+            const Format outer = m_format;
+            applyStyle(style, m_format);
+            const Runs runs = children();
+            m_format = outer;
+            if (!styleHidden(style))
+                return runs;
+            add(OdtContent::Hidden, textOf(runs));
         } else if (is(kText, "s")) {
+            const int count = qMax(1, attr(kText, "c").toInt());
             m_xml.skipCurrentElement();
-            return QString(qMax(1, attr(kText, "c").toInt()), QLatin1Char(' '));
+            return run(QString(count, QLatin1Char(' ')));
         } else if (is(kText, "tab")) {
             m_xml.skipCurrentElement();
-            return QStringLiteral("\t");
+            return run(QStringLiteral("\t"));
         } else if (is(kText, "line-break")) {
             m_xml.skipCurrentElement();
-            return QStringLiteral("\n");
+            return run(QString(QChar::LineSeparator));
         } else if (is(kOffice, "binary-data") || is(kText, "sequence-decls") || is(kText, "tracked-changes")) {
             m_xml.skipCurrentElement();
         } else {
@@ -303,8 +388,10 @@ private:
     QXmlStreamReader &m_xml;
     OdtContent *m_out = nullptr;
     QHash<QString, Style> m_styles;
+    Style m_paragraphDefault;
     QHash<QString, QHash<int, QString>> m_listStyles;
-    QStringList *m_sink = nullptr;
+    QList<OdtParagraph> *m_sink = nullptr;
+    Format m_format;
     QString m_listStyle;
     int m_listLevel = 0;
     bool m_listItemOpen = false;

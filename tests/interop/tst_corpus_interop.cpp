@@ -9,12 +9,12 @@
 // list stays true.
 
 #include "OdtContent.h"
+#include "TestFiles.h"
 
 #include "documents/DocumentFile.h"
 #include "platform/AppError.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QProcess>
@@ -35,11 +35,10 @@ QString corpusDir()
 QHash<QString, QSet<int>> knownLosses()
 {
     QHash<QString, QSet<int>> known;
-    QFile file(qEnvironmentVariable("PLINDER_SOURCE_DIR") + QStringLiteral("/tests/interop/corpus_known_losses.txt"));
-    if (!file.open(QIODevice::ReadOnly))
-        return known;
-    while (!file.atEnd()) {
-        const QString line = QString::fromUtf8(file.readLine()).section(QLatin1Char('#'), 0, 0).simplified();
+    const QByteArray list = plinder::test::readFile(qEnvironmentVariable("PLINDER_SOURCE_DIR")
+                                                    + QStringLiteral("/tests/interop/corpus_known_losses.txt"));
+    for (const QByteArray &bytes : list.split('\n')) {
+        const QString line = QString::fromUtf8(bytes).section(QLatin1Char('#'), 0, 0).simplified();
         const QStringList words = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
         for (qsizetype i = 1; i < words.size(); ++i)
             known[words[0]].insert(OdtContent::kindFromName(words[i]));
@@ -147,11 +146,11 @@ void CorpusInterop::openAndSaveKeepsContent()
     QFETCH(QString, name);
     const QString base = QFileInfo(name).completeBaseName();
     const auto readOdf = [&](const QString &file) -> std::optional<OdtContent> {
-        QFile f(m_dir.filePath(QStringLiteral("odf/") + file));
-        if (!f.open(QIODevice::ReadOnly))
-            return std::nullopt;
         QString error;
-        std::optional<OdtContent> content = OdtContent::read(f.readAll(), &error);
+        const QByteArray odf = plinder::test::readFile(m_dir.filePath(QStringLiteral("odf/") + file), &error);
+        if (!error.isEmpty())
+            return std::nullopt;
+        std::optional<OdtContent> content = OdtContent::read(odf, &error);
         if (!content)
             qWarning("%s: %s", qPrintable(file), qPrintable(error));
         return content;

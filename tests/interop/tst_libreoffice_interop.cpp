@@ -9,20 +9,19 @@
 // LibreOffice starts slowly, so each direction converts the whole table in a
 // single soffice call, in initTestCase.
 
+#include "DocumentText.h"
+#include "OdtContent.h"
+#include "TestFiles.h"
 #include "TestProcess.h"
 
 #include "rtf/reader/RtfReader.h"
 #include "rtf/writer/RtfWriter.h"
 
 #include <QDir>
-#include <QFile>
-#include <QHash>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 #include <QtTest>
 
@@ -30,6 +29,7 @@
 
 using plinder::rtf::ReadRtf;
 using plinder::rtf::WriteRtf;
+using plinder::test::describe;
 
 namespace {
 
@@ -112,47 +112,6 @@ QList<Case> cases()
     };
 }
 
-// Adjacent runs with equal attributes are one run; empty runs are none.
-Doc normalised(const Doc &doc)
-{
-    Doc out;
-    for (const Para &p : doc) {
-        Para q{p.align, {}};
-        for (const Run &r : p.runs) {
-            if (r.text.isEmpty())
-                continue;
-            if (!q.runs.isEmpty() && q.runs.last().b == r.b && q.runs.last().i == r.i
-                && q.runs.last().u == r.u)
-                q.runs.last().text += r.text;
-            else
-                q.runs.append(r);
-        }
-        out.append(q);
-    }
-    return out;
-}
-
-// One line per paragraph, readable in a failure message.
-QStringList describe(const Doc &doc)
-{
-    static const char *const names[] = {"left", "right", "center", "justify"};
-    QStringList lines;
-    for (const Para &p : normalised(doc)) {
-        QString line = QLatin1String(names[int(p.align)]) + QLatin1Char(':');
-        for (const Run &r : p.runs) {
-            QString flags;
-            if (r.b) flags += QLatin1Char('b');
-            if (r.i) flags += QLatin1Char('i');
-            if (r.u) flags += QLatin1Char('u');
-            QString text = r.text;
-            text.replace(kLineBreak, QLatin1String("<LB>")).replace(QLatin1Char('\t'), QLatin1String("<TAB>"));
-            line += QLatin1String(" [") + flags + QLatin1String("]\"") + text + QLatin1Char('"');
-        }
-        lines.append(line);
-    }
-    return lines;
-}
-
 void build(const Doc &doc, QTextDocument &target)
 {
     QTextCursor cursor(&target);
@@ -180,27 +139,12 @@ void build(const Doc &doc, QTextDocument &target)
     }
 }
 
-Doc fromTextDocument(const QTextDocument &document)
+// The document built from `doc` as the codec's tests describe documents.
+QString described(const Doc &doc)
 {
-    Doc doc;
-    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
-        Para p;
-        const Qt::Alignment a = block.blockFormat().alignment() & Qt::AlignHorizontal_Mask;
-        if (a & Qt::AlignJustify)
-            p.align = Align::Justify;
-        else if (a & Qt::AlignHCenter)
-            p.align = Align::Center;
-        else if (a & (Qt::AlignRight | Qt::AlignTrailing))
-            p.align = Align::Right;
-        for (auto it = block.begin(); !it.atEnd(); ++it) {
-            const QTextFragment f = it.fragment();
-            const QTextCharFormat cf = f.charFormat();
-            p.runs.append({f.text(), cf.fontWeight() > QFont::Medium, cf.fontItalic(),
-                           cf.fontUnderline()});
-        }
-        doc.append(p);
-    }
-    return doc;
+    QTextDocument document;
+    build(doc, document);
+    return describe(document);
 }
 
 // --- flat ODF ----------------------------------------------------------
@@ -210,158 +154,20 @@ const QString kStyle = QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:sty
 const QString kText = QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:text:1.0");
 const QString kFo = QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0");
 
-// Properties of one style as far as this test cares; unset ones inherit.
-struct StyleProps {
-    QString parent;
-    std::optional<Align> align;
-    std::optional<bool> b, i, u;
-};
-
-struct Effective {
-    Align align = Align::Left;
-    bool b = false, i = false, u = false;
-};
-
-class FlatOdfReader
+// What LibreOffice read, in the table's terms.
+Doc fromOdt(const QList<OdtParagraph> &paragraphs)
 {
-public:
-    std::optional<Doc> read(const QByteArray &xml, QString *error);
-
-private:
-    void readStyle(QXmlStreamReader &xml);
-    void apply(const QString &name, Effective &e, bool withAlign, int depth = 0) const;
-    void readParagraph(QXmlStreamReader &xml, Doc &doc);
-
-    QHash<QString, StyleProps> m_styles;
-    StyleProps m_default;
-};
-
-void FlatOdfReader::readStyle(QXmlStreamReader &xml)
-{
-    const bool isDefault = xml.name() == QLatin1String("default-style");
-    StyleProps props;
-    const QString name = xml.attributes().value(kStyle, QStringLiteral("name")).toString();
-    props.parent = xml.attributes().value(kStyle, QStringLiteral("parent-style-name")).toString();
-    const QString family = xml.attributes().value(kStyle, QStringLiteral("family")).toString();
-    while (xml.readNextStartElement()) {
-        const QXmlStreamAttributes a = xml.attributes();
-        if (xml.name() == QLatin1String("paragraph-properties")) {
-            const QString align = a.value(kFo, QStringLiteral("text-align")).toString();
-            if (align == QLatin1String("center"))
-                props.align = Align::Center;
-            else if (align == QLatin1String("end") || align == QLatin1String("right"))
-                props.align = Align::Right;
-            else if (align == QLatin1String("justify"))
-                props.align = Align::Justify;
-            else if (!align.isEmpty())
-                props.align = Align::Left;
-        } else if (xml.name() == QLatin1String("text-properties")) {
-            if (a.hasAttribute(kFo, QStringLiteral("font-weight"))) {
-                const QString w = a.value(kFo, QStringLiteral("font-weight")).toString();
-                props.b = w == QLatin1String("bold") || w.toInt() >= 600;
-            }
-            if (a.hasAttribute(kFo, QStringLiteral("font-style")))
-                props.i = a.value(kFo, QStringLiteral("font-style")) != QLatin1String("normal");
-            if (a.hasAttribute(kStyle, QStringLiteral("text-underline-style")))
-                props.u = a.value(kStyle, QStringLiteral("text-underline-style")) != QLatin1String("none");
-        }
-        xml.skipCurrentElement();
-    }
-    if (isDefault) {
-        if (family == QLatin1String("paragraph"))
-            m_default = props;
-    } else if (!name.isEmpty()) {
-        m_styles.insert(name, props);
-    }
-}
-
-void FlatOdfReader::apply(const QString &name, Effective &e, bool withAlign, int depth) const
-{
-    const auto it = m_styles.constFind(name);
-    if (it == m_styles.constEnd() || depth > 32)
-        return;
-    if (!it->parent.isEmpty())
-        apply(it->parent, e, withAlign, depth + 1);
-    if (withAlign && it->align)
-        e.align = *it->align;
-    if (it->b) e.b = *it->b;
-    if (it->i) e.i = *it->i;
-    if (it->u) e.u = *it->u;
-}
-
-void FlatOdfReader::readParagraph(QXmlStreamReader &xml, Doc &doc)
-{
-    Effective base;
-    if (m_default.b) base.b = *m_default.b;
-    if (m_default.i) base.i = *m_default.i;
-    if (m_default.u) base.u = *m_default.u;
-    apply(xml.attributes().value(kText, QStringLiteral("style-name")).toString(), base, true);
-    Para para{base.align, {}};
-
-    QList<Effective> stack{base};
-    auto add = [&](const QString &text) {
-        const Effective &e = stack.last();
-        para.runs.append({text, e.b, e.i, e.u});
-    };
-    int depth = 1;
-    while (depth > 0 && !xml.atEnd()) {
-        switch (xml.readNext()) {
-        case QXmlStreamReader::StartElement: {
-            ++depth;
-            const auto n = xml.name();
-            if (n == QLatin1String("span")) {
-                Effective e = stack.last();
-                apply(xml.attributes().value(kText, QStringLiteral("style-name")).toString(), e, false);
-                stack.append(e);
-                continue;
-            }
-            if (n == QLatin1String("s")) {
-                const int c = xml.attributes().value(kText, QStringLiteral("c")).toInt();
-                add(QString(qMax(c, 1), QLatin1Char(' ')));
-            } else if (n == QLatin1String("tab")) {
-                add(QStringLiteral("\t"));
-            } else if (n == QLatin1String("line-break")) {
-                add(QString(kLineBreak));
-            }
-            stack.append(stack.last());
-            break;
-        }
-        case QXmlStreamReader::EndElement:
-            --depth;
-            stack.removeLast();
-            break;
-        case QXmlStreamReader::Characters:
-            add(xml.text().toString());
-            break;
-        default:
-            break;
-        }
-    }
-    doc.append(para);
-}
-
-std::optional<Doc> FlatOdfReader::read(const QByteArray &data, QString *error)
-{
-    QXmlStreamReader xml(data);
     Doc doc;
-    bool inText = false;
-    while (!xml.atEnd()) {
-        if (xml.readNext() != QXmlStreamReader::StartElement)
-            continue;
-        const auto n = xml.name();
-        if ((n == QLatin1String("style") || n == QLatin1String("default-style"))
-            && xml.namespaceUri() == kStyle) {
-            readStyle(xml);
-        } else if (n == QLatin1String("text") && xml.namespaceUri() == kOffice) {
-            inText = true;
-        } else if (inText && xml.namespaceUri() == kText
-                   && (n == QLatin1String("p") || n == QLatin1String("h"))) {
-            readParagraph(xml, doc);
-        }
-    }
-    if (xml.hasError()) {
-        *error = xml.errorString();
-        return std::nullopt;
+    for (const OdtParagraph &p : paragraphs) {
+        const Qt::Alignment a = p.alignment;
+        Para para{a & Qt::AlignJustify  ? Align::Justify
+                  : a & Qt::AlignHCenter ? Align::Center
+                  : a & Qt::AlignRight   ? Align::Right
+                                         : Align::Left,
+                  {}};
+        for (const OdtRun &r : p.runs)
+            para.runs.append({r.text, r.bold, r.italic, r.underline});
+        doc.append(para);
     }
     return doc;
 }
@@ -517,15 +323,10 @@ void LibreOfficeInterop::initTestCase()
     for (const Case &c : cases()) {
         QTextDocument document;
         build(c.doc, document);
-        QFile rtf(root.filePath(QStringLiteral("ours/%1.rtf").arg(QLatin1String(c.name))));
-        QVERIFY(rtf.open(QIODevice::WriteOnly));
-        QVERIFY(rtf.write(WriteRtf(document)) >= 0);
-        ourRtf.append(rtf.fileName());
-
-        QFile fodt(root.filePath(QStringLiteral("odf/%1.fodt").arg(QLatin1String(c.name))));
-        QVERIFY(fodt.open(QIODevice::WriteOnly));
-        QVERIFY(fodt.write(toFlatOdf(c.doc)) >= 0);
-        odf.append(fodt.fileName());
+        ourRtf.append(root.filePath(QStringLiteral("ours/%1.rtf").arg(QLatin1String(c.name))));
+        QVERIFY(plinder::test::writeFile(ourRtf.last(), WriteRtf(document)));
+        odf.append(root.filePath(QStringLiteral("odf/%1.fodt").arg(QLatin1String(c.name))));
+        QVERIFY(plinder::test::writeFile(odf.last(), toFlatOdf(c.doc)));
     }
 
     QVERIFY2(convert(QStringLiteral("fodt"), ourRtf, root.filePath(QStringLiteral("ours-as-odf"))),
@@ -546,11 +347,8 @@ void LibreOfficeInterop::libreOfficeReadsOurRtf_data() { addRows(); }
 
 QByteArray LibreOfficeInterop::converted(const char *folder, const char *name, const char *suffix) const
 {
-    QFile file(m_dir.filePath(QStringLiteral("%1/%2.%3")
-                                  .arg(QLatin1String(folder), QLatin1String(name), QLatin1String(suffix))));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
+    return plinder::test::readFile(m_dir.filePath(
+        QStringLiteral("%1/%2.%3").arg(QLatin1String(folder), QLatin1String(name), QLatin1String(suffix))));
 }
 
 void LibreOfficeInterop::libreOfficeReadsOurRtf()
@@ -560,9 +358,9 @@ void LibreOfficeInterop::libreOfficeReadsOurRtf()
     const QByteArray fodt = converted("ours-as-odf", c.name, "fodt");
     QVERIFY2(!fodt.isEmpty(), qPrintable(QStringLiteral("LibreOffice made no ODF of our RTF: ") + m_conversionLog));
     QString error;
-    const std::optional<Doc> seen = FlatOdfReader().read(fodt, &error);
+    const std::optional<OdtContent> seen = OdtContent::read(fodt, &error);
     QVERIFY2(seen, qPrintable(error));
-    QCOMPARE(describe(*seen), describe(c.doc));
+    QCOMPARE(described(fromOdt(seen->paragraphs)), described(c.doc));
 }
 
 void LibreOfficeInterop::weReadLibreOfficeRtf_data() { addRows(); }
@@ -576,7 +374,7 @@ void LibreOfficeInterop::weReadLibreOfficeRtf()
     QTextDocument document;
     QString error;
     QVERIFY2(ReadRtf(rtf, document, &error), qPrintable(error));
-    QCOMPARE(describe(fromTextDocument(document)), describe(c.doc));
+    QCOMPARE(describe(document), described(c.doc));
 }
 
 QTEST_MAIN(LibreOfficeInterop)

@@ -1,16 +1,14 @@
 // Real-world RTF from word processors, office suites and converters. The
 // files belong to others and stay in the shared corpus folder; this test
 // reads them from there and skips when the folder is absent.
-#include "RtfTestUtil.h"
+#include "DocumentText.h"
 
-#include "rtf/RtfKept.h"
 #include "rtf/reader/RtfReader.h"
 #include "rtf/writer/RtfWriter.h"
 
 #include <QDir>
 #include <QRegularExpression>
 #include <QTest>
-#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -18,6 +16,7 @@
 
 using plinder::test::describe;
 using plinder::test::describeFull;
+using plinder::test::describeText;
 
 namespace {
 
@@ -25,22 +24,6 @@ QString corpusDir()
 {
     const QString base = qEnvironmentVariable("PLINDER_CORPUS_DIR");
     return base.isEmpty() ? QString() : base + QStringLiteral("/rtf");
-}
-
-// Paragraphs joined by "\n", line breaks and the rest as they are; kept
-// groups (headers, notes, pictures...) are not text.
-QString textOf(const QTextDocument &document)
-{
-    QStringList paragraphs;
-    for (QTextBlock b = document.begin(); b.isValid(); b = b.next()) {
-        QString text;
-        for (QTextBlock::iterator it = b.begin(); !it.atEnd(); ++it) {
-            if (plinder::rtf::KeptRtfOf(it.fragment().charFormat()).isEmpty())
-                text += it.fragment().text();
-        }
-        paragraphs.append(text);
-    }
-    return paragraphs.join(u'\n');
 }
 
 std::unique_ptr<QTextDocument> load(const QString &name)
@@ -85,7 +68,7 @@ void tst_RtfCorpus::everyFileLoadsClean()
 {
     QFETCH(QString, name);
     const std::unique_ptr<QTextDocument> document = load(name);
-    const QString text = textOf(*document);
+    const QString text = describeText(*document);
 
     // Nothing of the markup may show: control words, font-table entries,
     // picture or object hex, \bin payloads.
@@ -228,7 +211,7 @@ void tst_RtfCorpus::expectedText()
 {
     QFETCH(QString, name);
     QFETCH(QStringList, expected);
-    const QString text = textOf(*load(name));
+    const QString text = describeText(*load(name));
     for (const QString &e : expected)
         QVERIFY2(text.contains(e), qPrintable(QStringLiteral("missing \"%1\" in \"%2\"").arg(e, text.left(400))));
 }
@@ -262,7 +245,7 @@ void tst_RtfCorpus::expectedParagraphs()
     QString got = describe(*document);
     // The files' own trailing spaces and empty paragraphs are not the point.
     if (name == QLatin1String("tika_testRTFNewlines.rtf")) {
-        got = textOf(*document).trimmed();
+        got = describeText(*document).trimmed();
         QStringList lines = got.split(u'\n');
         for (QString &l : lines)
             l = l.trimmed();

@@ -1,5 +1,5 @@
 // The RTF reader through the document model: one small fixture per feature.
-#include "RtfTestUtil.h"
+#include "DocumentText.h"
 
 #include "rtf/reader/RtfReader.h"
 

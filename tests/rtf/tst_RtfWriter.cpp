@@ -1,5 +1,5 @@
 // The RTF writer: what it writes, and that the reader gets the document back.
-#include "RtfTestUtil.h"
+#include "DocumentText.h"
 
 #include "rtf/RtfKept.h"
 #include "rtf/reader/RtfReader.h"

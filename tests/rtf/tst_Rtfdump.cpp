@@ -1,8 +1,7 @@
 // rtfdump, the command-line view of the reader and writer.
-#include "RtfTestUtil.h"
+#include "TestFiles.h"
 #include "TestProcess.h"
 
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -12,17 +11,12 @@
 
 namespace {
 
+using plinder::test::writeFile;
 using Result = plinder::test::ProcessResult;
 
 Result rtfdump(const QStringList &args)
 {
     return plinder::test::runProcess(qEnvironmentVariable("PLINDER_RTFDUMP"), args);
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
 } // namespace
@@ -41,10 +35,8 @@ private Q_SLOTS:
     void printsParagraphsAndMergedRuns()
     {
         const QString path = m_dir.filePath(QStringLiteral("in.rtf"));
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(R"({\rtf1\qc a{\b b}\b c\i d\par\pard\qr "q"\line\u233?\tab\par\qj\b0\i0\ul u\par\pard\par})");
-        f.close();
+        QVERIFY(writeFile(path, R"({\rtf1\qc a{\b b}\b c\i d\par\pard\qr "q"\line\u233?\tab\par)"
+                                R"(\qj\b0\i0\ul u\par\pard\par})"));
         const Result r = rtfdump({path});
         QCOMPARE(r.exitCode, 0);
         QCOMPARE(QString::fromUtf8(r.out),
@@ -123,10 +115,7 @@ private Q_SLOTS:
     void convertWritesRtfThatReadsTheSame()
     {
         const QString in = m_dir.filePath(QStringLiteral("c.rtf"));
-        QFile f(in);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(R"({\rtf1\ansicpg1251\qc \'c0{\b\ul x}\par\pard\qr\i\u20013?\par})");
-        f.close();
+        QVERIFY(writeFile(in, R"({\rtf1\ansicpg1251\qc \'c0{\b\ul x}\par\pard\qr\i\u20013?\par})"));
         const QString out = m_dir.filePath(QStringLiteral("c.out.rtf"));
         const Result convert = rtfdump({QStringLiteral("--convert"), in, out});
         QCOMPARE(convert.exitCode, 0);

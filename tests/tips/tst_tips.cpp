@@ -1,3 +1,4 @@
+#include "TestFiles.h"
 #include "TestServices.h"
 
 #include "platform/AppInfo.h"
@@ -99,8 +100,7 @@ private:
     QString writeFile(const QString &name, const QByteArray &bytes)
     {
         const QString path = m_dir->filePath(name);
-        QFile f(path);
-        if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+        if (!test::writeFile(path, bytes))
             qFatal("cannot write %s", qPrintable(path));
         return path;
     }

@@ -5,22 +5,16 @@
 # Then the real X clipboard: Ctrl+A, Ctrl+C leave RTF markup as plain text
 # for other programs, and text another program put there pastes with Ctrl+V
 # and is saved with File > Save.
-# Usage: gui_open_save_as.sh PLINDER RTF_TEXT SOURCE_DIR [SCREENSHOT_DIR]
+# Usage: open_save_as.sh PLINDER RTF_TEXT SOURCE_DIR [SCREENSHOT_DIR]
 set -euo pipefail
 plinder=$1 rtf_text=$2 source_dir=$3 shots=${4:-}
 . "$source_dir/tests/gui/lib.sh"
+[ -z "$shots" ] || gui_need import
 
 work=$(mktemp -d)
-on_exit() {
-  local rc=$?
-  # Keep a picture of the screen when something went wrong.
-  if [ "$rc" -ne 0 ] && [ -n "$shots" ] && [ -n "${DISPLAY:-}" ]; then
-    gui_screenshot "$shots/gui_open_save_as-failure.png" 2>/dev/null || true
-  fi
-  rm -rf "$work" || true
-  gui_cleanup
-}
-trap on_exit EXIT
+GUI_WORK=$work
+[ -z "$shots" ] || GUI_FAILURE_SHOT="$shots/gui_open_save_as-failure.png"
+trap gui_cleanup EXIT
 fixture="$work/fixture in folder/settings.cfg"
 saved="$work/saved copy.cfg"
 mkdir -p "$(dirname "$fixture")"
@@ -29,7 +23,6 @@ expected=$("$rtf_text" "$fixture")
 case "$expected" in *'\rtf'*|*'\par'*) gui_fail "our reader left markup in the fixture's text: $expected" ;; esac
 
 gui_start_xvfb
-trap on_exit EXIT # after gui_start_xvfb, whose own trap this replaces
 gui_start_wm
 gui_private_home
 gui_start_app "$plinder"

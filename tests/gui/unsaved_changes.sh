@@ -3,21 +3,17 @@
 # "Save changes to Document 1?"; Cancel keeps the program and the text,
 # Discard ends it with exit code 0, Save writes the file through the Save
 # dialog and then ends it. Edit > Undo from the menu undoes typing.
-# Usage: gui_unsaved_changes.sh PLINDER RTF_TEXT SOURCE_DIR [SCREENSHOT_DIR]
+# Usage: unsaved_changes.sh PLINDER RTF_TEXT SOURCE_DIR [SCREENSHOT_DIR]
 set -euo pipefail
 plinder=$1 rtf_text=$2 source_dir=$3 shots=${4:-}
 . "$source_dir/tests/gui/lib.sh"
+gui_need xclip
+[ -z "$shots" ] || gui_need import
 
 work=$(mktemp -d)
-on_exit() {
-  local rc=$?
-  if [ "$rc" -ne 0 ] && [ -n "$shots" ] && [ -n "${DISPLAY:-}" ]; then
-    gui_screenshot "$shots/gui_unsaved_changes-failure.png" 2>/dev/null || true
-  fi
-  rm -rf "$work" || true
-  gui_cleanup
-}
-trap on_exit EXIT
+GUI_WORK=$work
+[ -z "$shots" ] || GUI_FAILURE_SHOT="$shots/gui_unsaved_changes-failure.png"
+trap gui_cleanup EXIT
 
 # The question box bears the application title alone.
 question='^Plinder$'
@@ -62,7 +58,6 @@ exit_menu() {
 }
 
 gui_start_xvfb
-trap on_exit EXIT # after gui_start_xvfb, whose own trap this replaces
 gui_start_wm
 gui_private_home
 

@@ -1,14 +1,16 @@
-#include "RtfTestUtil.h"
+#include "DocumentText.h"
+#include "TestFiles.h"
 
 #include "rtf/RtfKept.h"
 #include "rtf/reader/RtfReader.h"
 
 #include <QBrush>
-#include <QFile>
+#include <QImage>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextList>
 #include <QTextTable>
 
 namespace plinder::test {
@@ -24,6 +26,24 @@ QString alignmentPrefix(Qt::Alignment a)
     if (h & (Qt::AlignRight | Qt::AlignTrailing))
         return QStringLiteral("<r>");
     return QString();
+}
+
+// A kept RTF group where it stands in the text.
+QString keptMark(const QByteArray &kept)
+{
+    return u'{' + rtf::KeptKind(kept) + u'}';
+}
+
+QString listStyle(QTextListFormat::Style style)
+{
+    switch (style) {
+    case QTextListFormat::ListDisc: return QStringLiteral("disc");
+    case QTextListFormat::ListCircle: return QStringLiteral("circle");
+    case QTextListFormat::ListDecimal: return QStringLiteral("decimal");
+    case QTextListFormat::ListLowerAlpha: return QStringLiteral("alpha");
+    case QTextListFormat::ListUpperRoman: return QStringLiteral("ROMAN");
+    default: return QString::number(int(style));
+    }
 }
 
 QString colorOf(const QTextCharFormat &f, QTextFormat::Property p)
@@ -93,7 +113,7 @@ QString describe(const QTextDocument &document, bool full)
             if (kept.isEmpty())
                 text += fragment.text();
             else
-                text += (u'{' + rtf::KeptKind(kept) + u'}').repeated(fragment.length());
+                text += keptMark(kept).repeated(fragment.length());
         }
         if (inTable)
             paragraphs.last() += text;
@@ -160,6 +180,62 @@ QString describeFull(const QTextDocument &document)
     return describe(document, true);
 }
 
+QString describeText(const QTextDocument &document)
+{
+    QStringList paragraphs;
+    for (QTextBlock b = document.begin(); b.isValid(); b = b.next()) {
+        QString text;
+        for (QTextBlock::iterator it = b.begin(); !it.atEnd(); ++it) {
+            if (rtf::KeptRtfOf(it.fragment().charFormat()).isEmpty())
+                text += it.fragment().text();
+        }
+        paragraphs.append(text);
+    }
+    return paragraphs.join(u'\n');
+}
+
+QString describeStructure(const QTextDocument &document)
+{
+    QStringList lines;
+    QList<const QTextList *> lists;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        QString line;
+        if (const QTextTable *table = QTextCursor(block).currentTable()) {
+            const QTextTableCell cell = table->cellAt(block.position());
+            line += QStringLiteral("|%1,%2|").arg(cell.row()).arg(cell.column());
+            if (cell.columnSpan() > 1)
+                line += QStringLiteral("span%1|").arg(cell.columnSpan());
+        }
+        if (const QTextList *list = block.textList()) {
+            if (!lists.contains(list))
+                lists.append(list);
+            line += QStringLiteral("<L%1 %2 %3>")
+                        .arg(lists.indexOf(list) + 1)
+                        .arg(listStyle(list->format().style()))
+                        .arg(list->format().indent());
+        }
+        line += alignmentPrefix(block.blockFormat().alignment());
+        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const QTextCharFormat format = fragment.charFormat();
+            QString text = fragment.text();
+            if (format.isImageFormat()) {
+                const QImage image = document.resource(QTextDocument::ImageResource,
+                                                       QUrl(format.toImageFormat().name())).value<QImage>();
+                text = QStringLiteral("{picture %1}").arg(image.isNull() ? QStringLiteral("none")
+                                                                        : image.pixelColor(0, 0).name());
+            } else if (const QByteArray kept = rtf::KeptRtfOf(format); !kept.isEmpty()) {
+                text = keptMark(kept);
+            }
+            if (format.isAnchor() && !format.anchorHref().isEmpty())
+                text = u'[' + format.anchorHref() + u'|' + text + u']';
+            line += text;
+        }
+        lines.append(line);
+    }
+    return lines.join(u'\n');
+}
+
 QString readAndDescribe(const QByteArray &rtf)
 {
     QTextDocument document;
@@ -171,13 +247,13 @@ QString readAndDescribe(const QByteArray &rtf)
 std::unique_ptr<QTextDocument> readRtfFile(const QString &path)
 {
     auto document = std::make_unique<QTextDocument>();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        QTest::qFail(qPrintable(path + QStringLiteral(": ") + file.errorString()), __FILE__, __LINE__);
+    QString error;
+    const QByteArray rtf = readFile(path, &error);
+    if (!error.isEmpty()) {
+        QTest::qFail(qPrintable(error), __FILE__, __LINE__);
         return document;
     }
-    QString error;
-    if (!rtf::ReadRtf(file.readAll(), *document, &error))
+    if (!rtf::ReadRtf(rtf, *document, &error))
         QTest::qFail(qPrintable(path + QStringLiteral(": ") + error), __FILE__, __LINE__);
     return document;
 }

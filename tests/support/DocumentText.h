@@ -25,6 +25,17 @@ QString describeFull(const QTextDocument &document);
 // its text: "(2x1)a" for two rows and one column.
 QString describeTables(const QTextDocument &document);
 
+// Only the text: paragraphs joined by "\n", line breaks and the rest as they
+// are; kept groups (headers, notes, pictures...) are not text.
+QString describeText(const QTextDocument &document);
+
+// The document's structure, a paragraph a line: "|r,c|" before a paragraph
+// of a table cell ("|r,c|span2|" for a merged one), "<L1 decimal 1>" before
+// a list item (L1, L2... tell the lists apart), then the alignment as in
+// describe; in the text "{kind}" for a kept group, "{picture #rrggbb}" for a
+// picture with the colour its resource draws, and "[href|text]" for a link.
+QString describeStructure(const QTextDocument &document);
+
 // Reads a file with the RTF reader; fails the test when it cannot.
 std::unique_ptr<QTextDocument> readRtfFile(const QString &path);
 

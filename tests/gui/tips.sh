@@ -3,15 +3,13 @@
 # in a real X server with a window manager (restoring a maximised window and
 # window frames need one).
 #
-#   gui_tips.sh PLINDER [SCREENSHOT_DIR]
+#   tips.sh PLINDER [SCREENSHOT_DIR]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-. "$here/../gui/lib.sh"
-program=${1:?usage: gui_tips.sh PLINDER [SCREENSHOT_DIR]}
+. "$here/lib.sh"
+gui_need wmctrl import identify compare
+program=${1:?usage: tips.sh PLINDER [SCREENSHOT_DIR]}
 shots=${2:-}
-for tool in Xvfb openbox xdotool wmctrl xprop xwininfo import compare; do
-  command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
-done
 
 gui_start_xvfb
 gui_start_wm

@@ -6,8 +6,8 @@
 # window, and closing it ends the program.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-. "$here/../gui/lib.sh"
-program=${1:?usage: gui_about.sh PLINDER}
+. "$here/lib.sh"
+program=${1:?usage: about.sh PLINDER}
 
 gui_start_xvfb
 gui_start_wm
