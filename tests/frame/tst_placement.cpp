@@ -1,3 +1,4 @@
+#include "TestFiles.h"
 #include "TestServices.h"
 #include "documents/frmDocument.h"
 #include "platform/AppInfo.h"
@@ -181,8 +182,7 @@ private Q_SLOTS:
             QVERIFY(QDir().mkpath(path));
         } else {
             QDir().mkpath(QFileInfo(path).absolutePath());
-            QFile f(QDir::cleanPath(path));
-            QVERIFY(f.open(QIODevice::WriteOnly));
+            QVERIFY(test::writeFile(QDir::cleanPath(path), {}));
         }
 
         const test::RecordingMessageBox &messages = m_services->messages;

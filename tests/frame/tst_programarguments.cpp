@@ -2,6 +2,7 @@
 // program prints without a display, and the files it names opening at
 // start-up as File > Open opens them.
 #include "AppFixture.h"
+#include "TestFiles.h"
 #include "TestProcess.h"
 
 #include "documents/RichTextBox.h"
@@ -172,13 +173,8 @@ void tst_ProgramArguments::openFiles()
 
     AppFixture app;
     const QDir dir(app.dir.path());
-    const auto write = [&](const QString &name, const QByteArray &bytes) {
-        QFile f(dir.filePath(name));
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-    };
-    write(QStringLiteral("rtf"), "{\\rtf1\\ansi {\\b bold} text\\par}");
-    write(QStringLiteral("plain"), "key=value\n");
+    QVERIFY(test::writeFile(dir.filePath(QStringLiteral("rtf")), "{\\rtf1\\ansi {\\b bold} text\\par}"));
+    QVERIFY(test::writeFile(dir.filePath(QStringLiteral("plain")), "key=value\n"));
     QVERIFY(dir.mkdir(QStringLiteral("folder")));
     const QMap<QString, QString> texts{{QStringLiteral("rtf"), QStringLiteral("bold text")},
                                        {QStringLiteral("plain"), QStringLiteral("key=value\n")}};

@@ -81,7 +81,6 @@ QString describe(const QTextDocument &document, bool full)
     int column = -1;
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
         const QTextTable *inTable = QTextCursor(block).currentTable();
-        QString prefix;
         if (inTable) {
             const QTextTableCell cell = inTable->cellAt(block.position());
             if (inTable != table || cell.row() != row) {
