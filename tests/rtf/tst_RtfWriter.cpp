@@ -80,6 +80,8 @@ private Q_SLOTS:
     void fieldsInALinkStayInTheLink();
     void listsAreWrittenAndReadBack_data();
     void listsAreWrittenAndReadBack();
+    void listStylesMadeInTheEditorComeBack_data();
+    void listStylesMadeInTheEditorComeBack();
     void rangeWritesOnlyTheRange();
     void rangeEndsInsideLongRun();
     void tablesLongerThanUsual();
@@ -596,6 +598,39 @@ void tst_RtfWriter::listsAreWrittenAndReadBack()
     QTextDocument madeBack;
     QVERIFY(plinder::rtf::ReadRtf(madeRtf, madeBack));
     QCOMPARE(listItems(madeBack), expected);
+}
+
+void tst_RtfWriter::listStylesMadeInTheEditorComeBack_data()
+{
+    QTest::addColumn<int>("style");
+    QTest::addColumn<int>("indent");
+    QTest::newRow("decimal") << int(QTextListFormat::ListDecimal) << 1;
+    QTest::newRow("lower alpha") << int(QTextListFormat::ListLowerAlpha) << 1;
+    QTest::newRow("upper alpha") << int(QTextListFormat::ListUpperAlpha) << 1;
+    QTest::newRow("lower roman") << int(QTextListFormat::ListLowerRoman) << 1;
+    QTest::newRow("upper roman") << int(QTextListFormat::ListUpperRoman) << 1;
+    QTest::newRow("no number") << int(QTextListFormat::ListStyleUndefined) << 1;
+    // The bullets share a number kind: each shows at the depth it is read at.
+    QTest::newRow("disc") << int(QTextListFormat::ListDisc) << 1;
+    QTest::newRow("circle") << int(QTextListFormat::ListCircle) << 2;
+    QTest::newRow("square") << int(QTextListFormat::ListSquare) << 3;
+    QTest::newRow("disc again, deeper") << int(QTextListFormat::ListDisc) << 4;
+}
+
+void tst_RtfWriter::listStylesMadeInTheEditorComeBack()
+{
+    QFETCH(int, style);
+    QFETCH(int, indent);
+    QTextDocument made;
+    QTextCursor c(&made);
+    c.insertText(QStringLiteral("item"));
+    QTextListFormat f;
+    f.setStyle(QTextListFormat::Style(style));
+    f.setIndent(indent);
+    c.createList(f);
+    QTextDocument back;
+    QVERIFY(plinder::rtf::ReadRtf(plinder::rtf::WriteRtf(made), back));
+    QCOMPARE(listItems(back), QStringList{QStringLiteral("%1 %2 item").arg(style).arg(indent)});
 }
 
 void tst_RtfWriter::rangeWritesOnlyTheRange()

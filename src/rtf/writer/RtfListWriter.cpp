@@ -1,6 +1,7 @@
 #include "rtf/writer/RtfListWriter.h"
 
 #include "rtf/RtfKept.h"
+#include "rtf/RtfLists.h"
 #include "rtf/writer/RtfEmitter.h"
 
 #include <QRegularExpression>
@@ -135,18 +136,7 @@ void ListWriter::addDefinitions(QByteArray &documentGroups) const
     Emitter overrides(Emitter::Lines::AsWritten);
     for (const auto &[number, list] : made) {
         const int id = number + 7000;
-        int nfc = 0;
-        switch (list->format().style()) {
-        case QTextListFormat::ListDisc:
-        case QTextListFormat::ListCircle:
-        case QTextListFormat::ListSquare: nfc = 23; break;
-        case QTextListFormat::ListLowerAlpha: nfc = 4; break;
-        case QTextListFormat::ListUpperAlpha: nfc = 3; break;
-        case QTextListFormat::ListLowerRoman: nfc = 2; break;
-        case QTextListFormat::ListUpperRoman: nfc = 1; break;
-        case QTextListFormat::ListStyleUndefined: nfc = 255; break;
-        default: break;
-        }
+        const int nfc = NumberKind(list->format().style());
         lists.openGroup();
         lists.word("\\list");
         lists.word("\\listtemplateid", id);
@@ -160,7 +150,7 @@ void ListWriter::addDefinitions(QByteArray &documentGroups) const
             // number (where the first character says) and a dot.
             lists.openGroup();
             lists.word("\\leveltext");
-            if (nfc == 23) {
+            if (nfc == BulletKind) {
                 lists.raw("\\'01\\u8226 ?;");
             } else {
                 const char16_t text[] = {2, char16_t(level), u'.'};
@@ -170,7 +160,7 @@ void ListWriter::addDefinitions(QByteArray &documentGroups) const
             lists.closeGroup();
             lists.openGroup();
             lists.word("\\levelnumbers");
-            if (nfc != 23)
+            if (nfc != BulletKind)
                 lists.unbrokenText(u"\x01", {});
             lists.raw(";");
             lists.closeGroup();
