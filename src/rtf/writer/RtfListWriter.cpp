@@ -1,14 +1,15 @@
 #include "rtf/writer/RtfListWriter.h"
 
 #include "rtf/RtfKept.h"
+#include "rtf/RtfLexer.h"
 #include "rtf/RtfLists.h"
 #include "rtf/writer/RtfEmitter.h"
 
-#include <QRegularExpression>
 #include <QTextList>
 
 #include <algorithm>
-#include <cctype>
+#include <climits>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -47,36 +48,26 @@ QString itemText(QTextListFormat::Style style, int n)
 }
 
 // Puts `content` at the end of the kept group that `word` opens.
-bool insertIntoGroup(QByteArray &groups, const char *word, const QByteArray &content)
+bool insertIntoGroup(QByteArray &groups, std::string_view word, const QByteArray &content)
 {
-    const QByteArray key = QByteArray("\\") + word;
-    qsizetype at = 0;
-    while ((at = groups.indexOf(key, at)) >= 0) {
-        at += key.size();
-        if (at < groups.size() && std::isalpha((unsigned char)groups[at]))
-            continue;
-        int depth = 0;
-        for (qsizetype i = at; i < groups.size(); ++i) {
-            if (groups[i] == '\\') {
-                ++i;
-            } else if (groups[i] == '{') {
-                ++depth;
-            } else if (groups[i] == '}' && depth-- == 0) {
-                groups.insert(i, content);
-                return true;
-            }
-        }
+    Lexer lexer(groups);
+    Token token;
+    if (!lexer.nextWord(token, word))
         return false;
-    }
-    return false;
+    lexer.skipGroup();
+    const qsizetype end = reinterpret_cast<const char *>(lexer.position()) - groups.constData();
+    if (end >= groups.size())
+        return false; // the group never closes
+    groups.insert(end, content);
+    return true;
 }
 
 // Puts `content` at the end of the kept group that `word` opens, or in a
 // new group at the end of `groups` when there is none.
-void addToGroup(QByteArray &groups, const char *word, const QByteArray &content)
+void addToGroup(QByteArray &groups, std::string_view word, const QByteArray &content)
 {
     if (!insertIntoGroup(groups, word, content))
-        groups += "{\\*\\" + QByteArray(word) + '\n' + content + "}\n";
+        groups += "{\\*\\" + QByteArray(word.data(), qsizetype(word.size())) + '\n' + content + "}\n";
 }
 
 } // namespace
@@ -117,9 +108,12 @@ int ListWriter::nextListNumber()
     if (m_nextList == 0) {
         // After every \ls of the kept override table.
         m_nextList = 1;
-        static const QRegularExpression ls(QStringLiteral("\\\\ls(\\d+)"));
-        for (const QRegularExpressionMatch &m : ls.globalMatch(QString::fromLatin1(m_documentGroups)))
-            m_nextList = std::max(m_nextList, m.captured(1).toInt() + 1);
+        Lexer lexer(m_documentGroups);
+        Token token;
+        while (lexer.nextWord(token, "ls")) {
+            if (token.hasParam && token.param >= 0 && token.param < INT_MAX)
+                m_nextList = std::max(m_nextList, int(token.param) + 1);
+        }
     }
     return m_nextList++;
 }
