@@ -84,6 +84,7 @@ private Q_SLOTS:
     void listStylesMadeInTheEditorComeBack();
     void rangeWritesOnlyTheRange();
     void rangeEndsInsideLongRun();
+    void rangeEndingOnAControlWordLeavesTheHeadAlone();
     void tablesLongerThanUsual();
     void tablesWrittenAndReadBack_data();
     void tablesWrittenAndReadBack();
@@ -668,6 +669,19 @@ void tst_RtfWriter::rangeEndsInsideLongRun()
         QVERIFY(plinder::rtf::ReadRtfFragment(plinder::rtf::WriteRtfRange(document, start, end), back));
         QCOMPARE(back.toPlainText(), text.mid(start, end - start));
     }
+}
+
+void tst_RtfWriter::rangeEndingOnAControlWordLeavesTheHeadAlone()
+{
+    // The head is written after the body: what the body ends on must not
+    // reach into the font table.
+    QTextDocument document;
+    setText(document, QStringLiteral("a\tb\u2028c"));
+    const auto fontTable = [](const QByteArray &rtf) { return rtf.split('\n').value(1); };
+    const QByteArray whole = fontTable(plinder::rtf::WriteRtf(document));
+    QVERIFY2(whole.startsWith("{\\fonttbl"), whole.constData());
+    for (const int end : {2, 4})
+        QCOMPARE(fontTable(plinder::rtf::WriteRtfRange(document, 0, end)), whole);
 }
 
 void tst_RtfWriter::tablesLongerThanUsual()

@@ -223,9 +223,9 @@ void Emitter::character(char16_t c, bool breakLines, TextEncoding encoding)
     }
     if (c >= 0x20 && c < 0x7F) {
         switch (c) {
-        case u'\\': escape("\\\\", 2); break;
-        case u'{': escape("\\{", 2); break;
-        case u'}': escape("\\}", 2); break;
+        case u'\\': escape("\\\\"); break;
+        case u'{': escape("\\{"); break;
+        case u'}': escape("\\}"); break;
         default: literal(char(c)); break;
         }
         return;
@@ -233,9 +233,9 @@ void Emitter::character(char16_t c, bool breakLines, TextEncoding encoding)
     switch (c) {
     case u'\t': word("\\tab"); return;
     case 0x2028: word("\\line"); return;
-    case 0x00A0: escape("\\~", 2); return;
-    case 0x00AD: escape("\\-", 2); return;
-    case 0x2011: escape("\\_", 2); return;
+    case 0x00A0: escape("\\~"); return;
+    case 0x00AD: escape("\\-"); return;
+    case 0x2011: escape("\\_"); return;
     case 0xFDD0:
     case 0xFDD1:
     case u'\r':
@@ -274,9 +274,9 @@ void Emitter::literal(char c)
     m_sink.put(c);
 }
 
-void Emitter::escape(const char *s, int length)
+void Emitter::escape(std::string_view escaped)
 {
-    m_sink.put(s, length);
+    m_sink.put(escaped.data(), qsizetype(escaped.size()));
     m_needDelimiter = false;
 }
 
@@ -284,7 +284,7 @@ void Emitter::hexByte(int b)
 {
     static const char digits[] = "0123456789abcdef";
     const char s[4] = {'\\', '\'', digits[b >> 4], digits[b & 15]};
-    escape(s, 4);
+    escape(std::string_view(s, sizeof s));
 }
 
 void Emitter::unicodeEscape(char16_t c)

@@ -108,7 +108,7 @@ private:
     }
     void character(char16_t c, bool breakLines, TextEncoding encoding);
     void literal(char c);
-    void escape(const char *s, int length);
+    void escape(std::string_view escaped);
     void hexByte(int b);
     void unicodeEscape(char16_t c);
 
