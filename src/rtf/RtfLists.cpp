@@ -13,7 +13,7 @@ namespace {
 template<typename Brace, typename Word>
 void scanRtf(QByteArrayView rtf, Brace &&brace, Word &&word)
 {
-    Lexer lexer(rtf.data(), rtf.data() + rtf.size());
+    Lexer lexer(rtf);
     Token token;
     while (lexer.next(token)) {
         if (token.type == Token::Type::GroupOpen || token.type == Token::Type::GroupClose)

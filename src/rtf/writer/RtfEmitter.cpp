@@ -96,13 +96,14 @@ int copyPlain(const char16_t *chars, int i, int limit, int available, char *out)
 QByteArray Emitter::ByteSink::take()
 {
     m_bytes.truncate(size());
-    m_begin = m_cursor = m_limit = nullptr;
+    m_begin = m_cursor = m_limit = m_line = nullptr;
     return std::exchange(m_bytes, QByteArray());
 }
 
 void Emitter::ByteSink::grow(qsizetype n)
 {
     const qsizetype used = size();
+    const qsizetype line = m_line - m_begin;
     const qsizetype wanted = std::max(used + n, used + used / 2);
     // Reserved first, as resize rounds the capacity up to a power of two:
     // a larger block than the allocator keeps for reuse, so each save
@@ -113,22 +114,17 @@ void Emitter::ByteSink::grow(qsizetype n)
     m_begin = m_bytes.data();
     m_cursor = m_begin + used;
     m_limit = m_begin + m_bytes.size();
+    m_line = m_begin + line;
 }
 
 Emitter::Emitter(Lines lines, qsizetype front, qsizetype expected)
-    : m_front(front), m_lineStart(front), m_wrap(lines == Lines::Wrapped)
+    : m_front(front), m_wrap(lines == Lines::Wrapped)
 {
     if (front + expected > 0) {
         m_sink.room(front + expected);
         m_sink.extend(front);
+        m_sink.startLine(front);
     }
-}
-
-void Emitter::delimit()
-{
-    if (m_needDelimiter)
-        m_sink.put(' ');
-    m_needDelimiter = false;
 }
 
 void Emitter::openGroup()
@@ -151,7 +147,7 @@ void Emitter::raw(QByteArrayView rtf)
     m_sink.put(rtf.data(), rtf.size());
     const qsizetype lastLine = rtf.lastIndexOf('\n');
     if (lastLine >= 0)
-        m_lineStart = at + lastLine + 1;
+        m_sink.startLine(at + lastLine + 1);
     m_needDelimiter = false;
 }
 
@@ -167,7 +163,7 @@ void Emitter::newline()
     if (m_needDelimiter)
         m_sink.put(' ');
     m_sink.put('\n');
-    m_lineStart = m_sink.size();
+    m_sink.startLine(m_sink.size());
     m_needDelimiter = false;
 }
 
@@ -186,12 +182,12 @@ void Emitter::text(const char16_t *chars, int from, int to, int available, TextE
         // before a space once the line is long, anywhere once too long.
         delimit();
         const int line = lineLength();
-        if (m_wrap && (line >= HardLineLength || (line >= SoftLineLength && chars[i] == u' '))) {
+        if (line >= HardLineLength || (line >= SoftLineLength && chars[i] == u' ')) {
             newline();
             continue;
         }
-        const int limit = m_wrap ? std::min(to, i + (HardLineLength - line)) : to;
-        const int soft = m_wrap ? std::min(limit, i + std::max(0, SoftLineLength - line)) : limit;
+        const int limit = std::min(to, i + (HardLineLength - line));
+        const int soft = std::min(limit, i + std::max(0, SoftLineLength - line));
         char *out = m_sink.room(limit - i + 8);
         int j = copyPlain(chars, i, soft, available, out);
         if (j == soft) // past the soft end the line runs on to the next space
@@ -209,7 +205,7 @@ void Emitter::unbrokenText(QStringView text, TextEncoding encoding)
 
 void Emitter::character(char16_t c, bool breakLines, TextEncoding encoding)
 {
-    if (breakLines && m_wrap) {
+    if (breakLines) {
         const int line = lineLength();
         if (line >= HardLineLength || (line >= SoftLineLength && c == u' '))
             newline();

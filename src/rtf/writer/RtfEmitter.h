@@ -25,19 +25,26 @@ struct TextEncoding {
 class Emitter {
 public:
     enum class Lines : std::uint8_t {
-        Wrapped,   // broken to stay short: before a space from one length on, anywhere from a longer one
-        AsWritten, // broken only by newline() and raw RTF
+        Wrapped,   // a control word starts a new line once the line is too long
+        AsWritten, // control words never break the line
     };
 
     // `front` bytes stay free at the start, for what is written last but
     // read first; `expected` is how many are likely to follow them.
     explicit Emitter(Lines lines, qsizetype front = 0, qsizetype expected = 0);
+    Emitter(const Emitter &) = delete;
+    Emitter &operator=(const Emitter &) = delete;
 
     // A control word, its backslash included.
-    void word(std::string_view word) { put(word, nullptr); }
-    void word(std::string_view word, int parameter) { put(word, &parameter); }
+    void word(std::string_view word) { controlWord(word, nullptr); }
+    void word(std::string_view word, int parameter) { controlWord(word, &parameter); }
     // Ends the last control word with its space, if it still needs one.
-    void delimit();
+    void delimit()
+    {
+        if (m_needDelimiter)
+            m_sink.put(' ');
+        m_needDelimiter = false;
+    }
     void openGroup();
     void closeGroup();
     // RTF that is whole as it is: no line break before it, and nothing after
@@ -47,7 +54,9 @@ public:
     // before it.
     void rawInText(QByteArrayView rtf);
     void newline();
-    // chars[from, to) as text; characters up to `available` may be read.
+    // chars[from, to) as text, breaking the line before a space once it is
+    // long, and anywhere once it is too long; characters up to `available`
+    // may be read.
     void text(const char16_t *chars, int from, int to, int available, TextEncoding encoding);
     // Text that stays on its line: a name, a list's number.
     void unbrokenText(QStringView text, TextEncoding encoding);
@@ -78,6 +87,9 @@ private:
         }
         void put(char c) { *extend(1) = c; }
         void put(const char *s, qsizetype n) { std::memcpy(extend(n), s, std::size_t(n)); }
+        // The line being written begins at byte `at`; column() counts from there.
+        void startLine(qsizetype at) { m_line = m_begin + at; }
+        int column() const { return int(m_cursor - m_line); }
         QByteArray take();
 
     private:
@@ -87,14 +99,15 @@ private:
         char *m_begin = nullptr;
         char *m_cursor = nullptr;
         char *m_limit = nullptr;
+        char *m_line = nullptr;
     };
 
     static constexpr int SoftLineLength = 72; // break before a space from here on
     static constexpr int HardLineLength = 120; // break anywhere between tokens
 
-    int lineLength() const { return int(m_sink.size() - m_lineStart); }
+    int lineLength() const { return m_sink.column(); }
     bool lineFull() const { return m_wrap && lineLength() >= HardLineLength; }
-    void put(std::string_view word, const int *parameter)
+    void controlWord(std::string_view word, const int *parameter)
     {
         if (lineFull())
             newline();
@@ -106,6 +119,7 @@ private:
         m_sink.advance(end - at);
         m_needDelimiter = true;
     }
+    // `breakLines`: the line may break before it.
     void character(char16_t c, bool breakLines, TextEncoding encoding);
     void literal(char c);
     void escape(std::string_view escaped);
@@ -114,7 +128,6 @@ private:
 
     ByteSink m_sink;
     const qsizetype m_front;
-    qsizetype m_lineStart; // where the line being written begins
     const bool m_wrap;
     bool m_needDelimiter = false; // the last token was a control word
 };

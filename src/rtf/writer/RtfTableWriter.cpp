@@ -21,10 +21,8 @@ TableWriter::TableWriter(const QTextDocument &document, Emitter &out)
 {
 }
 
-void TableWriter::at(const QTextBlock &block, int position)
+void TableWriter::step(const QTextBlock &block, int position)
 {
-    if (m_frames.isEmpty())
-        return;
     // The document's frames in order: the paragraphs walk past them.
     while (nextFrame() && m_frame.last < position)
         ++m_nextFrame;

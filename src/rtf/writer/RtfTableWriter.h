@@ -26,7 +26,11 @@ public:
 
     // Before each paragraph: leaves the tables it is not in, steps on to its
     // cell, and enters the tables it is in.
-    void at(const QTextBlock &block, int position);
+    void at(const QTextBlock &block, int position)
+    {
+        if (!m_frames.isEmpty())
+            step(block, position);
+    }
     // After the last paragraph.
     void leaveAll();
 
@@ -68,6 +72,7 @@ private:
         bool hasChildren;  // tables in its cells
     };
 
+    void step(const QTextBlock &block, int position);
     bool nextFrame();
     TableLevel &level() { return m_levels[std::size_t(m_depth) - 1]; }
     bool enterTable(QTextTable *table, int position, int tableLast);
