@@ -1,47 +1,38 @@
 #include "rtf/RtfKept.h"
 
+#include "rtf/RtfLexer.h"
+
 #include <QTextCharFormat>
 
 namespace plinder::rtf {
 namespace {
-
-bool isAlpha(char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
 
 // The text of an instruction group: escapes decoded, control words dropped
 // but for \l, which some writers leave unescaped.
 QString instructionText(QByteArrayView rtf)
 {
     QString text;
-    for (qsizetype i = 0; i < rtf.size(); ++i) {
-        const char c = rtf[i];
-        if (c == '{' || c == '}' || c == '\r' || c == '\n')
-            continue;
-        if (c != '\\') {
-            text += QChar(uchar(c));
-            continue;
-        }
-        if (++i >= rtf.size())
+    Lexer lexer(rtf);
+    Token token;
+    while (lexer.next(token)) {
+        switch (token.type) {
+        case Token::Type::PlainText:
+        case Token::Type::Byte:
+            text += QLatin1StringView(reinterpret_cast<const char *>(token.begin), token.end - token.begin);
             break;
-        const char d = rtf[i];
-        if (d == '\'' && i + 2 < rtf.size()) {
-            text += QChar(QByteArray(rtf.data() + i + 1, 2).toInt(nullptr, 16));
-            i += 2;
-        } else if (isAlpha(d)) {
-            const qsizetype start = i;
-            while (i < rtf.size() && isAlpha(rtf[i]))
-                ++i;
-            const QByteArrayView word = rtf.sliced(start, i - start);
-            while (i < rtf.size() && ((rtf[i] >= '0' && rtf[i] <= '9') || rtf[i] == '-'))
-                ++i;
-            if (i >= rtf.size() || rtf[i] != ' ')
-                --i;
-            if (word == "l")
+        case Token::Type::HexByte:
+            if (token.value >= 0)
+                text += QChar(token.value);
+            break;
+        case Token::Type::ControlSymbol:
+            if (token.symbol == '\\' || token.symbol == '{' || token.symbol == '}')
+                text += QChar(token.symbol);
+            break;
+        case Token::Type::ControlWord:
+            if (token.word == "l")
                 text += QLatin1String("\\l ");
-        } else if (d == '\\' || d == '{' || d == '}') {
-            text += QChar(uchar(d));
+            break;
+        default: break;
         }
     }
     return text;
@@ -80,17 +71,11 @@ QByteArray KeptRtfOf(const QTextCharFormat &format)
 
 QString KeptKind(const QByteArray &rtf)
 {
-    qsizetype i = 0;
-    while (i < rtf.size()) {
-        if (rtf[i] == '\\' && i + 1 < rtf.size() && isAlpha(rtf[i + 1])) {
-            qsizetype j = i + 1;
-            while (j < rtf.size() && isAlpha(rtf[j]))
-                ++j;
-            return QString::fromLatin1(rtf.sliced(i + 1, j - i - 1));
-        }
-        ++i;
-    }
-    return QString();
+    Lexer lexer(rtf);
+    Token token;
+    if (!lexer.nextWord(token))
+        return QString();
+    return QString::fromLatin1(token.word.data(), qsizetype(token.word.size()));
 }
 
 QString HyperlinkTarget(QByteArrayView instruction)

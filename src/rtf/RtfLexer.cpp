@@ -36,7 +36,7 @@ void Lexer::controlWord(Token &token)
     token.word = std::string_view(reinterpret_cast<const char *>(name), std::size_t(m_p - name));
     token.param = parameter(token.hasParam);
     if (token.word == "bin" && token.hasParam) {
-        skipBinary(token.param);
+        token.value = int(skipBinary(token.param));
         token.type = Token::Type::Binary;
         return;
     }
@@ -63,12 +63,25 @@ inline std::int64_t Lexer::parameter(bool &hasParam)
     return negative ? -value : value;
 }
 
-void Lexer::skipBinary(std::int64_t count)
+// How many bytes it passed over.
+std::int64_t Lexer::skipBinary(std::int64_t count)
 {
     if (count < 0)
         count = 0;
     const std::int64_t left = m_end - m_p;
-    m_p += count < left ? count : left;
+    const std::int64_t skipped = count < left ? count : left;
+    m_p += skipped;
+    return skipped;
+}
+
+bool Lexer::nextWord(Token &token, std::string_view word)
+{
+    while (next(token)) {
+        if ((token.type == Token::Type::ControlWord || token.type == Token::Type::Binary)
+            && (word.empty() || token.word == word))
+            return true;
+    }
+    return false;
 }
 
 void Lexer::skipGroup()

@@ -46,7 +46,7 @@ struct Token {
         ControlWord,   // word, hasParam, param
         ControlSymbol, // symbol: the character after the backslash
         HexByte,       // value: the byte of \'hh, or -1 when the escape is malformed
-        Binary,        // \binN: its data is passed over
+        Binary,        // \binN, as a control word; its data, the last `value` bytes of the token, is passed over
         PlainText,     // the bytes from begin to end, all of them plain text
         Byte,          // one byte of text that is not plain: 8-bit, tab, control
     };
@@ -66,6 +66,11 @@ class Lexer {
 public:
     Lexer(const char *begin, const char *end)
         : m_p(reinterpret_cast<const unsigned char *>(begin)), m_end(reinterpret_cast<const unsigned char *>(end))
+    {
+    }
+    // Any bytes held in one piece (QByteArray, QByteArrayView, std::string_view...).
+    template <typename Bytes>
+    explicit Lexer(const Bytes &bytes) : Lexer(bytes.data(), bytes.data() + bytes.size())
     {
     }
 
@@ -102,6 +107,10 @@ public:
         return false;
     }
 
+    // Steps on to the next control word, \bin included, or to the next
+    // `word` when one is given; false at the end of the input.
+    bool nextWord(Token &token, std::string_view word = {});
+
     // Passes over everything up to the brace that closes the current group,
     // touching only what could end it early: braces, escapes and \bin data.
     void skipGroup();
@@ -111,7 +120,7 @@ public:
 private:
     void controlWord(Token &token);
     std::int64_t parameter(bool &hasParam);
-    void skipBinary(std::int64_t count);
+    std::int64_t skipBinary(std::int64_t count);
 
     const unsigned char *m_p;
     const unsigned char *m_end;

@@ -13,7 +13,7 @@ namespace {
 template<typename Brace, typename Word>
 void scanRtf(QByteArrayView rtf, Brace &&brace, Word &&word)
 {
-    Lexer lexer(rtf.data(), rtf.data() + rtf.size());
+    Lexer lexer(rtf);
     Token token;
     while (lexer.next(token)) {
         if (token.type == Token::Type::GroupOpen || token.type == Token::Type::GroupClose)
@@ -104,10 +104,10 @@ int LegacyNumberKind(QByteArrayView pn)
                 list = true;
             } else if (word == "pnlvlblt") {
                 list = true;
-                kind = 23;
+                kind = BulletKind;
             } else if (word.startsWith("pnlvl")) {
                 list = false; // outline levels and continuations number nothing
-            } else if (kind != 23) {
+            } else if (kind != BulletKind) {
                 for (const auto &[name, nfc] : kinds)
                     if (word == name)
                         kind = nfc;
@@ -127,21 +127,50 @@ int ListDefinitions::numberKind(std::int64_t list, int level) const
     return 0;
 }
 
+namespace {
+
+// The number kinds and how they show, read one way by the reader and the
+// other by the writer. A kind listed more than once shows as each of its
+// styles in turn, level by level; one not listed shows as decimal numbers.
+struct ListKind {
+    int nfc;
+    QTextListFormat::Style style;
+};
+constexpr ListKind ListKinds[] = {
+    {0, QTextListFormat::ListDecimal},
+    {1, QTextListFormat::ListUpperRoman},
+    {2, QTextListFormat::ListLowerRoman},
+    {3, QTextListFormat::ListUpperAlpha},
+    {4, QTextListFormat::ListLowerAlpha},
+    {BulletKind, QTextListFormat::ListDisc},
+    {BulletKind, QTextListFormat::ListCircle},
+    {BulletKind, QTextListFormat::ListSquare},
+    {255, QTextListFormat::ListStyleUndefined},
+};
+
+} // namespace
+
 QTextListFormat::Style ListStyle(int nfc, int level)
 {
-    switch (nfc) {
-    case 1: return QTextListFormat::ListUpperRoman;
-    case 2: return QTextListFormat::ListLowerRoman;
-    case 3: return QTextListFormat::ListUpperAlpha;
-    case 4: return QTextListFormat::ListLowerAlpha;
-    case 23: {
-        static const QTextListFormat::Style bullets[] = {QTextListFormat::ListDisc, QTextListFormat::ListCircle,
-                                                         QTextListFormat::ListSquare};
-        return bullets[level % 3];
+    const auto count = std::count_if(std::begin(ListKinds), std::end(ListKinds),
+                                     [nfc](const ListKind &kind) { return kind.nfc == nfc; });
+    if (count == 0)
+        return QTextListFormat::ListDecimal;
+    auto turn = level % count;
+    for (const ListKind &kind : ListKinds) {
+        if (kind.nfc == nfc && turn-- == 0)
+            return kind.style;
     }
-    case 255: return QTextListFormat::ListStyleUndefined;
-    default: return QTextListFormat::ListDecimal;
+    return QTextListFormat::ListDecimal;
+}
+
+int NumberKind(QTextListFormat::Style style)
+{
+    for (const ListKind &kind : ListKinds) {
+        if (kind.style == style)
+            return kind.nfc;
     }
+    return 0;
 }
 
 } // namespace plinder::rtf

@@ -31,7 +31,13 @@ struct ListDefinitions {
 // as, or -1 when it makes no list item.
 int LegacyNumberKind(QByteArrayView pn);
 
+// The \levelnfc of bullets.
+constexpr int BulletKind = 23;
+
 // How a list level with number kind \levelnfc `nfc` shows.
 QTextListFormat::Style ListStyle(int nfc, int level);
+
+// The \levelnfc that shows as `style`.
+int NumberKind(QTextListFormat::Style style);
 
 } // namespace plinder::rtf

@@ -4,11 +4,15 @@
 #include "rtf/reader/RtfReader.h"
 
 #include <QBrush>
+#include <QBuffer>
+#include <QImage>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextImageFormat>
 #include <QTextTable>
+#include <QUrl>
 
 using plinder::test::describe;
 using plinder::test::describeFull;
@@ -36,6 +40,8 @@ private Q_SLOTS:
     void codePages() { check(); }
     void destinations_data();
     void destinations() { check(); }
+    void picturesShowAtTheirSize_data();
+    void picturesShowAtTheirSize();
     void tables_data();
     void tables() { check(); }
     void nestedTables_data();
@@ -256,6 +262,80 @@ void tst_RtfReader::destinations_data()
     row("bookmarks", R"({\rtf1 a{\*\bkmkstart m}b{\*\bkmkend m}})", "a{bkmkstart}b{bkmkend}");
     row("html tags of encapsulated html", R"({\rtf1{\*\htmltag84 <p>}\htmlrtf x\htmlrtf0 y})", "xy");
     row("nested rtf header", R"({\rtf1 a{\rtf1 b}c})", "abc");
+}
+
+namespace {
+
+// A picture of 2 by 2 pixels in a format Qt reads.
+QByteArray pictureBytes(const char *format)
+{
+    QImage image(2, 2, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+// "WxH px, wxh pt" for each picture that shows, "kept" for each one that
+// does not.
+QString pictures(const QTextDocument &document)
+{
+    QStringList found;
+    for (QTextBlock b = document.begin(); b.isValid(); b = b.next()) {
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat f = it.fragment().charFormat();
+            if (f.isImageFormat()) {
+                const QTextImageFormat image = f.toImageFormat();
+                const QImage pixels =
+                    document.resource(QTextDocument::ImageResource, QUrl(image.name())).value<QImage>();
+                found.append(QStringLiteral("%1x%2 px, %3x%4 pt")
+                                 .arg(pixels.width())
+                                 .arg(pixels.height())
+                                 .arg(image.width())
+                                 .arg(image.height()));
+            } else if (f.objectType() != QTextFormat::NoObject) {
+                found.append(QStringLiteral("kept"));
+            }
+        }
+    }
+    return found.join(u"; ");
+}
+
+} // namespace
+
+void tst_RtfReader::picturesShowAtTheirSize_data()
+{
+    QTest::addColumn<QByteArray>("rtf");
+    QTest::addColumn<QString>("expected");
+    const QByteArray png = pictureBytes("PNG");
+    const QByteArray jpeg = pictureBytes("JPG");
+    const QByteArray bin = "\\bin" + QByteArray::number(png.size()) + ' ' + png;
+    // Without a goal size a pixel is 15 twips.
+    QTest::newRow("png as hex") << "{\\rtf1{\\pict\\pngblip " + png.toHex() + "}}" << "2x2 px, 1.5x1.5 pt";
+    QTest::newRow("goal size, scaled")
+        << "{\\rtf1{\\pict\\pngblip\\picwgoal600\\pichgoal300\\picscalex50\\picscaley200 " + png.toHex() + "}}"
+        << "2x2 px, 15x30 pt";
+    QTest::newRow("hex digits of a group inside are not the picture's")
+        << "{\\rtf1{\\pict\\pngblip{\\*\\blipuid 0123abcd}" + png.toHex() + "}}" << "2x2 px, 1.5x1.5 pt";
+    QTest::newRow("binary data in a group of its own") << "{\\rtf1{\\pict\\pngblip {" + bin + "}}}"
+                                                      << "2x2 px, 1.5x1.5 pt";
+    QTest::newRow("binary data right after a word with a parameter")
+        << "{\\rtf1{\\pict\\jpegblip\\picscalex200\\bin" + QByteArray::number(jpeg.size()) + ' ' + jpeg + "}}"
+        << "2x2 px, 3x1.5 pt";
+    QTest::newRow("in a shape") << "{\\rtf1{\\*\\shppict{\\pict\\pngblip " + png.toHex() + "}}}"
+                                << "2x2 px, 1.5x1.5 pt";
+    QTest::newRow("a format Qt does not read is kept") << QByteArray("{\\rtf1{\\pict\\wmetafile8 0100}}") << "kept";
+}
+
+void tst_RtfReader::picturesShowAtTheirSize()
+{
+    QFETCH(QByteArray, rtf);
+    QFETCH(QString, expected);
+    QTextDocument document;
+    QVERIFY(plinder::rtf::ReadRtf(rtf, document));
+    QCOMPARE(pictures(document), expected);
 }
 
 void tst_RtfReader::tables_data()

@@ -80,8 +80,11 @@ private Q_SLOTS:
     void fieldsInALinkStayInTheLink();
     void listsAreWrittenAndReadBack_data();
     void listsAreWrittenAndReadBack();
+    void listStylesMadeInTheEditorComeBack_data();
+    void listStylesMadeInTheEditorComeBack();
     void rangeWritesOnlyTheRange();
     void rangeEndsInsideLongRun();
+    void rangeEndingOnAControlWordLeavesTheHeadAlone();
     void tablesLongerThanUsual();
     void tablesWrittenAndReadBack_data();
     void tablesWrittenAndReadBack();
@@ -598,6 +601,39 @@ void tst_RtfWriter::listsAreWrittenAndReadBack()
     QCOMPARE(listItems(madeBack), expected);
 }
 
+void tst_RtfWriter::listStylesMadeInTheEditorComeBack_data()
+{
+    QTest::addColumn<int>("style");
+    QTest::addColumn<int>("indent");
+    QTest::newRow("decimal") << int(QTextListFormat::ListDecimal) << 1;
+    QTest::newRow("lower alpha") << int(QTextListFormat::ListLowerAlpha) << 1;
+    QTest::newRow("upper alpha") << int(QTextListFormat::ListUpperAlpha) << 1;
+    QTest::newRow("lower roman") << int(QTextListFormat::ListLowerRoman) << 1;
+    QTest::newRow("upper roman") << int(QTextListFormat::ListUpperRoman) << 1;
+    QTest::newRow("no number") << int(QTextListFormat::ListStyleUndefined) << 1;
+    // The bullets share a number kind: each shows at the depth it is read at.
+    QTest::newRow("disc") << int(QTextListFormat::ListDisc) << 1;
+    QTest::newRow("circle") << int(QTextListFormat::ListCircle) << 2;
+    QTest::newRow("square") << int(QTextListFormat::ListSquare) << 3;
+    QTest::newRow("disc again, deeper") << int(QTextListFormat::ListDisc) << 4;
+}
+
+void tst_RtfWriter::listStylesMadeInTheEditorComeBack()
+{
+    QFETCH(int, style);
+    QFETCH(int, indent);
+    QTextDocument made;
+    QTextCursor c(&made);
+    c.insertText(QStringLiteral("item"));
+    QTextListFormat f;
+    f.setStyle(QTextListFormat::Style(style));
+    f.setIndent(indent);
+    c.createList(f);
+    QTextDocument back;
+    QVERIFY(plinder::rtf::ReadRtf(plinder::rtf::WriteRtf(made), back));
+    QCOMPARE(listItems(back), QStringList{QStringLiteral("%1 %2 item").arg(style).arg(indent)});
+}
+
 void tst_RtfWriter::rangeWritesOnlyTheRange()
 {
     QTextDocument document;
@@ -633,6 +669,19 @@ void tst_RtfWriter::rangeEndsInsideLongRun()
         QVERIFY(plinder::rtf::ReadRtfFragment(plinder::rtf::WriteRtfRange(document, start, end), back));
         QCOMPARE(back.toPlainText(), text.mid(start, end - start));
     }
+}
+
+void tst_RtfWriter::rangeEndingOnAControlWordLeavesTheHeadAlone()
+{
+    // The head is written after the body: what the body ends on must not
+    // reach into the font table.
+    QTextDocument document;
+    setText(document, QStringLiteral("a\tb\u2028c"));
+    const auto fontTable = [](const QByteArray &rtf) { return rtf.split('\n').value(1); };
+    const QByteArray whole = fontTable(plinder::rtf::WriteRtf(document));
+    QVERIFY2(whole.startsWith("{\\fonttbl"), whole.constData());
+    for (const int end : {2, 4})
+        QCOMPARE(fontTable(plinder::rtf::WriteRtfRange(document, 0, end)), whole);
 }
 
 void tst_RtfWriter::tablesLongerThanUsual()

@@ -13,59 +13,52 @@
 namespace plinder::rtf {
 namespace {
 
+constexpr char HexDigits[] = "0123456789abcdef";
+
+// Appends bytes, 8-bit ones as hex escapes.
+void appendSevenBit(QByteArray &out, const unsigned char *begin, const unsigned char *end)
+{
+    for (const unsigned char *p = begin; p < end; ++p) {
+        if (*p >= 0x80) {
+            const char esc[4] = {'\\', '\'', HexDigits[*p >> 4], HexDigits[*p & 15]};
+            out.append(esc, 4);
+        } else {
+            out.append(char(*p));
+        }
+    }
+}
+
 // Kept bytes as 7-bit RTF: 8-bit bytes as hex escapes, \bin data as hex
 // digits (the form pictures and objects also take).
 QByteArray sevenBit(QByteArrayView raw)
 {
     QByteArray out;
     out.reserve(raw.size());
-    static const char digits[] = "0123456789abcdef";
-    for (qsizetype i = 0; i < raw.size(); ++i) {
-        const auto c = (unsigned char)raw[i];
-        if (c >= 0x80) {
-            const char esc[4] = {'\\', '\'', digits[c >> 4], digits[c & 15]};
-            out.append(esc, 4);
+    const auto *const end = reinterpret_cast<const unsigned char *>(raw.data() + raw.size());
+    auto copied = reinterpret_cast<const unsigned char *>(raw.data());
+    Lexer lexer(raw);
+    Token token;
+    while (lexer.next(token)) {
+        appendSevenBit(out, copied, token.begin); // line ends between tokens
+        copied = token.end;
+        if (token.type == Token::Type::ControlSymbol && token.symbol >= 0x80)
+            continue; // a backslash before an 8-bit byte stands for nothing
+        if (token.type != Token::Type::Binary || token.param < 0) {
+            appendSevenBit(out, token.begin, token.end);
             continue;
         }
-        out.append(char(c));
-        if (c != '\\' || i + 1 >= raw.size())
-            continue;
-        if (!IsRtfLetter((unsigned char)raw[i + 1])) {
-            if ((unsigned char)raw[i + 1] >= 0x80)
-                out.chop(1); // a backslash before an 8-bit byte stands for nothing
-            else
-                out.append(raw[i + 1]);
-            ++i;
-            continue;
-        }
-        qsizetype j = i + 1;
-        while (j < raw.size() && IsRtfLetter((unsigned char)raw[j]))
-            ++j;
-        const QByteArrayView word = raw.sliced(i + 1, j - i - 1);
-        qsizetype k = j;
-        std::int64_t count = 0;
-        while (k < raw.size() && IsRtfDigit((unsigned char)raw[k]) && count < 100'000'000'000LL)
-            count = count * 10 + (raw[k++] - '0');
-        if (word != "bin" || k == j) {
-            out.append(word.data(), word.size());
-            i = j - 1;
-            continue;
-        }
-        if (k < raw.size() && raw[k] == ' ')
-            ++k;
-        out.chop(1); // the backslash: the data goes out as hex digits instead
-        const qsizetype n = std::min<qsizetype>(qsizetype(count), raw.size() - k);
         // Data in a group of its own, {\bin...}, loses the group: hex digits
         // there would be read as text.
-        const bool ownGroup = out.endsWith('{') && k + n < raw.size() && raw[k + n] == '}';
-        if (ownGroup)
+        if (out.endsWith('{') && token.end < end && *token.end == '}') {
             out.chop(1);
-        for (qsizetype b = 0; b < n; ++b) {
-            const auto v = (unsigned char)raw[k + b];
-            out.append(digits[v >> 4]).append(digits[v & 15]);
+            Token brace;
+            lexer.next(brace);
+            copied = brace.end;
         }
-        i = k + n - 1 + (ownGroup ? 1 : 0);
+        for (const unsigned char *p = token.end - token.value; p < token.end; ++p)
+            out.append(HexDigits[*p >> 4]).append(HexDigits[*p & 15]);
     }
+    appendSevenBit(out, copied, end); // a backslash at the very end
     return out;
 }
 
@@ -117,6 +110,18 @@ QByteArray withoutDocumentSettings(QByteArrayView raw)
     }
     out.append(reinterpret_cast<const char *>(kept), begin + raw.size() - reinterpret_cast<const char *>(kept));
     return out;
+}
+
+// The name a bookmark group gives: what follows its word, braces and the
+// spaces around it dropped.
+QString bookmarkName(const QByteArray &rtf)
+{
+    Lexer lexer(rtf);
+    Token token;
+    if (!lexer.nextWord(token, "bkmkstart"))
+        return QString();
+    const char *name = token.word.data() + token.word.size();
+    return QString::fromLatin1(name, rtf.constData() + rtf.size() - name).remove(u'}').trimmed();
 }
 
 } // namespace
@@ -232,7 +237,7 @@ void DocumentBuilder::insertKept(QByteArray rtf, bool hiddenToo)
     f.setProperty(KeptRtf, rtf);
     if (kind == QLatin1String("bkmkstart")) {
         f.setAnchor(true);
-        f.setAnchorNames({QString::fromLatin1(rtf.mid(rtf.indexOf("bkmkstart") + 9)).remove(u'}').trimmed()});
+        f.setAnchorNames({bookmarkName(rtf)});
     }
     m_cursor.insertText(QString(QChar(0xFFFC)), f);
     ++m_built;

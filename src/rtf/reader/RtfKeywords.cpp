@@ -15,7 +15,7 @@ std::span<const KeywordEntry> IgnoredKeywords()
         KeywordEntry("strike"), KeywordEntry("super"), KeywordEntry("sub"), KeywordEntry("nosupersub"),
         KeywordEntry("up"), KeywordEntry("dn"), KeywordEntry("scaps"), KeywordEntry("caps"),
         KeywordEntry("additive"), KeywordEntry("fromhtml"), KeywordEntry("fromtext"), KeywordEntry("cocoartf"),
-        KeywordEntry("ulc"), KeywordEntry("itap"), KeywordEntry("ltrpar"), KeywordEntry("rtlpar"),
+        KeywordEntry("ulc"), KeywordEntry("ltrpar"), KeywordEntry("rtlpar"),
         KeywordEntry("bin"), // its data is the lexer's
         // Associated underlines change nothing that shows.
         KeywordEntry("aul"), KeywordEntry("auld"), KeywordEntry("auldb"), KeywordEntry("aulw"),
@@ -24,12 +24,18 @@ std::span<const KeywordEntry> IgnoredKeywords()
     return table;
 }
 
+std::span<const std::span<const KeywordEntry>> KeywordTables()
+{
+    static const std::span<const KeywordEntry> tables[] = {FlagKeywords(),   ValueKeywords(),   DestinationKeywords(),
+                                                           SymbolKeywords(), IgnoredKeywords(), SectionKeywords()};
+    return tables;
+}
+
 const Keyword *FindKeyword(std::string_view word)
 {
     static const std::unordered_map<std::string_view, Keyword> index = [] {
         std::unordered_map<std::string_view, Keyword> all;
-        for (const auto table : {FlagKeywords(), ValueKeywords(), DestinationKeywords(), SymbolKeywords(),
-                                 IgnoredKeywords(), SectionKeywords()})
+        for (const auto table : KeywordTables())
             for (const KeywordEntry &entry : table)
                 all.emplace(entry.word, entry.keyword);
         return all;

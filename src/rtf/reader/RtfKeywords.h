@@ -80,6 +80,9 @@ std::span<const KeywordEntry> SymbolKeywords();
 std::span<const KeywordEntry> IgnoredKeywords();
 std::span<const KeywordEntry> SectionKeywords();
 
+// Every table: a word stands in one of them only.
+std::span<const std::span<const KeywordEntry>> KeywordTables();
+
 // The control word `word` names, or null when it is not one we know.
 const Keyword *FindKeyword(std::string_view word);
 

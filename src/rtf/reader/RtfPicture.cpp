@@ -2,52 +2,57 @@
 
 #include "rtf/RtfLexer.h"
 
+#include <algorithm>
+#include <climits>
+
 namespace plinder::rtf {
 namespace {
 
-// The number after `word` in a picture, or `fallback`.
-int pictureValue(const QByteArray &rtf, const char *word, int fallback)
+// The parameter of the first `word` in a picture that has one, or `fallback`.
+int pictureValue(const QByteArray &rtf, std::string_view word, int fallback)
 {
-    const QByteArray key = QByteArray("\\") + word;
-    qsizetype at = 0;
-    while ((at = rtf.indexOf(key, at)) >= 0) {
-        at += key.size();
-        if (at < rtf.size() && (IsRtfDigit((unsigned char)rtf[at]) || rtf[at] == '-')) {
-            qsizetype end = at + 1;
-            while (end < rtf.size() && IsRtfDigit((unsigned char)rtf[end]))
-                ++end;
-            return rtf.mid(at, end - at).toInt();
-        }
+    Lexer lexer(rtf);
+    Token token;
+    while (lexer.nextWord(token, word)) {
+        if (token.hasParam)
+            return int(std::clamp<std::int64_t>(token.param, INT_MIN, INT_MAX));
     }
     return fallback;
+}
+
+// Whether what follows says the picture is one that Qt reads: PNG or JPEG.
+bool readable(Lexer lexer)
+{
+    Token token;
+    while (lexer.nextWord(token)) {
+        if (token.word == "pngblip" || token.word == "jpegblip")
+            return true;
+    }
+    return false;
 }
 
 } // namespace
 
 QImage PictureImage(const QByteArray &rtf)
 {
-    const qsizetype pict = rtf.indexOf("\\pict");
-    if (pict < 0 || (rtf.indexOf("\\pngblip", pict) < 0 && rtf.indexOf("\\jpegblip", pict) < 0))
+    Lexer lexer(rtf);
+    Token token;
+    if (!lexer.nextWord(token, "pict") || !readable(lexer))
         return QImage();
     // The data is the picture group's own hex digits.
     QByteArray hex;
     int depth = 0;
-    for (qsizetype i = pict; i < rtf.size(); ++i) {
-        const char c = rtf[i];
-        if (c == '{') {
+    while (lexer.next(token)) {
+        if (token.type == Token::Type::GroupOpen) {
             ++depth;
-        } else if (c == '}') {
+        } else if (token.type == Token::Type::GroupClose) {
             if (--depth < 0)
                 break;
-        } else if (c == '\\') {
-            ++i;
-            while (i < rtf.size()
-                   && (IsRtfLetter((unsigned char)rtf[i]) || IsRtfDigit((unsigned char)rtf[i]) || rtf[i] == '-'))
-                ++i;
-            if (i < rtf.size() && rtf[i] != ' ')
-                --i;
-        } else if (depth == 0 && HexDigitValue((unsigned char)c) >= 0) {
-            hex.append(c);
+        } else if (depth == 0 && token.type == Token::Type::PlainText) {
+            for (const unsigned char *p = token.begin; p < token.end; ++p) {
+                if (HexDigitValue(*p) >= 0)
+                    hex.append(char(*p));
+            }
         }
     }
     return QImage::fromData(QByteArray::fromHex(hex));

@@ -1,0 +1,167 @@
+#include "rtf/writer/RtfHeadWriter.h"
+
+#include "rtf/CodePage.h"
+#include "rtf/RtfKept.h"
+#include "rtf/writer/RtfEmitter.h"
+
+#include <QBrush>
+#include <QColor>
+#include <QFont>
+#include <QStringList>
+#include <QTextCharFormat>
+#include <QTextDocument>
+#include <QTextFrame>
+
+#include <algorithm>
+
+namespace plinder::rtf {
+namespace {
+
+QString familyOf(const QTextCharFormat &f)
+{
+    const QVariant families = f.property(QTextFormat::FontFamilies);
+    if (families.isValid()) {
+        const QStringList list = families.toStringList();
+        if (!list.isEmpty() && !list.first().isEmpty())
+            return list.first();
+    }
+    return f.stringProperty(QTextFormat::FontFamily);
+}
+
+SymbolFont symbolFont(const QString &name, int charset)
+{
+    return SymbolFontOf(reinterpret_cast<const char16_t *>(name.constData()), int(name.size()), charset);
+}
+
+} // namespace
+
+DocumentHead::DocumentHead(const QTextDocument &document)
+{
+    const QTextFrameFormat root = document.rootFrame()->frameFormat();
+    for (const QString &entry : root.property(DocumentFonts).toStringList()) {
+        const int number = entry.section(u' ', 0, 0).toInt();
+        const int charset = entry.section(u' ', 1, 1).toInt();
+        const QString name = entry.section(u' ', 2);
+        m_fonts.push_back({number, charset, name, symbolFont(name, charset)});
+        m_nextFont = std::max(m_nextFont, number + 1);
+        if (!m_fontIndex.contains(name))
+            m_fontIndex.insert(name, int(m_fonts.size() - 1));
+    }
+    const QStringList colors = root.property(DocumentColors).toStringList();
+    for (qsizetype i = 1; i < colors.size(); ++i) {
+        const QColor c = QColor::fromString(colors[i]);
+        const QRgb rgb = c.isValid() ? c.rgb() | 0xFF000000u : 0;
+        m_colors.append(rgb);
+        if (rgb && !m_colorIndex.contains(rgb))
+            m_colorIndex.insert(rgb, int(m_colors.size()));
+    }
+    m_documentGroups = root.property(DocumentGroups).toByteArray();
+    m_sectionFormat = root.property(SectionFormat).toByteArray();
+    const int codePage = root.property(DocumentCodePage).toInt();
+    if (codePage > 0 && codePage != 1252 && codePage != CodePage::Utf8 && CodePage::isKnown(codePage)) {
+        // Kept groups hold bytes of that page.
+        m_codePage = codePage;
+        m_codePageBytes = false;
+    }
+    m_defaultFont = fontNumber(document.defaultFont().family());
+}
+
+int DocumentHead::fontOf(const QTextCharFormat &format)
+{
+    const QString family = familyOf(format);
+    if (family.isEmpty())
+        return -1;
+    return fontNumber(family);
+}
+
+int DocumentHead::fontNumber(const QString &family)
+{
+    const auto it = m_fontIndex.constFind(family);
+    if (it != m_fontIndex.cend())
+        return m_fonts[std::size_t(*it)].number;
+    m_fonts.push_back({m_nextFont, 0, family, symbolFont(family, 0)});
+    m_fontIndex.insert(family, int(m_fonts.size() - 1));
+    return m_nextFont++;
+}
+
+const FontEntry *DocumentHead::font(int number) const
+{
+    if (number < 0)
+        number = m_defaultFont;
+    for (const FontEntry &font : m_fonts) {
+        if (font.number == number)
+            return &font;
+    }
+    return nullptr;
+}
+
+int DocumentHead::colorOf(const QTextCharFormat &format, QTextFormat::Property property)
+{
+    if (!format.hasProperty(property))
+        return 0;
+    const QBrush brush = format.brushProperty(property);
+    if (brush.style() == Qt::NoBrush)
+        return 0;
+    const QRgb rgb = brush.color().rgb() | 0xFF000000u;
+    const auto it = m_colorIndex.constFind(rgb);
+    if (it != m_colorIndex.cend())
+        return *it;
+    m_colors.append(rgb);
+    const int index = int(m_colors.size()); // 0 is the automatic colour
+    m_colorIndex.insert(rgb, index);
+    return index;
+}
+
+// A table to a line.
+QByteArray DocumentHead::write() const
+{
+    Emitter out(Emitter::Lines::AsWritten);
+    out.openGroup();
+    out.word("\\rtf", 1);
+    out.word("\\ansi");
+    out.word("\\ansicpg", m_codePage);
+    out.word("\\deff", m_defaultFont);
+    out.word("\\uc", 1);
+    out.raw("\n");
+    out.openGroup();
+    out.word("\\fonttbl");
+    for (const FontEntry &font : m_fonts) {
+        out.openGroup();
+        out.word("\\f", font.number);
+        out.word("\\fnil");
+        out.word("\\fcharset", font.charset);
+        out.delimit();
+        // Names are plain text: a symbol font's name is not in its symbols.
+        QString name = font.name;
+        name.remove(u';');
+        out.unbrokenText(name, {SymbolFont::None, font.charset > 1 || !m_codePageBytes});
+        out.raw(";}");
+    }
+    out.closeGroup();
+    out.newline();
+    out.openGroup();
+    out.word("\\colortbl");
+    out.raw(";");
+    for (QRgb rgb : m_colors) {
+        if (rgb) {
+            out.word("\\red", qRed(rgb));
+            out.word("\\green", qGreen(rgb));
+            out.word("\\blue", qBlue(rgb));
+        }
+        out.raw(";");
+    }
+    out.closeGroup();
+    out.newline();
+    if (!m_documentGroups.isEmpty()) {
+        out.raw(m_documentGroups);
+        out.newline();
+    }
+    if (!m_sectionFormat.isEmpty()) {
+        out.word("\\sectd");
+        out.raw(m_sectionFormat);
+        out.newline();
+    }
+    return out.take();
+}
+
+} // namespace plinder::rtf

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "rtf/SymbolFonts.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QRgb>
+#include <QString>
+#include <QTextFormat>
+
+#include <vector>
+
+class QTextCharFormat;
+class QTextDocument;
+
+namespace plinder::rtf {
+
+// One entry of the font table written.
+struct FontEntry {
+    int number;
+    int charset;
+    QString name;
+    SymbolFont symbol;
+};
+
+// The head of the file: the font and colour tables, which the body adds to
+// as it finds fonts and colours, and the groups of the whole document kept
+// from the file it was read from (style sheet, list tables, document info).
+class DocumentHead {
+public:
+    // The tables of the file the document was read from keep their numbers:
+    // kept groups refer to them.
+    explicit DocumentHead(const QTextDocument &document);
+
+    // A format's font in the font table, -1 when it names none.
+    int fontOf(const QTextCharFormat &format);
+    // -1 stands for the default font.
+    const FontEntry *font(int number) const;
+    // A format's colour in the colour table, 0 for none.
+    int colorOf(const QTextCharFormat &format, QTextFormat::Property property);
+    // False when the text is not in Windows-1252: then our own text goes as \u.
+    bool codePageBytes() const { return m_codePageBytes; }
+    // The kept groups of the whole document, in their order.
+    QByteArray &documentGroups() { return m_documentGroups; }
+
+    QByteArray write() const;
+
+private:
+    int fontNumber(const QString &family);
+
+    std::vector<FontEntry> m_fonts;
+    QHash<QString, int> m_fontIndex; // family: its entry in m_fonts
+    int m_nextFont = 0;
+    int m_defaultFont = 0;
+    QList<QRgb> m_colors; // 0: automatic
+    QHash<QRgb, int> m_colorIndex;
+    QByteArray m_documentGroups;
+    QByteArray m_sectionFormat;
+    int m_codePage = 1252;
+    bool m_codePageBytes = true; // characters of Windows-1252 may go as \'hh
+};
+
+} // namespace plinder::rtf

@@ -1,0 +1,177 @@
+#include "rtf/writer/RtfParagraphWriter.h"
+
+#include "rtf/CharAttributes.h"
+#include "rtf/RtfKept.h"
+#include "rtf/writer/RtfEmitter.h"
+#include "rtf/writer/RtfHeadWriter.h"
+#include "rtf/writer/RtfKeptWriter.h"
+#include "rtf/writer/RtfListWriter.h"
+#include "rtf/writer/RtfTableWriter.h"
+
+#include <QTextBlock>
+#include <QTextCharFormat>
+
+#include <algorithm>
+#include <string_view>
+
+namespace plinder::rtf {
+namespace {
+
+using namespace std::string_view_literals;
+
+// RTF sizes are whole half points from half a point to 1638 points; NaN
+// reads as the smallest.
+int halfPoints(double points)
+{
+    const double v = points * 2;
+    if (!(v >= 1))
+        return 1;
+    return v > 3276 ? 3276 : int(v + 0.5);
+}
+
+} // namespace
+
+ParagraphWriter::ParagraphWriter(Emitter &out, DocumentHead &head, TableWriter &tables, ListWriter &lists,
+                                 KeptWriter &kept, int start, int end)
+    : m_out(out), m_head(head), m_tables(tables), m_lists(lists), m_kept(kept), m_start(start), m_end(end)
+{
+}
+
+bool ParagraphWriter::begin(const QTextBlock &block, int position)
+{
+    end();
+    m_tables.at(block, position);
+    if (m_tables.skipParagraph())
+        return false;
+    m_inParagraph = true;
+    m_depth = m_tables.depth();
+    m_out.word("\\pard");
+    if (m_depth > 0)
+        m_out.word("\\intbl");
+    if (m_depth > 1)
+        m_out.word("\\itap", m_depth);
+    static constexpr std::string_view align[] = {{}, "\\qr", "\\qc", "\\qj"};
+    const ParagraphState &format = paragraphFor(block);
+    if (format.align)
+        m_out.word(align[format.align]);
+    // The number or bullet goes in the font of the text before it.
+    if (format.list)
+        m_lists.item(*format.list, {m_state.symbol, m_state.unicodeOnly});
+    // The paragraph mark: only when it lies inside the range.
+    const int mark = position + block.length() - 1;
+    m_pendingPar = mark >= m_start && mark < m_end;
+    return true;
+}
+
+void ParagraphWriter::end()
+{
+    closeField();
+    if (!m_inParagraph)
+        return;
+    m_inParagraph = false;
+    if (m_pendingPar) {
+        if (m_tables.emptyLastInCell())
+            m_out.word("\\par");
+        m_out.word(!m_tables.endsCell() ? "\\par"sv : m_depth > 1 ? "\\nestcell"sv : "\\cell"sv);
+        m_out.newline();
+    }
+}
+
+// The paragraph state of a block's format, worked out once per format.
+const ParagraphWriter::ParagraphState &ParagraphWriter::paragraphFor(const QTextBlock &block)
+{
+    const int index = block.blockFormatIndex();
+    if (const ParagraphState *known = m_paragraphs.find(index))
+        return *known;
+    const QTextBlockFormat format = block.blockFormat();
+    ParagraphState s;
+    s.align = int(AlignmentOf(format.alignment()));
+    if (format.objectIndex() >= 0)
+        s.list = block.textList();
+    return m_paragraphs.store(index, s);
+}
+
+// The character state of a format, worked out once per format: fonts
+// and colours get their table numbers on first sight.
+const ParagraphWriter::RunFormat &ParagraphWriter::formatFor(const QTextFragment &fragment)
+{
+    const int index = fragment.charFormatIndex();
+    if (const RunFormat *known = m_formats.find(index))
+        return *known;
+    const QTextCharFormat f = fragment.charFormat();
+    RunFormat run;
+    CharState &s = run.state;
+    s.font = m_head.fontOf(f);
+    s.halfPoints = f.hasProperty(QTextFormat::FontPointSize) ? halfPoints(f.fontPointSize()) : 0;
+    s.fg = m_head.colorOf(f, QTextFormat::ForegroundBrush);
+    s.bg = m_head.colorOf(f, QTextFormat::BackgroundBrush);
+    s.bold = IsBold(f);
+    s.italic = IsItalic(f);
+    s.underline = IsUnderlined(f);
+    s.object = f.isImageFormat() || f.objectType() != QTextFormat::NoObject;
+    const FontEntry *font = m_head.font(s.font);
+    // Fonts of a character set other than ANSI take no code-page bytes.
+    s.unicodeOnly = !m_head.codePageBytes() || (font && font->charset > 1);
+    s.symbol = font ? font->symbol : SymbolFont::None;
+    if (s.object)
+        run.kept = KeptRtfOf(f);
+    run.field = KeptWriter::fieldOf(f, run.nestedField);
+    if (index < 0) {
+        m_scratch = std::move(run);
+        return m_scratch;
+    }
+    return m_formats.store(index, std::move(run));
+}
+
+// The formatting inside a field ends with it.
+void ParagraphWriter::closeField()
+{
+    if (m_kept.closeField())
+        m_state = m_stateOutsideField;
+}
+
+void ParagraphWriter::run(const QTextFragment &fragment, const QString &paragraphText, int offset, int length,
+                          int position)
+{
+    const RunFormat &format = formatFor(fragment);
+    if ((!format.field.isEmpty() || !m_kept.field().isEmpty()) && format.field != m_kept.field()) {
+        closeField();
+        if (!format.field.isEmpty()) {
+            m_kept.openField(format.field, format.nestedField);
+            m_stateOutsideField = m_state;
+        }
+    }
+    const CharState &s = format.state;
+    if ((s.font < 0 && m_state.font >= 0) || (s.halfPoints == 0 && m_state.halfPoints != 0)) {
+        m_out.word("\\plain");
+        m_state = CharState();
+    }
+    if (s.font != m_state.font)
+        m_out.word("\\f", s.font);
+    if (s.halfPoints != m_state.halfPoints)
+        m_out.word("\\fs", s.halfPoints);
+    if (s.fg != m_state.fg)
+        m_out.word("\\cf", s.fg);
+    if (s.bg != m_state.bg)
+        m_out.word("\\highlight", s.bg);
+    if (s.bold != m_state.bold)
+        m_out.word(s.bold ? "\\b"sv : "\\b0"sv);
+    if (s.italic != m_state.italic)
+        m_out.word(s.italic ? "\\i"sv : "\\i0"sv);
+    if (s.underline != m_state.underline)
+        m_out.word(s.underline ? "\\ul"sv : "\\ulnone"sv);
+    m_state = s;
+
+    const int from = std::max(position, m_start) - position;
+    const int to = std::min(position + length, m_end) - position;
+    // The paragraph's text from the fragment on, which the emitter may read.
+    const char16_t *chars = reinterpret_cast<const char16_t *>(paragraphText.constData()) + offset;
+    const int available = int(paragraphText.size()) - offset;
+    const TextEncoding encoding{s.symbol, s.unicodeOnly};
+    if (s.object)
+        m_kept.objectText(chars, from, to, available, format.kept, encoding);
+    else
+        m_out.text(chars, from, to, available, encoding);
+}
+
+} // namespace plinder::rtf

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "rtf/SymbolFonts.h"
+#include "rtf/writer/ByFormatIndex.h"
+
+#include <QByteArray>
+
+class QString;
+class QTextBlock;
+class QTextFragment;
+class QTextList;
+
+namespace plinder::rtf {
+
+class DocumentHead;
+class Emitter;
+class KeptWriter;
+class ListWriter;
+class TableWriter;
+
+// Paragraphs and the runs of text in them, with their character formats.
+class ParagraphWriter {
+public:
+    // Writes what lies between `start` and `end`.
+    ParagraphWriter(Emitter &out, DocumentHead &head, TableWriter &tables, ListWriter &lists, KeptWriter &kept,
+                    int start, int end);
+
+    // Starts a paragraph at `position`; false when it is one the reader
+    // makes again, which is not written.
+    bool begin(const QTextBlock &block, int position);
+    // The fragment of `length` characters at `position`, whose text starts
+    // at `offset` in its paragraph's.
+    void run(const QTextFragment &fragment, const QString &paragraphText, int offset, int length, int position);
+    // Ends the paragraph begun, if any: its mark, when the range holds it.
+    void end();
+
+private:
+    // What a run needs; -1 and 0 stand for "not set": the reader's and every
+    // peer's defaults, which \plain brings back.
+    struct CharState {
+        int font = -1;
+        int halfPoints = 0;
+        int fg = 0;
+        int bg = 0;
+        bool bold = false;
+        bool italic = false;
+        bool underline = false;
+        bool object = false; // an image or other object: its U+FFFC is not text
+        bool unicodeOnly = false; // a font of another character set: no code-page bytes
+        SymbolFont symbol = SymbolFont::None; // a symbol font: its characters go as its bytes
+    };
+    // All that a format asks of its runs.
+    struct RunFormat {
+        CharState state;
+        QByteArray kept;  // the RTF an object character carries
+        QByteArray field; // the instruction group of the field the run is the result of
+        bool nestedField = false; // `field` is a link's instruction and the opening of a field in its result
+    };
+    // What a paragraph's format asks for.
+    struct ParagraphState {
+        int align = 0; // as AlignmentOf has it
+        QTextList *list = nullptr;
+    };
+
+    const ParagraphState &paragraphFor(const QTextBlock &block);
+    const RunFormat &formatFor(const QTextFragment &fragment);
+    void closeField();
+
+    Emitter &m_out;
+    DocumentHead &m_head;
+    TableWriter &m_tables;
+    ListWriter &m_lists;
+    KeptWriter &m_kept;
+    const int m_start;
+    const int m_end;
+    ByFormatIndex<ParagraphState> m_paragraphs;
+    ByFormatIndex<RunFormat> m_formats;
+    RunFormat m_scratch;
+    CharState m_state;
+    CharState m_stateOutsideField;
+    int m_depth = 0; // the paragraph's tables: 1 in a table, 2 in one in a cell...
+    bool m_inParagraph = false;
+    bool m_pendingPar = false;
+};
+
+} // namespace plinder::rtf

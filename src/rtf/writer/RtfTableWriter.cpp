@@ -1,0 +1,281 @@
+#include "rtf/writer/RtfTableWriter.h"
+
+#include "rtf/RtfKept.h"
+#include "rtf/writer/RtfEmitter.h"
+
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextTable>
+
+#include <algorithm>
+#include <string_view>
+
+namespace plinder::rtf {
+
+using namespace std::string_view_literals;
+
+TableWriter::TableWriter(const QTextDocument &document, Emitter &out)
+    : m_doc(document), m_out(out), m_frames(document.rootFrame()->childFrames())
+{
+}
+
+void TableWriter::step(const QTextBlock &block, int position)
+{
+    // The document's frames in order: the paragraphs walk past them.
+    while (nextFrame() && m_frame.last < position)
+        ++m_nextFrame;
+    bool nested = false;
+    m_chain.clear();
+    if (nextFrame() && m_frame.first <= position) {
+        if (QTextTable *table = m_frame.table)
+            m_chain.push_back(table);
+        nested = m_frame.hasChildren && !m_chain.empty();
+    }
+    if (nested) {
+        // The tables around the paragraph, the outermost first.
+        m_chain.clear();
+        for (QTextFrame *frame = QTextCursor(block).currentFrame(); frame; frame = frame->parentFrame()) {
+            if (auto *table = qobject_cast<QTextTable *>(frame))
+                m_chain.insert(m_chain.begin(), table);
+        }
+    }
+    m_endsCell = false;
+    m_emptyLastInCell = false;
+    m_skipParagraph = false;
+    std::size_t same = 0;
+    while (same < m_chain.size() && int(same) < m_depth && m_levels[same].table == m_chain[same])
+        ++same;
+    while (m_depth > int(same))
+        leaveTable();
+    // The cells follow each other as the paragraphs do: step on to the
+    // one that holds this paragraph.
+    if (m_depth > 0) {
+        TableLevel &t = level();
+        while (position > t.cells[t.cell].last && t.cell + 1 < t.cells.size()) {
+            ++t.cell;
+            enterCell();
+        }
+    }
+    for (std::size_t i = same; i < m_chain.size(); ++i) {
+        const int last = m_depth == 0 ? m_frame.last : m_chain[i]->lastPosition();
+        if (!enterTable(m_chain[i], position, last))
+            break;
+    }
+    if (m_depth == 0)
+        return;
+    const CellSpan &cell = level().cells[level().cell];
+    const int length = block.length();
+    m_endsCell = position + length - 1 == cell.last;
+    // The reader takes a paragraph mark right before \cell for the end of
+    // the cell: an empty last paragraph after others needs one of its own.
+    m_emptyLastInCell = m_endsCell && length == 1 && position != cell.first;
+    // A table at the start of a cell has an empty paragraph before it
+    // that the reader makes again.
+    m_skipParagraph = nested && length == 1 && position == cell.first && position < cell.last
+        && QTextCursor(block.next()).currentTable() != m_table;
+}
+
+void TableWriter::leaveAll()
+{
+    while (m_depth > 0)
+        leaveTable();
+}
+
+// Where the next frame of the root lies, false past the last. Asked as
+// the paragraphs reach it: a frame's position walks the document's tree,
+// and that walk is cheap only near the paragraphs walked.
+bool TableWriter::nextFrame()
+{
+    if (m_nextFrame >= m_frames.size())
+        return false;
+    if (m_frameAsked != m_nextFrame) {
+        QTextFrame *frame = m_frames.at(m_nextFrame);
+        m_frame = {frame->firstPosition(), frame->lastPosition(), qobject_cast<QTextTable *>(frame),
+                   !frame->childFrames().isEmpty()};
+        m_frameAsked = m_nextFrame;
+    }
+    return true;
+}
+
+// Into a table, in the table walked so far or after it; false when it
+// has no cell to write.
+bool TableWriter::enterTable(QTextTable *table, int position, int tableLast)
+{
+    if (std::size_t(m_depth) == m_levels.size())
+        m_levels.emplace_back();
+    TableLevel &t = m_levels[std::size_t(m_depth)];
+    t.table = table;
+    t.row = -1;
+    listCells(t, tableLast);
+    if (t.cells.empty())
+        return false;
+    // Where the walk enters the table (a range may start inside it).
+    const auto after = std::upper_bound(t.cells.cbegin(), t.cells.cend(), position,
+                                        [](int p, const CellSpan &cell) { return p < cell.first; });
+    t.cell = after == t.cells.cbegin() ? 0 : std::size_t(after - t.cells.cbegin() - 1);
+    ++m_depth;
+    m_table = table;
+    enterCell();
+    return true;
+}
+
+void TableWriter::leaveTable()
+{
+    TableLevel &t = level();
+    endRowWithEmptyCells();
+    // Rows after the last cell that hold only cells merged from above.
+    if (t.cell + 1 == t.cells.size()) {
+        for (int r = t.row + 1; r < int(t.rowTrailing.size()); ++r)
+            rowOfEmptyCells(r);
+    }
+    --m_depth;
+    m_table = m_depth > 0 ? level().table : nullptr;
+}
+
+// The cells of the table entered, in document order, and where each
+// row's cells end. Each cell ends where the next begins: a cell asked
+// for its end searches the whole table.
+void TableWriter::listCells(TableLevel &t, int tableLast)
+{
+    t.cells.clear();
+    t.edges.clear();
+    t.rowEdges.clear();
+    t.rowTrailing.clear();
+    const QTextTable &table = *t.table;
+    const int rows = table.rows();
+    const int columns = table.columns();
+    const int width = std::max(1, 9360 / std::max(1, columns));
+    for (int r = 0; r < rows; ++r) {
+        t.rowEdges.push_back(int(t.edges.size()));
+        int left = 0;
+        int emptyCells = 0;
+        // A cell spanning columns is one step; one that the cell above
+        // spans gets a place of its own: readers want an empty cell there.
+        for (int c = 0, span = 1; c < columns; c += span) {
+            const QTextTableCell cell = table.cellAt(r, c);
+            const bool mergedUp = r > 0 && table.cellAt(r - 1, c) == cell;
+            if (mergedUp) {
+                ++emptyCells;
+            } else {
+                t.cells.push_back({r, cell.firstPosition(), 0, emptyCells});
+                emptyCells = 0;
+            }
+            span = 1;
+            while (c + span < columns && table.cellAt(r, c + span) == cell)
+                ++span;
+            int right = cellRight(cell);
+            if (right <= left)
+                right = std::max(left + 1, width * (c + span));
+            const bool mergesDown = !mergedUp && r + 1 < rows && table.cellAt(r + 1, c) == cell;
+            t.edges.push_back({right, mergedUp     ? CellEdge::MergedUp
+                                      : mergesDown ? CellEdge::MergesDown
+                                                   : CellEdge::Alone});
+            left = right;
+        }
+        t.rowTrailing.push_back(emptyCells);
+    }
+    t.rowEdges.push_back(int(t.edges.size()));
+    std::sort(t.cells.begin(), t.cells.end(), [](const CellSpan &a, const CellSpan &b) { return a.first < b.first; });
+    for (std::size_t k = 0; k < t.cells.size(); ++k)
+        t.cells[k].last = k + 1 < t.cells.size() ? t.cells[k + 1].first - 1 : tableLast;
+}
+
+// The right edge a cell was read with, by its format: asking a cell for
+// its format builds a copy, the document's list of formats shares its own.
+int TableWriter::cellRight(const QTextTableCell &cell)
+{
+    const int index = cell.tableCellFormatIndex();
+    if (const int *known = m_cellRights.find(index))
+        return *known;
+    if (m_allFormats.isEmpty())
+        m_allFormats = m_doc.allFormats();
+    if (index < 0 || index >= m_allFormats.size())
+        return cell.format().intProperty(CellRight);
+    return m_cellRights.store(index, m_allFormats.at(index).intProperty(CellRight));
+}
+
+void TableWriter::enterCell()
+{
+    TableLevel &t = level();
+    const CellSpan &cell = t.cells[t.cell];
+    if (cell.row != t.row) {
+        if (t.row >= 0) {
+            const int from = t.row + 1;
+            endRowWithEmptyCells();
+            for (int r = from; r < cell.row; ++r)
+                rowOfEmptyCells(r);
+        }
+        t.row = cell.row;
+        startRow(cell.row);
+    }
+    emptyCells(cell.emptyBefore);
+}
+
+// The cells that the ones above span, written empty.
+void TableWriter::emptyCells(int count)
+{
+    for (int k = 0; k < count; ++k) {
+        m_out.word("\\pard");
+        m_out.word("\\intbl");
+        if (m_depth > 1)
+            m_out.word("\\itap", m_depth);
+        m_out.word(m_depth > 1 ? "\\nestcell"sv : "\\cell"sv);
+        m_out.newline();
+    }
+}
+
+void TableWriter::rowOfEmptyCells(int row)
+{
+    level().row = row;
+    startRow(row);
+    endRowWithEmptyCells();
+}
+
+void TableWriter::endRowWithEmptyCells()
+{
+    emptyCells(level().rowTrailing[std::size_t(level().row)]);
+    endRow();
+}
+
+// A table in a cell defines its rows at their ends.
+void TableWriter::startRow(int row)
+{
+    if (m_depth == 1) {
+        rowDefinition(row);
+        m_out.newline();
+    }
+}
+
+// The row's definition: where each of its cells ends.
+void TableWriter::rowDefinition(int row)
+{
+    const TableLevel &t = level();
+    m_out.word("\\trowd");
+    m_out.word("\\trgaph", 108);
+    for (int k = t.rowEdges[std::size_t(row)]; k < t.rowEdges[std::size_t(row) + 1]; ++k) {
+        const CellEdge &edge = t.edges[std::size_t(k)];
+        if (edge.merge == CellEdge::MergedUp)
+            m_out.word("\\clvmrg");
+        else if (edge.merge == CellEdge::MergesDown)
+            m_out.word("\\clvmgf");
+        m_out.word("\\cellx", edge.right);
+    }
+}
+
+void TableWriter::endRow()
+{
+    if (m_depth == 1) {
+        m_out.word("\\row");
+    } else {
+        // Older readers show the cells of a table in a cell as paragraphs.
+        m_out.raw("{\\*\\nesttableprops");
+        rowDefinition(level().row);
+        m_out.word("\\nestrow");
+        m_out.raw("}{\\nonesttables\\par}");
+    }
+    m_out.newline();
+}
+
+} // namespace plinder::rtf
