@@ -360,6 +360,10 @@ void tst_RtfWriter::keptGroupsWrittenWhereTheyStood_data()
     row("unknown starred group", R"({\rtf1 a{\*\foo bar}\par})", R"(a{\*\foo bar})");
     row("8-bit bytes as escapes", "{\\rtf1 a{\\header \xe9}\\par}", R"({\header \'e9})");
     row("binary data as hex", "{\\rtf1 {\\pict\\wmetafile8 {\\bin2 \x01\xff}}\\par}", R"({\pict\wmetafile8 01ff})");
+    // Hex digits joined to the word before would become its parameter.
+    row("binary data right after a word", "{\\rtf1 {\\pict\\wmetafile8\\bin2 \x89\xff}\\par}", R"({\pict\wmetafile8 89ff})");
+    row("binary data right after a parameter", "{\\rtf1 {\\pict\\picscalex50\\bin2 \x01\xff}\\par}",
+        R"({\pict\picscalex50 01ff})");
     row("hidden text", R"({\rtf1 a{\v hid\{den}b\par})", R"(a{\v hid\{den}b)");
     row("document groups", R"({\rtf1{\stylesheet{\s1 H;}}{\info{\title T}}a\par})", R"({\stylesheet{\s1 H;}}{\info{\title T}})");
     row("field without result", R"({\rtf1 a{\field{\*\fldinst PAGE}}b\par})", R"(a{\field{\*\fldinst PAGE}}b)");

@@ -38,6 +38,7 @@ QByteArray sevenBit(QByteArrayView raw)
     auto copied = reinterpret_cast<const unsigned char *>(raw.data());
     Lexer lexer(raw);
     Token token;
+    qsizetype wordEnd = -1; // where the last control word written ends without its space
     while (lexer.next(token)) {
         appendSevenBit(out, copied, token.begin); // line ends between tokens
         copied = token.end;
@@ -45,6 +46,8 @@ QByteArray sevenBit(QByteArrayView raw)
             continue; // a backslash before an 8-bit byte stands for nothing
         if (token.type != Token::Type::Binary || token.param < 0) {
             appendSevenBit(out, token.begin, token.end);
+            if (token.type == Token::Type::ControlWord && token.end[-1] != ' ')
+                wordEnd = out.size();
             continue;
         }
         // Data in a group of its own, {\bin...}, loses the group: hex digits
@@ -55,6 +58,9 @@ QByteArray sevenBit(QByteArrayView raw)
             lexer.next(brace);
             copied = brace.end;
         }
+        // Hex digits right after a control word would read as its parameter.
+        if (out.size() == wordEnd)
+            out.append(' ');
         for (const unsigned char *p = token.end - token.value; p < token.end; ++p)
             out.append(HexDigits[*p >> 4]).append(HexDigits[*p & 15]);
     }
