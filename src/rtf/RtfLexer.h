@@ -15,6 +15,9 @@ inline bool IsRtfDigit(unsigned char c)
     return c >= '0' && c <= '9';
 }
 
+// The digits RTF writes a byte's hex with.
+inline constexpr char HexDigits[] = "0123456789abcdef";
+
 // The value of a hex digit, or -1.
 inline int HexDigitValue(unsigned char c)
 {

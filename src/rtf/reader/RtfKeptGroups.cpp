@@ -13,8 +13,6 @@
 namespace plinder::rtf {
 namespace {
 
-constexpr char HexDigits[] = "0123456789abcdef";
-
 // Appends bytes, 8-bit ones as hex escapes.
 void appendSevenBit(QByteArray &out, const unsigned char *begin, const unsigned char *end)
 {

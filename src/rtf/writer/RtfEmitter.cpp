@@ -1,6 +1,7 @@
 #include "rtf/writer/RtfEmitter.h"
 
 #include "rtf/CodePage.h"
+#include "rtf/RtfLexer.h"
 
 #include <algorithm>
 #include <array>
@@ -278,8 +279,7 @@ void Emitter::escape(std::string_view escaped)
 
 void Emitter::hexByte(int b)
 {
-    static const char digits[] = "0123456789abcdef";
-    const char s[4] = {'\\', '\'', digits[b >> 4], digits[b & 15]};
+    const char s[4] = {'\\', '\'', HexDigits[b >> 4], HexDigits[b & 15]};
     escape(std::string_view(s, sizeof s));
 }
 
