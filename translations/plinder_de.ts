@@ -53,6 +53,10 @@
         <source>Save As</source>
         <translation>Speichern unter</translation>
     </message>
+    <message>
+        <source>All files (*)</source>
+        <translation>Alle Dateien (*)</translation>
+    </message>
 </context>
 <context>
     <name>plinder::FileError</name>
@@ -346,11 +350,11 @@
     </message>
     <message>
         <source>Tile &amp;Horizontal</source>
-        <translation>&amp;Horizontal nebeneinander</translation>
+        <translation>&amp;Untereinander</translation>
     </message>
     <message>
         <source>Tile &amp;Vertical</source>
-        <translation>&amp;Vertikal nebeneinander</translation>
+        <translation>N&amp;ebeneinander</translation>
     </message>
     <message>
         <source>&amp;Arrange Icons</source>

@@ -23,7 +23,16 @@ QString AskForFile(CommonDialog &dialog, FileDialog kind, const QString &title)
     dialog.DialogTitle = title;
     dialog.CancelError = false;
     dialog.Filter = FileCommands::tr("Configuration (*.cfg)") + QStringLiteral("|*.cfg");
-    kind == FileDialog::Open ? dialog.ShowOpen() : dialog.ShowSave();
+    if (kind == FileDialog::Open) {
+        // Configuration files first; any other file at the user's choice.
+        dialog.Filter += QLatin1Char('|') + FileCommands::tr("All files (*)") + QStringLiteral("|*");
+        dialog.ShowOpen();
+    } else {
+        // A name typed without an extension is saved as a configuration file,
+        // which Open then lists.
+        dialog.DefaultExt = QStringLiteral("cfg");
+        dialog.ShowSave();
+    }
     return dialog.FileName;
 }
 

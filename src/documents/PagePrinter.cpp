@@ -9,6 +9,7 @@
 #include <QTextDocument>
 #include <QTextFrame>
 
+#include <algorithm>
 #include <memory>
 
 namespace plinder {
@@ -19,27 +20,26 @@ struct Sheet {
     QPointF pageNumberPos; // bottom right of the page number, on a page
 };
 
-// Lays a copy of `source` out on the printer's pages.
+// Lays a copy of `source` out on the printer's pages: the text fills the
+// page inside the printer's margins (the ones Page Setup chose), but for a
+// line at the foot that holds the page number.
 Sheet layOut(QTextDocument &doc, QPainter &painter, const QPrinter &printer)
 {
     QAbstractTextDocumentLayout *layout = doc.documentLayout();
     layout->setPaintDevice(painter.device());
-    // Screen units: the layout scales them to the device.
-    constexpr double screenDpi = 96.0;
-    const int margin = int(2 / 2.54 * screenDpi);
     QTextFrameFormat frame = doc.rootFrame()->frameFormat();
     frame.setBorder(0);
     frame.setPadding(0);
-    frame.setMargin(margin);
+    frame.setMargin(0);
     doc.rootFrame()->setFrameFormat(frame);
 
+    const QFontMetricsF number(doc.defaultFont(), painter.device());
+    const double gap = 5 * printer.logicalDpiY() / 72.0;
+    const QSizeF printable(printer.width(), printer.height());
     Sheet sheet;
-    sheet.body = QRectF(0, 0, printer.width(), printer.height());
-    const double scaleX = printer.logicalDpiX() / screenDpi, scaleY = printer.logicalDpiY() / screenDpi;
-    sheet.pageNumberPos = QPointF(sheet.body.width() - margin * scaleX,
-                                  sheet.body.height() - margin * scaleY
-                                      + QFontMetrics(doc.defaultFont(), painter.device()).ascent()
-                                      + 5 * printer.logicalDpiY() / 72.0);
+    // At least one pixel of text a page, however little room the margins leave.
+    sheet.body = QRectF(0, 0, printable.width(), std::max(1.0, printable.height() - number.height() - gap));
+    sheet.pageNumberPos = QPointF(printable.width(), printable.height() - number.descent());
     doc.setPageSize(sheet.body.size());
     return sheet;
 }
@@ -59,8 +59,9 @@ void printPage(int number, QPainter &painter, const QTextDocument &doc, const Sh
     painter.setClipping(false);
     painter.setFont(doc.defaultFont());
     const QString text = QString::number(number);
-    painter.drawText(qRound(sheet.pageNumberPos.x() - painter.fontMetrics().horizontalAdvance(text)),
-                     qRound(sheet.pageNumberPos.y() + view.top()), text);
+    painter.drawText(QPointF(sheet.pageNumberPos.x() - painter.fontMetrics().horizontalAdvance(text),
+                             sheet.pageNumberPos.y() + view.top()),
+                     text);
     painter.restore();
 }
 
@@ -89,6 +90,10 @@ void PrintPages(const QTextDocument &document, QPrinter &printer)
         for (int page : pages)
             sequence << QList<int>(copies, page);
     }
+    // The dialog's "reverse" order: the last sheet comes out first, each
+    // copy's pages from last to first.
+    if (printer.pageOrder() == QPrinter::LastPageFirst)
+        std::reverse(sequence.begin(), sequence.end());
     for (qsizetype i = 0; i < sequence.size(); ++i) {
         if (i > 0 && !printer.newPage())
             throw AppError(ErrorNumber::PathFileAccess, QStringLiteral("The printer refused a new page"));

@@ -6,10 +6,10 @@ class QTextDocument;
 
 namespace plinder {
 
-// Prints `document` on `printer` as QTextDocument::print lays it out (2 cm
-// round the text, the page number at the foot), but all the dialog's answer:
-// the pages of a page range only, and as many copies as asked for when the
-// printer does not make them itself (a PDF file), collated or not.
+// Prints `document` on `printer` inside the printer's page margins, the page
+// number at the foot of that area, as the dialog answered: the pages of a
+// page range only, in its page order, and as many copies as asked for when
+// the printer does not make them itself (a PDF file), collated or not.
 // Throws AppError when the printer cannot be opened.
 void PrintPages(const QTextDocument &document, QPrinter &printer);
 

@@ -5,6 +5,7 @@
 
 #include <QAbstractPrintDialog>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -18,7 +19,15 @@ QString QtDialogBackend::getOpenFileName(const DialogRequest &r)
 
 QString QtDialogBackend::getSaveFileName(const DialogRequest &r)
 {
-    return QFileDialog::getSaveFileName(r.parent, r.title, QString(), r.nameFilters.join(QStringLiteral(";;")));
+    // The dialog adds the suffix itself, so that it asks before replacing the
+    // file that will really be written.
+    QFileDialog dialog(r.parent, r.title, QString(), r.nameFilters.join(QStringLiteral(";;")));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(r.defaultSuffix);
+    if (dialog.exec() != QDialog::Accepted)
+        return QString();
+    return dialog.selectedFiles().value(0);
 }
 
 bool QtDialogBackend::choosePrinter(const DialogRequest &r, QPrinter &printer)
@@ -37,6 +46,13 @@ bool QtDialogBackend::setUpPage(const DialogRequest &r, QPrinter &printer)
     QPageSetupDialog dialog(&printer, r.parent);
     dialog.setWindowTitle(r.title);
     return dialog.exec() == QDialog::Accepted;
+}
+
+QString WithDefaultSuffix(const QString &path, const QString &suffix)
+{
+    if (path.isEmpty() || suffix.isEmpty() || QFileInfo(path).fileName().contains(QLatin1Char('.')))
+        return path;
+    return path + QLatin1Char('.') + suffix;
 }
 
 QStringList QtNameFilters(const QString &filter)
@@ -64,7 +80,7 @@ CommonDialog::~CommonDialog()
 
 DialogRequest CommonDialog::request() const
 {
-    return DialogRequest{DialogTitle, QtNameFilters(Filter), Flags, m_parent};
+    return DialogRequest{DialogTitle, QtNameFilters(Filter), DefaultExt, Flags, m_parent};
 }
 
 void CommonDialog::cancelled()
@@ -82,16 +98,26 @@ void CommonDialog::ShowOpen()
 
 void CommonDialog::ShowSave()
 {
-    FileName = m_backend.getSaveFileName(request());
+    // Also when the dialog did not add it itself.
+    FileName = WithDefaultSuffix(m_backend.getSaveFileName(request()), DefaultExt);
     if (FileName.isEmpty())
         cancelled();
+}
+
+// The page Page Setup confirmed last; before that, the printer's paper with
+// 2 cm margins all round, as Page Setup then offers them.
+void CommonDialog::startPage(QPrinter &printer) const
+{
+    if (m_pageLayout)
+        printer.setPageLayout(*m_pageLayout);
+    else
+        printer.setPageMargins(QMarginsF(20, 20, 20, 20), QPageLayout::Millimeter);
 }
 
 void CommonDialog::ShowPrinter()
 {
     auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    if (m_pageLayout)
-        printer->setPageLayout(*m_pageLayout);
+    startPage(*printer);
     // The range the dialog offers first.
     printer->setPrintRange((Flags & PrintFlags::Selection) ? QPrinter::Selection : QPrinter::AllPages);
     if (!m_backend.choosePrinter(request(), *printer)) {
@@ -106,8 +132,7 @@ void CommonDialog::ShowPrinter()
 void CommonDialog::ShowPageSetup()
 {
     QPrinter printer(QPrinter::HighResolution);
-    if (m_pageLayout)
-        printer.setPageLayout(*m_pageLayout);
+    startPage(printer);
     if (!m_backend.setUpPage(request(), printer)) {
         cancelled();
         return;

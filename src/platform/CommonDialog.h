@@ -23,6 +23,7 @@ constexpr qint32 ReturnDC = 0x100;
 struct DialogRequest {
     QString title;
     QStringList nameFilters; // in Qt's "Description (*.ext)" form
+    QString defaultSuffix;   // a save dialog adds it to a name without one ("cfg")
     qint32 flags = 0;
     QWidget *parent = nullptr;
 };
@@ -50,6 +51,10 @@ public:
     bool setUpPage(const DialogRequest &request, QPrinter &printer) override;
 };
 
+// `path` with ".suffix" added when its file name has no extension (no dot);
+// unchanged when `suffix` is empty.
+QString WithDefaultSuffix(const QString &path, const QString &suffix);
+
 // "Configuration (*.cfg)|*.cfg" -> {"Configuration (*.cfg)"}.
 QStringList QtNameFilters(const QString &filter);
 
@@ -65,6 +70,7 @@ public:
     QString DialogTitle;
     bool CancelError = false;
     QString Filter;
+    QString DefaultExt; // without the dot; ShowSave adds it to a name without an extension
     qint32 Flags = 0;
     QString FileName;
     qint32 hDC = 0; // device context of the printer the last ShowPrinter chose
@@ -80,6 +86,7 @@ public:
 
 private:
     DialogRequest request() const;
+    void startPage(QPrinter &printer) const;
     void cancelled();
 
     QWidget *m_parent;

@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <cmath>
 
 namespace plinder {
@@ -54,6 +55,32 @@ QStringList SplitTipLines(const QString &text)
 QString TipsFilePath(const QString &directory)
 {
     return directory + QDir::separator() + kTipsFileName;
+}
+
+QStringList TipsFilePaths(const QString &directory, const QLocale &locale)
+{
+    // The file's name stays English; the language goes before its extension.
+    const QString base = QFileInfo(kTipsFileName).completeBaseName(), suffix = QFileInfo(kTipsFileName).suffix();
+    QStringList paths;
+    const auto add = [&](const QStringList &parts) {
+        const QString path = directory + QDir::separator() + base + QLatin1Char('_') + parts.join(QLatin1Char('_'))
+                             + QLatin1Char('.') + suffix;
+        if (!parts.isEmpty() && !paths.contains(path))
+            paths << path;
+    };
+    // Each of the user's languages as named ("de-Latn-AT", "de-AT"), then
+    // the languages they belong to ("de-Latn", "de").
+    const QStringList languages = locale.uiLanguages();
+    for (const QString &language : languages)
+        add(language.split(QLatin1Char('-'), Qt::SkipEmptyParts));
+    for (const QString &language : languages) {
+        for (QStringList parts = language.split(QLatin1Char('-'), Qt::SkipEmptyParts); !parts.isEmpty();) {
+            parts.removeLast();
+            add(parts);
+        }
+    }
+    paths << TipsFilePath(directory);
+    return paths;
 }
 
 int ShowTipsOption(const QString &text)
@@ -158,6 +185,16 @@ frmTip::frmTip(const Services &services)
     if (chkLoadTipsAtStartup->sizeHint().width() > chkLoadTipsAtStartup->width())
         chkLoadTipsAtStartup->resize(chkLoadTipsAtStartup->sizeHint().width(), chkLoadTipsAtStartup->height());
 
+    // The buttons' column as wide as the longer of their texts needs in the
+    // user's language and font ("Nächster Tipp" is wider than the layout
+    // allows); the window grows to the right by as much.
+    const int buttonWidth = std::max({cmdOK->width(), cmdOK->sizeHint().width(), cmdNextTip->sizeHint().width()});
+    if (const int grow = buttonWidth - cmdOK->width(); grow > 0) {
+        for (QPushButton *button : {cmdOK, cmdNextTip})
+            button->resize(buttonWidth, button->height());
+        resize(width() + grow, height());
+    }
+
     setTabOrder(cmdOK, cmdNextTip);
     setTabOrder(cmdNextTip, chkLoadTipsAtStartup);
     cmdOK->setFocus();
@@ -191,9 +228,15 @@ void frmTip::Form_Load()
 
     m_services.random.Randomize();
 
-    if (LoadTips(TipsFilePath(ApplicationDirectory())))
-        return;
-    lblTipText->setText(NotFoundText());
+    if (!LoadTipsFor(ApplicationDirectory(), QLocale()))
+        lblTipText->setText(NotFoundText());
+}
+
+bool frmTip::LoadTipsFor(const QString &directory, const QLocale &locale)
+{
+    // A language's file that is missing or unusable gives way to the next.
+    const QStringList paths = TipsFilePaths(directory, locale);
+    return std::any_of(paths.cbegin(), paths.cend(), [this](const QString &path) { return LoadTips(path); });
 }
 
 bool frmTip::LoadTips(const QString &sFile)

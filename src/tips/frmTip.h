@@ -2,6 +2,7 @@
 
 #include "platform/Services.h"
 
+#include <QLocale>
 #include <QStringList>
 #include <QWidget>
 
@@ -18,12 +19,18 @@ QStringList SplitTipLines(const QString &text);
 // The tips file in `directory`, joined with the platform's separator.
 QString TipsFilePath(const QString &directory);
 
+// The tips files in `directory` to try, in order: one for each of the
+// locale's languages, the most particular first (TIPOFDAY_de_AT.TXT,
+// TIPOFDAY_de.TXT), then TIPOFDAY.TXT, which is English.
+QStringList TipsFilePaths(const QString &directory, const QLocale &locale);
+
 // The "Show Tips at Startup" text as a whole number: the default, 1, when it
 // is not one.
 int ShowTipsOption(const QString &text);
 
-// The Tip of the Day window: a random line of TIPOFDAY.TXT beside the
-// program, and the option that turns the window off for later starts.
+// The Tip of the Day window: a random line of the tips file beside the
+// program, in the user's language where there is one, and the option that
+// turns the window off for later starts.
 class frmTip : public QWidget {
     Q_OBJECT
 public:
@@ -45,6 +52,8 @@ public:
     static constexpr qint64 MaxTipsFileSize = 256 * 1024;
 
     bool LoadTips(const QString &sFile);
+    // Loads the first usable of TipsFilePaths(directory, locale).
+    bool LoadTipsFor(const QString &directory, const QLocale &locale);
     void DisplayCurrentTip();
 
     QStringList tipLines;

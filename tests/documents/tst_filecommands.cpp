@@ -8,10 +8,12 @@
 #include "documents/frmDocument.h"
 #include "documents/DocumentFile.h"
 #include "frame/frmMain.h"
+#include "platform/CommonDialog.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMultiMap>
@@ -20,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextDocument>
+#include <QTimer>
 
 #include <unistd.h>
 
@@ -173,6 +176,9 @@ private Q_SLOTS:
     void saveWithoutDocument_data();
     void saveWithoutDocument();
     void plainConfigurationFile();
+    void saveAddsTheExtension_data();
+    void saveAddsTheExtension();
+    void qtSaveDialogAddsTheExtension();
     void loadFailures_data();
     void loadFailures();
     void saveFailures_data();
@@ -245,13 +251,14 @@ void TestFileCommands::stateTable()
     const QString captionBefore = document->Caption();
 
     // Open gets an existing file; the save commands a new name with no
-    // extension, which must be used exactly as chosen.
-    const QString chosen = app.dir.filePath(command == QLatin1String("Open") ? QStringLiteral("chosen.cfg")
-                                                                             : QStringLiteral("chosen"));
-    if (command == QLatin1String("Open"))
+    // extension, which gets ".cfg".
+    const bool opening = command == QLatin1String("Open");
+    const QString typed = app.dir.filePath(opening ? QStringLiteral("chosen.cfg") : QStringLiteral("chosen"));
+    const QString chosen = app.dir.filePath(QStringLiteral("chosen.cfg"));
+    if (opening)
         QVERIFY(writeFile(chosen, kChosenFile.toUtf8()));
     const QStringList entriesBefore = entries(app.dir.path());
-    app.dialogs.fileAnswers << (answered ? chosen : QString());
+    app.dialogs.fileAnswers << (answered ? typed : QString());
     // A name left over from an earlier use must not pass for an answer.
     app.main()->dlgCommonDialog.FileName = QStringLiteral("/left/over.cfg");
 
@@ -268,9 +275,13 @@ void TestFileCommands::stateTable()
         const ScriptedDialogs::Asked &asked = app.dialogs.asked.first();
         QCOMPARE(asked.kind, command == QLatin1String("Open") ? QStringLiteral("open") : QStringLiteral("save"));
         QCOMPARE(asked.request.title, dialog);
-        QCOMPARE(asked.request.nameFilters, QStringList{QStringLiteral("Configuration (*.cfg)")});
+        // Open offers every file as well, configuration files first.
+        QStringList filters{QStringLiteral("Configuration (*.cfg)")};
+        if (opening)
+            filters << QStringLiteral("All files (*)");
+        QCOMPARE(asked.request.nameFilters, filters);
+        QCOMPARE(asked.request.defaultSuffix, opening ? QString() : QStringLiteral("cfg"));
         QCOMPARE(app.main()->dlgCommonDialog.CancelError, false);
-        QCOMPARE(app.main()->dlgCommonDialog.Filter, QStringLiteral("Configuration (*.cfg)|*.cfg"));
     }
 
     QCOMPARE(document->Caption(), titledAfter ? chosen : captionBefore);
@@ -287,7 +298,7 @@ void TestFileCommands::stateTable()
     } else {
         QCOMPARE(readFile(own), ownBefore);
     }
-    // Nothing else appears: no added extension, no temporary file left.
+    // Nothing else appears: no file without the extension, no temporary file left.
     QCOMPARE(entries(app.dir.path()), expectedEntries);
 }
 
@@ -340,6 +351,76 @@ void TestFileCommands::saveWithoutDocument()
     QVERIFY(app.main()->documents().isEmpty());
     QCOMPARE(app.main()->documentCount(), count);
     QCOMPARE(entries(app.dir.path()), QStringList());
+}
+
+void TestFileCommands::saveAddsTheExtension_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("written");
+    const QString save = QStringLiteral("Save"), saveAs = QStringLiteral("Save As");
+    QTest::newRow("Save As, no extension") << saveAs << "first_save" << "first_save.cfg";
+    QTest::newRow("untitled Save, no extension") << save << "first_save" << "first_save.cfg";
+    QTest::newRow("already .cfg") << saveAs << "first_save.cfg" << "first_save.cfg";
+    QTest::newRow("another extension is kept") << saveAs << "notes.txt" << "notes.txt";
+    QTest::newRow("two extensions") << saveAs << "settings.tar.gz" << "settings.tar.gz";
+    QTest::newRow("a dot in the folder only") << saveAs << "conf.d/first" << "conf.d/first.cfg";
+    QTest::newRow("hidden file") << saveAs << ".profile" << ".profile";
+    QTest::newRow("ends in a dot") << save << "name." << "name.";
+    QTest::newRow("space, no extension") << save << "my settings" << "my settings.cfg";
+}
+
+// A name typed without an extension is saved as a .cfg file, which Open
+// then lists among the configuration files.
+void TestFileCommands::saveAddsTheExtension()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, typed);
+    QFETCH(QString, written);
+    AppFixture app;
+    QVERIFY(QDir(app.dir.path()).mkpath(QStringLiteral("conf.d")));
+    app.active()->rtfText->setPlainText(kUnsaved);
+    app.dialogs.fileAnswers << app.dir.filePath(typed);
+    run(app.main(), command, QStringLiteral("menu"));
+    QVERIFY2(app.messages.shown.isEmpty(), qPrintable(app.messages.shown.join(QLatin1Char('\n'))));
+
+    const QString path = app.dir.filePath(written);
+    QCOMPARE(fileText(path), kUnsaved);
+    if (written != typed)
+        QVERIFY(!QFileInfo::exists(app.dir.filePath(typed)));
+    QCOMPARE(app.main()->dlgCommonDialog.FileName, path);
+    if (command == QLatin1String("Save As"))
+        QCOMPARE(app.active()->Caption(), path);
+    if (written.endsWith(QLatin1String(".cfg"))) {
+        const QFileInfo file(path);
+        QVERIFY(file.dir().entryList({QStringLiteral("*.cfg")}, QDir::Files).contains(file.fileName()));
+    }
+}
+
+// Qt's own save dialog, a name typed without an extension: the path it
+// answers ends in ".cfg".
+void TestFileCommands::qtSaveDialogAddsTheExtension()
+{
+    QTemporaryDir dir;
+    QWidget parent;
+    QtDialogBackend qtDialogs;
+    CommonDialog dialog(qtDialogs, &parent);
+    dialog.DialogTitle = QStringLiteral("Save As");
+    dialog.Filter = QStringLiteral("Configuration (*.cfg)|*.cfg");
+    dialog.DefaultExt = QStringLiteral("cfg");
+    bool typed = false;
+    QTimer::singleShot(0, [&] {
+        auto *files = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!files)
+            return;
+        files->setDirectory(dir.path());
+        typed = true;
+        files->selectFile(QStringLiteral("first_save"));
+        static_cast<QDialog *>(files)->accept(); // QFileDialog::accept, which applies the suffix
+    });
+    dialog.ShowSave();
+    QVERIFY2(typed, "no file dialog appeared");
+    QCOMPARE(dialog.FileName, QDir(dir.path()).filePath(QStringLiteral("first_save.cfg")));
 }
 
 void TestFileCommands::plainConfigurationFile()

@@ -70,6 +70,30 @@ QSizeF pageSizePoints(const QString &pdf)
     return m.hasMatch() ? QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble()) : QSizeF();
 }
 
+struct Word {
+    QString text;
+    QRectF box; // in points, from the paper's top left corner
+};
+
+// The words on page `page` of a printout, where pdftotext finds them.
+QList<Word> pageWords(const QString &pdf, int page)
+{
+    const QString number = QString::number(page);
+    const QString bbox = run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-f"), number,
+                                                           QStringLiteral("-l"), number, pdf, QStringLiteral("-")});
+    static const QRegularExpression word(QStringLiteral(
+        "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>"));
+    QList<Word> words;
+    for (auto it = word.globalMatch(bbox); it.hasNext();) {
+        const auto m = it.next();
+        words << Word{m.captured(5), QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                                            QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()))};
+    }
+    return words;
+}
+
+constexpr double kPointsPerMm = 72 / 25.4;
+
 // The printed words of a one-page printout, without its page number.
 QString onePageText(const QString &pdf)
 {
@@ -108,6 +132,8 @@ private Q_SLOTS:
     void printsSelectionOrAll();
     void printFollowsTheDialog_data();
     void printFollowsTheDialog();
+    void printsInsideTheChosenMargins_data();
+    void printsInsideTheChosenMargins();
     void pageSetupShapesTheNextPrint_data();
     void pageSetupShapesTheNextPrint();
     void qtPageSetupDialog();
@@ -188,19 +214,30 @@ void TestPrintCommands::printFollowsTheDialog_data()
     QTest::addColumn<int>("to");
     QTest::addColumn<int>("copies");
     QTest::addColumn<bool>("collate");
+    QTest::addColumn<bool>("reverse"); // the dialog's last-page-first order
     // The pages of the whole document that come out, in order; 0 stands for
     // the selection alone.
     QTest::addColumn<QList<int>>("pages");
     const int all = QPrinter::AllPages, sel = QPrinter::Selection, range = QPrinter::PageRange;
-    QTest::newRow("All, text selected: the whole document") << true << all << 0 << 0 << 1 << true << QList<int>{1, 2, 3};
-    QTest::newRow("Selection") << true << sel << 0 << 0 << 1 << true << QList<int>{0};
-    QTest::newRow("pages 2 to 3") << false << range << 2 << 3 << 1 << true << QList<int>{2, 3};
-    QTest::newRow("page 2, text selected") << true << range << 2 << 2 << 1 << true << QList<int>{2};
-    QTest::newRow("pages 3 to 9: as far as there are") << false << range << 3 << 9 << 1 << true << QList<int>{3};
-    QTest::newRow("All, 2 copies collated") << false << all << 0 << 0 << 2 << true << QList<int>{1, 2, 3, 1, 2, 3};
+    QTest::newRow("All, text selected: the whole document")
+        << true << all << 0 << 0 << 1 << true << false << QList<int>{1, 2, 3};
+    QTest::newRow("Selection") << true << sel << 0 << 0 << 1 << true << false << QList<int>{0};
+    QTest::newRow("pages 2 to 3") << false << range << 2 << 3 << 1 << true << false << QList<int>{2, 3};
+    QTest::newRow("page 2, text selected") << true << range << 2 << 2 << 1 << true << false << QList<int>{2};
+    QTest::newRow("pages 3 to 9: as far as there are")
+        << false << range << 3 << 9 << 1 << true << false << QList<int>{3};
+    QTest::newRow("All, 2 copies collated")
+        << false << all << 0 << 0 << 2 << true << false << QList<int>{1, 2, 3, 1, 2, 3};
     QTest::newRow("pages 1 to 2, 2 copies uncollated")
-        << false << range << 1 << 2 << 2 << false << QList<int>{1, 1, 2, 2};
-    QTest::newRow("Selection, 3 copies") << true << sel << 0 << 0 << 3 << true << QList<int>{0, 0, 0};
+        << false << range << 1 << 2 << 2 << false << false << QList<int>{1, 1, 2, 2};
+    QTest::newRow("Selection, 3 copies") << true << sel << 0 << 0 << 3 << true << false << QList<int>{0, 0, 0};
+    QTest::newRow("All, reverse") << false << all << 0 << 0 << 1 << true << true << QList<int>{3, 2, 1};
+    QTest::newRow("pages 2 to 9, reverse") << false << range << 2 << 9 << 1 << true << true << QList<int>{3, 2};
+    QTest::newRow("All, 2 copies collated, reverse")
+        << false << all << 0 << 0 << 2 << true << true << QList<int>{3, 2, 1, 3, 2, 1};
+    QTest::newRow("pages 1 to 2, 2 copies uncollated, reverse")
+        << false << range << 1 << 2 << 2 << false << true << QList<int>{2, 2, 1, 1};
+    QTest::newRow("Selection, reverse") << true << sel << 0 << 0 << 1 << true << true << QList<int>{0};
 }
 
 // The user's choices in the print dialog, printed to PDF: the pages that come
@@ -213,6 +250,7 @@ void TestPrintCommands::printFollowsTheDialog()
     QFETCH(int, to);
     QFETCH(int, copies);
     QFETCH(bool, collate);
+    QFETCH(bool, reverse);
     QFETCH(QList<int>, pages);
     AppFixture app;
     RichTextBox *editor = app.active()->rtfText;
@@ -236,6 +274,7 @@ void TestPrintCommands::printFollowsTheDialog()
             printer.setFromTo(from, to);
         printer.setCopyCount(copies);
         printer.setCollateCopies(collate);
+        printer.setPageOrder(reverse ? QPrinter::LastPageFirst : QPrinter::FirstPageFirst);
     };
     const QString pdf = app.dir.filePath(QStringLiteral("chosen.pdf"));
     app.dialogs.printToPdf = pdf;
@@ -248,6 +287,80 @@ void TestPrintCommands::printFollowsTheDialog()
         const QString expected = pages[i] == 0 ? QStringLiteral("dle Strong") : pageText(whole, pages[i]);
         QCOMPARE(pageText(pdf, i + 1), expected);
     }
+}
+
+void TestPrintCommands::printsInsideTheChosenMargins_data()
+{
+    QTest::addColumn<bool>("pageSetup"); // else Print starts from the default page
+    QTest::addColumn<int>("size");       // QPageSize::PageSizeId
+    QTest::addColumn<bool>("landscape");
+    QTest::addColumn<QMarginsF>("margins"); // millimetres: left, top, right, bottom
+    QTest::newRow("no Page Setup: 20 mm all round") << false << int(QPageSize::A4) << false << QMarginsF(20, 20, 20, 20);
+    QTest::newRow("A5 landscape, 30 mm") << true << int(QPageSize::A5) << true << QMarginsF(30, 30, 30, 30);
+    QTest::newRow("A4, each margin its own") << true << int(QPageSize::A4) << false << QMarginsF(12, 25, 40, 15);
+    QTest::newRow("Letter, 5 mm: closer than 2 cm") << true << int(QPageSize::Letter) << false << QMarginsF(5, 5, 5, 5);
+}
+
+// The text starts at the top left corner of the margins chosen, fills the
+// width between them and stays inside them, page number and all.
+void TestPrintCommands::printsInsideTheChosenMargins()
+{
+    QFETCH(bool, pageSetup);
+    QFETCH(int, size);
+    QFETCH(bool, landscape);
+    QFETCH(QMarginsF, margins);
+    AppFixture app;
+    RichTextBox *editor = app.active()->rtfText;
+    fillDocument(editor);
+    // A paragraph long enough to wrap at the right margin.
+    QTextCursor(editor->document()).insertText(QStringLiteral("wrapped words ").repeated(60) + QLatin1Char('\n'));
+    if (pageSetup) {
+        app.dialogs.onPageSetup = [&](QPrinter &printer) {
+            printer.setPageSize(QPageSize(QPageSize::PageSizeId(size)));
+            printer.setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+            printer.setPageMargins(margins, QPageLayout::Millimeter);
+        };
+        app.dialogs.pageSetupAnswers << true;
+        app.main()->mnuFilePageSetup->trigger();
+    } else {
+        app.dialogs.onPrinterAccepted = [](QPrinter &printer) { printer.setPageSize(QPageSize(QPageSize::A4)); };
+    }
+    const QString pdf = app.dir.filePath(QStringLiteral("margins.pdf"));
+    app.dialogs.printToPdf = pdf;
+    app.dialogs.printerAnswers << true;
+    app.main()->mnuFilePrint->trigger();
+    QVERIFY(app.messages.shown.isEmpty());
+
+    const QSizeF paper = pageSizePoints(pdf);
+    const QSizeF expectedPaper = QPageSize(QPageSize::PageSizeId(size)).size(QPageSize::Point);
+    QCOMPARE(paper.toSize(), landscape ? expectedPaper.transposed().toSize() : expectedPaper.toSize());
+    const QRectF inside = QRectF(QPointF(0, 0), paper)
+                              .marginsRemoved(QMarginsF(margins.left() * kPointsPerMm, margins.top() * kPointsPerMm,
+                                                        margins.right() * kPointsPerMm,
+                                                        margins.bottom() * kPointsPerMm));
+    for (int page = 1; page <= 2; ++page) {
+        const QList<Word> words = pageWords(pdf, page);
+        QVERIFY2(words.size() > 2, qPrintable(QString::number(page)));
+        QRectF all;
+        for (const Word &w : words)
+            all |= w.box;
+        const QString where = QStringLiteral("page %1: text at %2,%3 to %4,%5 pt; margins from %6,%7 to %8,%9 pt")
+                                  .arg(page)
+                                  .arg(all.left()).arg(all.top()).arg(all.right()).arg(all.bottom())
+                                  .arg(inside.left()).arg(inside.top()).arg(inside.right()).arg(inside.bottom());
+        // Up to a point of the glyphs' own side bearings and line spacing.
+        QVERIFY2(qAbs(all.left() - inside.left()) < 1.5, qPrintable(where));
+        QVERIFY2(qAbs(all.top() - inside.top()) < 3, qPrintable(where));
+        QVERIFY2(all.right() <= inside.right() + 0.5 && all.right() > inside.right() - 3, qPrintable(where));
+        QVERIFY2(all.bottom() <= inside.bottom() + 0.5 && all.bottom() > inside.bottom() - 6, qPrintable(where));
+        // The page number is the word at the bottom right.
+        const Word &last = words.last();
+        QCOMPARE(last.text, QString::number(page));
+        QVERIFY2(qAbs(last.box.right() - inside.right()) < 1 && qAbs(last.box.bottom() - all.bottom()) < 0.5,
+                 qPrintable(where));
+    }
+    // The first words are those of the document's start.
+    QCOMPARE(pageWords(pdf, 1).first().text, QStringLiteral("wrapped"));
 }
 
 void TestPrintCommands::pageSetupShapesTheNextPrint_data()
@@ -292,15 +405,15 @@ void TestPrintCommands::pageSetupShapesTheNextPrint()
         // A5 is 148 x 210 mm: 419.5 x 595.3 points, turned on its side.
         QVERIFY2(qAbs(size.width() - 595.3) < 1 && qAbs(size.height() - 419.5) < 1,
                  qPrintable(pdfInfo(pdf, QStringLiteral("Page size"))));
-        // Less room on a smaller page: more pages, and the text starts
-        // further right, past the 40 mm margin (113 points).
+        // Less room on a smaller page: more pages, and the text starts at
+        // the 40 mm margin (113.4 points).
         QVERIFY(pageCount(pdf) > pageCount(before));
         const QString bbox = run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-f"),
                                                                QStringLiteral("1"), QStringLiteral("-l"),
                                                                QStringLiteral("1"), pdf, QStringLiteral("-")});
         const auto intro = QRegularExpression(QStringLiteral("<word xMin=\"([0-9.]+)\"[^>]*>Intro</word>")).match(bbox);
         QVERIFY2(intro.hasMatch(), qPrintable(bbox.left(400)));
-        QVERIFY2(intro.captured(1).toDouble() > 113, qPrintable(intro.captured(1)));
+        QVERIFY2(qAbs(intro.captured(1).toDouble() - 40 * kPointsPerMm) < 1.5, qPrintable(intro.captured(1)));
     }
     QVERIFY(app.messages.shown.isEmpty());
 }

@@ -34,7 +34,7 @@ program="$root/usr/bin/Plinder"
 for f in usr/share/applications/org.example.Plinder.desktop usr/share/metainfo/org.example.Plinder.metainfo.xml \
          usr/share/mime/packages/plinder.xml usr/share/icons/hicolor/scalable/apps/plinder.svg \
          usr/share/icons/hicolor/16x16/apps/plinder.png usr/share/icons/hicolor/256x256/apps/plinder.png \
-         usr/bin/TIPOFDAY.TXT usr/share/doc/plinder/copyright; do
+         usr/bin/TIPOFDAY.TXT usr/bin/TIPOFDAY_de.TXT usr/share/doc/plinder/copyright; do
   [ -e "$root/$f" ] || gui_fail "the package lacks /$f"
 done
 

@@ -1,8 +1,10 @@
+#include "AppFixture.h"
 #include "TestFiles.h"
 #include "TestServices.h"
 
 #include "platform/AppInfo.h"
 #include "frame/Module1.h"
+#include "frame/Translations.h"
 #include "frame/frmMain.h"
 #include "platform/SettingsStore.h"
 #include "tips/frmTip.h"
@@ -10,13 +12,18 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSet>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTranslator>
 
 using namespace plinder;
 
@@ -79,6 +86,54 @@ QString storedOption()
     return store().GetSetting(ExecutableBaseName(), kOptions, kShowTips, QStringLiteral("<absent>"));
 }
 
+// The tips shipped with the program, by the file's name in resources/.
+QStringList readShippedTips(const QString &name)
+{
+    QFile file(qEnvironmentVariable("PLINDER_SOURCE_DIR") + QStringLiteral("/resources/") + name);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return SplitTipLines(QString::fromUtf8(file.readAll()));
+}
+
+// Every "Menu > Item" path of the main window's menus, as a tip names it:
+// without the "&" of the access keys and the "..." of items that ask more.
+QStringList menuPaths(const frmMain &main)
+{
+    QStringList paths;
+    for (QAction *menu : main.menuBar()->actions()) {
+        if (!menu->menu())
+            continue;
+        const QString title = menu->text().remove(QLatin1Char('&'));
+        for (QAction *item : menu->menu()->actions()) {
+            QString text = item->text().remove(QLatin1Char('&'));
+            if (text.endsWith(QLatin1String("...")))
+                text.chop(3);
+            if (!text.isEmpty())
+                paths << title + QStringLiteral(" > ") + text;
+        }
+    }
+    return paths;
+}
+
+// The keys of the main window's actions, as "Ctrl+N".
+QStringList actionKeys(const frmMain &main)
+{
+    QStringList keys;
+    for (const QAction *action : main.findChildren<QAction *>()) {
+        for (const QKeySequence &key : action->shortcuts())
+            keys << key.toString(QKeySequence::PortableText);
+    }
+    return keys;
+}
+
+void removeTranslations()
+{
+    for (QTranslator *t : qApp->findChildren<QTranslator *>()) {
+        QCoreApplication::removeTranslator(t);
+        delete t;
+    }
+}
+
 } // namespace
 
 class TestTips : public QObject {
@@ -117,6 +172,7 @@ private Q_SLOTS:
         if (frmTip::isLoaded())
             delete frmTip::instance(services());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        removeTranslations();
         g_services.reset();
         m_random.reset();
         m_dir.reset();
@@ -286,6 +342,145 @@ private Q_SLOTS:
             QCOMPARE(tip->lblTipText->text(), lines.last());
             QCOMPARE(tip->lblTipText->textFormat(), Qt::PlainText);
         }
+    }
+
+    void tipsFilePaths()
+    {
+        const QString dir = QStringLiteral("/opt/p");
+        const QStringList austrian = TipsFilePaths(dir, QLocale(QLocale::German, QLocale::Austria));
+        const QString sep = QDir::separator();
+        // Austrian German before German in general, English last.
+        const qsizetype at = austrian.indexOf(dir + sep + "TIPOFDAY_de_AT.TXT");
+        QVERIFY2(at >= 0 && at < austrian.indexOf(dir + sep + "TIPOFDAY_de.TXT"), qPrintable(austrian.join(u' ')));
+        QCOMPARE(austrian.last(), TipsFilePath(dir));
+        QCOMPARE(austrian.count(TipsFilePath(dir)), 1);
+        QCOMPARE(TipsFilePaths(dir, QLocale::c()).last(), TipsFilePath(dir));
+    }
+
+    void tipsByLanguage_data()
+    {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<QString>("german"); // the German file: "tips", "missing", "too large" or "directory"
+        QTest::addColumn<bool>("english");   // the English file is there
+        QTest::addColumn<QString>("shown");  // "" when neither loads
+        const QLocale de(QLocale::German, QLocale::Germany), at(QLocale::German, QLocale::Austria);
+        const QLocale en(QLocale::English, QLocale::UnitedStates), ja(QLocale::Japanese, QLocale::Japan);
+        QTest::newRow("German") << de << "tips" << true << "Erster Tipp";
+        QTest::newRow("Austrian German: the German file") << at << "tips" << true << "Erster Tipp";
+        QTest::newRow("English") << en << "tips" << true << "First tip";
+        QTest::newRow("a language without tips: English") << ja << "tips" << true << "First tip";
+        QTest::newRow("German without a German file: English") << de << "missing" << true << "First tip";
+        QTest::newRow("German file too large: English") << de << "too large" << true << "First tip";
+        QTest::newRow("German file a directory: English") << de << "directory" << true << "First tip";
+        QTest::newRow("only the German file, English locale") << en << "tips" << false << "";
+        QTest::newRow("only the German file, German locale") << de << "tips" << false << "Erster Tipp";
+        QTest::newRow("neither") << de << "missing" << false << "";
+    }
+
+    void tipsByLanguage()
+    {
+        QFETCH(QLocale, locale);
+        QFETCH(QString, german);
+        QFETCH(bool, english);
+        QFETCH(QString, shown);
+        if (english)
+            writeFile(QStringLiteral("TIPOFDAY.TXT"), "First tip\nSecond tip\n");
+        const QString germanName = QStringLiteral("TIPOFDAY_de.TXT");
+        if (german == QLatin1String("tips"))
+            writeFile(germanName, "Erster Tipp\nZweiter Tipp\n");
+        else if (german == QLatin1String("too large"))
+            writeFile(germanName, QByteArray("Erster Tipp\n").repeated(int(frmTip::MaxTipsFileSize / 12 + 1)));
+        else if (german == QLatin1String("directory"))
+            QVERIFY(QDir().mkpath(m_dir->filePath(germanName)));
+
+        frmTip *tip = freshTip();
+        QCOMPARE(tip->LoadTipsFor(m_dir->path(), locale), !shown.isEmpty());
+        QCOMPARE(tip->lblTipText->text(), shown);
+        // One file's tips, never both.
+        QCOMPARE(tip->tipLines.size(), shown.isEmpty() ? 0 : 2);
+    }
+
+    void shippedTips_data()
+    {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("English") << QLocale(QLocale::English, QLocale::UnitedStates) << "TIPOFDAY.TXT";
+        QTest::newRow("German") << QLocale(QLocale::German, QLocale::Germany) << "TIPOFDAY_de.TXT";
+    }
+
+    // The tips shipped in each language: every one translated, shown whole in
+    // the tip window, and naming only menu items and keys the program has.
+    void shippedTips()
+    {
+        QFETCH(QLocale, locale);
+        QFETCH(QString, file);
+        InstallTranslations(*qApp, locale);
+        const QStringList english = readShippedTips(QStringLiteral("TIPOFDAY.TXT"));
+        const QStringList tips = readShippedTips(file);
+        QVERIFY2(!english.isEmpty(), "resources/TIPOFDAY.TXT not found");
+        QCOMPARE(tips.size(), english.size());
+
+        test::AppFixture app;
+        const QStringList paths = menuPaths(*app.main());
+        const QStringList keys = actionKeys(*app.main());
+        QVERIFY(paths.contains(locale.language() == QLocale::German ? QStringLiteral("Datei > Speichern unter")
+                                                                    : QStringLiteral("File > Save As")));
+        frmTip *tip = freshTip();
+        const QLabel *label = tip->lblTipText;
+        static const QRegularExpression key(QStringLiteral("\\b(?:Ctrl|Strg)\\+\\w+"));
+        for (const QString &text : tips) {
+            QVERIFY2(!text.trimmed().isEmpty(), "a blank tip");
+            QVERIFY2(label->heightForWidth(label->width()) <= label->height(), qPrintable("cut off: " + text));
+            // Each " > " is part of a menu path the main window has.
+            for (qsizetype at = text.indexOf(QStringLiteral(" > ")); at >= 0;
+                 at = text.indexOf(QStringLiteral(" > "), at + 1)) {
+                const bool known = std::any_of(paths.cbegin(), paths.cend(), [&](const QString &path) {
+                    const qsizetype start = at - path.indexOf(QStringLiteral(" > "));
+                    return start >= 0 && text.mid(start).startsWith(path)
+                           && (start == 0 || !text.at(start - 1).isLetter());
+                });
+                QVERIFY2(known, qPrintable("no such menu item: " + text));
+            }
+            for (auto it = key.globalMatch(text); it.hasNext();) {
+                const QString named = it.next().captured().replace(QStringLiteral("Strg+"), QStringLiteral("Ctrl+"));
+                QVERIFY2(keys.contains(named), qPrintable("no command has " + named + ": " + text));
+            }
+        }
+        // What the program no longer does: close without asking
+        // (tst_unsavedchanges), and name an untitled document on its first
+        // Save (tst_filecommands).
+        const QString all = tips.join(QLatin1Char('\n'));
+        for (const char *claim : {"without asking when you exit", "closes every document without asking",
+                                  "after that, Save writes to the same file"})
+            QVERIFY2(!all.contains(QLatin1String(claim)), claim);
+    }
+
+    void buttonsFitTheirText_data()
+    {
+        QTest::addColumn<QLocale>("locale");
+        QTest::newRow("English") << QLocale(QLocale::English, QLocale::UnitedStates);
+        QTest::newRow("German") << QLocale(QLocale::German, QLocale::Germany);
+    }
+
+    // At every scale (run again with QT_SCALE_FACTOR 1.5 and 2): the buttons'
+    // texts fit, and the buttons stay clear of the tip and inside the window.
+    void buttonsFitTheirText()
+    {
+        QFETCH(QLocale, locale);
+        InstallTranslations(*qApp, locale);
+        frmTip *tip = freshTip();
+        QVERIFY(frmTip::ShowModeless(services()));
+        QVERIFY(QTest::qWaitForWindowExposed(tip));
+        if (locale.language() == QLocale::German)
+            QCOMPARE(tip->cmdNextTip->text(), QStringLiteral("&Nächster Tipp"));
+        for (QPushButton *button : {tip->cmdOK, tip->cmdNextTip}) {
+            const QString what = button->text() + QStringLiteral(": ") + QString::number(button->width())
+                                 + QStringLiteral(" px wide, needs ") + QString::number(button->sizeHint().width());
+            QVERIFY2(button->width() >= button->sizeHint().width(), qPrintable(what));
+            QVERIFY2(button->x() > tip->Picture1->geometry().right(), qPrintable(what));
+            QVERIFY2(tip->rect().contains(button->geometry()), qPrintable(what));
+        }
+        QCOMPARE(tip->cmdNextTip->width(), tip->cmdOK->width());
     }
 
     void tipsFileNotUsable_data()

@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QMenu>
+#include <QSet>
 #include <QTest>
 #include <QTranslator>
 
@@ -29,6 +30,8 @@ private Q_SLOTS:
     void failureReason_data();
     void failureReason();
     void settingsKeepTheirNames();
+    void windowMenu_data();
+    void windowMenu();
 };
 
 // Each case starts in English again.
@@ -130,6 +133,43 @@ void tst_Translations::settingsKeepTheirNames()
                      != absent,
                  key);
     }
+}
+
+void tst_Translations::windowMenu_data()
+{
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QString>("horizontal");
+    QTest::addColumn<QString>("vertical");
+    // Tile Horizontal stacks the windows one above another (untereinander),
+    // Tile Vertical puts them side by side (nebeneinander).
+    QTest::newRow("German") << QLocale(QLocale::German, QLocale::Germany) << QStringLiteral("&Untereinander")
+                            << QStringLiteral("N&ebeneinander");
+    QTest::newRow("English") << QLocale(QLocale::English, QLocale::UnitedStates)
+                             << QStringLiteral("Tile &Horizontal") << QStringLiteral("Tile &Vertical");
+}
+
+// The Window menu names what its commands do, each with an access key of its
+// own.
+void tst_Translations::windowMenu()
+{
+    QFETCH(QLocale, locale);
+    QFETCH(QString, horizontal);
+    QFETCH(QString, vertical);
+    InstallTranslations(*qApp, locale);
+    AppFixture app;
+    QCOMPARE(app.main()->mnuWindowTileHorizontal->text(), horizontal);
+    QCOMPARE(app.main()->mnuWindowTileVertical->text(), vertical);
+    QSet<QChar> keys;
+    for (QAction *item : app.main()->mnuWindow->actions()) {
+        const QString text = item->text();
+        const qsizetype amp = text.indexOf(QLatin1Char('&'));
+        if (item->isSeparator() || amp < 0 || !item->isVisible())
+            continue;
+        const QChar key = text.at(amp + 1).toLower();
+        QVERIFY2(!keys.contains(key), qPrintable(text));
+        keys << key;
+    }
+    QVERIFY(keys.size() >= 5);
 }
 
 QTEST_MAIN(tst_Translations)
