@@ -32,7 +32,19 @@ enum KeptProperty {
     ListNumber,        // int on a list format: the \ls the paragraphs used
     CellRight,         // int on a table cell format: the \cellx of its right edge, in twips
     SectionFormat,     // QByteArray: the section formatting words of the first section
+    NestedCells,       // QString on a block format: the cells around it of tables too deep to show (see below)
 };
+
+// Tables in cells deeper than this are shown as paragraphs of the deepest
+// cell shown: Qt lays out a table's cells several times over to size its
+// columns, so each level shown multiplies the layout work of all inside it.
+// Each of those paragraphs keeps, in NestedCells, the cells it is in, one
+// level after the other, the outermost first, joined by '/': "row.cell" with
+// numbers that tell rows and cells apart, and on the paragraph that ends a
+// row's last cell ":" and the row's \cellx, ','-separated (a cell merged
+// with the one above adds MergedUpFlag).
+constexpr int ShownNesting = 2;
+constexpr int MergedUpFlag = 1 << 16;
 
 // The RTF a character carries, or an empty array.
 QByteArray KeptRtfOf(const QTextCharFormat &format);

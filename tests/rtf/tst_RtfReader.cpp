@@ -1,6 +1,7 @@
 // The RTF reader through the document model: one small fixture per feature.
 #include "DocumentText.h"
 
+#include "rtf/RtfKept.h"
 #include "rtf/reader/RtfReader.h"
 
 #include <QBrush>
@@ -384,7 +385,7 @@ void tst_RtfReader::nestedTables_data()
     QTest::newRow("three deep") << QByteArray(R"({\rtf1\pard\intbl\itap2 two\par\pard\intbl\itap3 A\nestcell)"
                                               R"({\*\nesttableprops\nestrow}\pard\intbl\itap2 \nestcell)"
                                               R"({\*\nesttableprops\nestrow}\pard\intbl out\cell\row})")
-                                << QStringLiteral("[\u00b6[two\u00b6[A]\u00b6]\u00b6out]");
+                                << QStringLiteral("[\u00b6[two\u00b6A\u00b6]\u00b6out]"); // deeper than shown
     // Word's older output: cells of the inner table without \itap.
     QTest::newRow("nestcell without itap")
         << QByteArray(R"({\rtf1\intbl a\nestcell b\nestcell{\*\nesttableprops\nestrow}c\cell d\cell\row})")
@@ -459,16 +460,14 @@ void tst_RtfReader::nestedTables()
 }
 
 // Tables nested past the bound: their cells are paragraphs of the deepest
-// cell built, none lost.
+// cell shown, none lost.
 void tst_RtfReader::nestingDeeperThanTheBound()
 {
     QTextDocument document;
     QVERIFY(plinder::rtf::ReadRtf(R"({\rtf1\intbl\itap12 a\nestcell b\nestcell{\*\nesttableprops\nestrow})"
                                   R"(\pard\intbl\itap8 c\nestcell{\*\nesttableprops\nestrow}\pard\intbl\cell\row})",
                                   document));
-    const QString open = QStringLiteral("[\u00b6").repeated(7);
-    const QString close = QStringLiteral("\u00b6]").repeated(7);
-    QCOMPARE(plinder::test::describeTables(document), open + QStringLiteral("[a\u00b6b\u00b6c]") + close);
+    QCOMPARE(plinder::test::describeTables(document), QStringLiteral("[\u00b6[a\u00b6b\u00b6c\u00b6]\u00b6]"));
 }
 
 // Cells that step one table deeper each, over and over: the tables stay
@@ -483,14 +482,7 @@ void tst_RtfReader::deepNestingStaysBounded()
     QTextDocument document;
     QVERIFY(plinder::rtf::ReadRtf("{\\rtf1 " + stairs.repeated(repeats) + "}", document));
     QCOMPARE(document.toPlainText().count(u'x'), 12 * repeats);
-    int deepest = 0;
-    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
-        int depth = 0;
-        for (const QTextFrame *f = QTextCursor(block).currentFrame(); f; f = f->parentFrame())
-            depth += qobject_cast<const QTextTable *>(f) != nullptr;
-        deepest = std::max(deepest, depth);
-    }
-    QCOMPARE(deepest, 8);
+    QCOMPARE(plinder::test::deepestTables(document), plinder::rtf::ShownNesting);
 }
 
 void tst_RtfReader::damagedInput_data()

@@ -108,8 +108,8 @@ private Q_SLOTS:
         }
         QCOMPARE(cells.value(QStringLiteral("A")), QByteArray(R"({"column":0,"row":0})"));
         QCOMPARE(cells.value(QStringLiteral("x")), QByteArray(R"({"column":0,"outer":[{"column":1,"row":0}],"row":0})"));
-        QCOMPARE(cells.value(QStringLiteral("z")),
-                 QByteArray(R"({"column":1,"outer":[{"column":1,"row":0},{"column":0,"row":0}],"row":0})"));
+        // Too deep to show: a paragraph of the deepest cell shown.
+        QCOMPARE(cells.value(QStringLiteral("z")), cells.value(QStringLiteral("x")));
     }
 
     void convertWritesRtfThatReadsTheSame()

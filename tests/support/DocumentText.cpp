@@ -5,6 +5,7 @@
 #include "rtf/reader/RtfReader.h"
 
 #include <QBrush>
+#include <QTextFrame>
 #include <QImage>
 #include <QTest>
 #include <QTextBlock>
@@ -12,6 +13,8 @@
 #include <QTextDocument>
 #include <QTextList>
 #include <QTextTable>
+
+#include <algorithm>
 
 namespace plinder::test {
 namespace {
@@ -233,6 +236,18 @@ QString describeStructure(const QTextDocument &document)
         lines.append(line);
     }
     return lines.join(u'\n');
+}
+
+int deepestTables(const QTextDocument &document)
+{
+    int deepest = 0;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        int depth = 0;
+        for (const QTextFrame *f = QTextCursor(block).currentFrame(); f; f = f->parentFrame())
+            depth += qobject_cast<const QTextTable *>(f) != nullptr;
+        deepest = std::max(deepest, depth);
+    }
+    return deepest;
 }
 
 QString readAndDescribe(const QByteArray &rtf)

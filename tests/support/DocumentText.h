@@ -36,6 +36,9 @@ QString describeText(const QTextDocument &document);
 // picture with the colour its resource draws, and "[href|text]" for a link.
 QString describeStructure(const QTextDocument &document);
 
+// How many tables are around the paragraph most deeply nested.
+int deepestTables(const QTextDocument &document);
+
 // Reads a file with the RTF reader; fails the test when it cannot.
 std::unique_ptr<QTextDocument> readRtfFile(const QString &path);
 

@@ -460,6 +460,7 @@ void DocumentBuilder::paragraph()
     flushRun();
     alignBlock(st);
     joinList(st.para);
+    markDeepCells(tableDepth(st), false);
     m_needBlock = true;
 }
 

@@ -10,6 +10,7 @@
 #include <QColor>
 #include <QHash>
 #include <QString>
+#include <QTextBlock>
 #include <QTextBlockFormat>
 #include <QTextCharFormat>
 #include <QTextCursor>
@@ -176,6 +177,13 @@ private:
         std::map<std::pair<int, int>, QTextList *> lists; // of the scratch document, as m_lists
         bool cellHasTables = false;
     };
+    // A level of the tables deeper than those shown, whose paragraphs stay
+    // in the deepest cell shown.
+    struct DeepLevel {
+        std::int64_t row = -1;  // -1: the next cell starts a row
+        std::int64_t cell = -1; // -1: the next paragraph starts a cell
+        QTextBlock lastCell;    // the paragraph that ended the row's last cell
+    };
 
     // tokens
     void plainText(const unsigned char *p, const unsigned char *end);
@@ -249,6 +257,8 @@ private:
     void exitTable();
     void copyBlocks(QTextBlock &source, int &sourceNumber, int first, int last, bool intoCurrent, bool hasTables);
     void copyTable(const QTextTable &source);
+    void markDeepCells(int depth, bool endsCell);
+    void endDeepRow(int depth);
     static void mergeDown(QTextTable &table, const std::vector<std::vector<int>> &rights,
                           const std::vector<std::vector<int>> &starts, int &merges);
 
@@ -312,6 +322,9 @@ private:
     ParaProps m_finalPara;               // of the root group when it closed
     std::vector<int> m_nestedRights;     // that of the table in a cell whose row ends next
     bool m_mergedUp = false;             // \clvmrg: the next \cellx ends a cell merged with the one above
+    std::vector<DeepLevel> m_deepLevels; // below the deepest table shown, the outermost first
+    std::int64_t m_deepSerial = 0;       // the rows and cells numbered so far
+    int m_blockDepth = 0;                // the tables around the paragraph last ended, shown or not
 };
 
 } // namespace plinder::rtf

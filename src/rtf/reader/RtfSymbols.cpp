@@ -2,6 +2,8 @@
 
 #include "rtf/reader/RtfDocumentBuilder.h"
 
+#include "rtf/RtfKept.h"
+
 namespace plinder::rtf {
 
 std::span<const KeywordEntry> SymbolKeywords()
@@ -66,8 +68,12 @@ void DocumentBuilder::symbol(Symbol id, char16_t ch)
         }
         break;
     case Symbol::NestedRow:
-        if (st.dest == Dest::Body && !afterRoot() && openTables() >= 2 && tableDepth(st) <= MaxNesting)
-            endRow(m_nestedRights);
+        if (st.dest == Dest::Body && !afterRoot()) {
+            if (tableDepth(st) > ShownNesting)
+                endDeepRow(tableDepth(st));
+            else if (openTables() >= 2)
+                endRow(m_nestedRights);
+        }
         break;
     case Symbol::NoteMark:
         if (st.dest == Dest::Body)

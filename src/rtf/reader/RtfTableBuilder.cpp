@@ -1,6 +1,8 @@
 // Tables: cells gather in a scratch document and become one QTextTable
 // when the table ends. A table in a cell gathers in a scratch document of
-// its own and becomes a table in its outer table's scratch document.
+// its own and becomes a table in its outer table's scratch document. Tables
+// deeper than those shown stay paragraphs of the deepest cell shown, each
+// marked with the cells it is in (see ShownNesting).
 
 #include "rtf/reader/RtfDocumentBuilder.h"
 
@@ -59,7 +61,7 @@ int DocumentBuilder::tableDepth(const State &st)
 // open keeps the text of shallower paragraphs unless `closeOpenRows`.
 void DocumentBuilder::syncTables(int depth, bool closeOpenRows, bool fromCell)
 {
-    depth = std::min(depth, int(MaxNesting));
+    depth = std::min(depth, ShownNesting);
     while (openTables() > depth && (closeOpenRows || m_table->column == 0))
         exitTable();
     while (openTables() < depth)
@@ -111,11 +113,20 @@ void DocumentBuilder::endCell(const State &st, int depth)
     m_decoder.flush();
     if (!m_hidden.isEmpty())
         flushHidden();
+    // A paragraph ended in a deeper table: the cell's mark is a paragraph of
+    // its own, as after a table shown.
+    if (m_needBlock && m_blockDepth > depth && depth >= ShownNesting)
+        newBlock(st);
     syncTables(depth, true, true);
     m_needBlock = false; // a paragraph mark before \cell ends the cell
     flushRun();
     alignBlock(st);
     joinList(st.para);
+    markDeepCells(depth, true);
+    if (depth > ShownNesting && openTables() == ShownNesting) {
+        newBlock(st);
+        return;
+    }
     TableBuild &t = *m_table;
     t.cells.push_back({t.row, t.column, t.cellStart, t.block, t.cellHasTables});
     t.cellHasTables = false;
@@ -141,6 +152,7 @@ void DocumentBuilder::exitTable()
     std::unique_ptr<TableBuild> build = std::move(m_tables.back());
     m_tables.pop_back();
     m_table = m_tables.empty() ? nullptr : m_tables.back().get();
+    m_deepLevels.clear();
     TableBuild &t = *build;
     t.editBlock.endEditBlock();
     m_cellLists.clear();
@@ -271,6 +283,62 @@ void DocumentBuilder::exitTable()
     }
     m_built = m_document.characterCount() - 1; // the cells counted as built, now as they are
     reserveText(0);
+}
+
+// The paragraph being ended, `depth` tables deep: below the tables shown,
+// it keeps the cells it is in.
+void DocumentBuilder::markDeepCells(int depth, bool endsCell)
+{
+    static_assert(MergedUp == MergedUpFlag && MaxNesting > ShownNesting);
+    depth = std::min(depth, int(MaxNesting));
+    m_blockDepth = depth;
+    const int levels = openTables() == ShownNesting ? depth - ShownNesting : 0;
+    if (levels <= 0) {
+        m_deepLevels.clear();
+        return;
+    }
+    m_deepLevels.resize(std::size_t(levels)); // the tables deeper than the paragraph have ended
+    QString cells;
+    for (DeepLevel &level : m_deepLevels) {
+        if (level.row < 0)
+            level.row = m_deepSerial++;
+        if (level.cell < 0)
+            level.cell = m_deepSerial++;
+        if (!cells.isEmpty())
+            cells += u'/';
+        cells += QString::number(level.row) + u'.' + QString::number(level.cell);
+    }
+    QTextBlockFormat format;
+    format.setProperty(NestedCells, cells);
+    m_cursor.mergeBlockFormat(format);
+    if (endsCell) {
+        m_deepLevels.back().cell = -1;
+        m_deepLevels.back().lastCell = m_cursor.block();
+    }
+}
+
+// A row of a table deeper than those shown ends: its last cell's paragraph
+// keeps the row's edges.
+void DocumentBuilder::endDeepRow(int depth)
+{
+    ++m_marks;
+    const int level = depth - ShownNesting;
+    if (openTables() != ShownNesting || level < 1 || level > int(m_deepLevels.size()))
+        return;
+    DeepLevel &row = m_deepLevels[std::size_t(level - 1)];
+    if (!row.lastCell.isValid())
+        return; // no cell since the last row
+    QString cells = row.lastCell.blockFormat().stringProperty(NestedCells) + u':';
+    for (std::size_t i = 0; i < m_nestedRights.size(); ++i) {
+        if (i > 0)
+            cells += u',';
+        cells += QString::number(m_nestedRights[i]);
+    }
+    QTextBlockFormat format;
+    format.setProperty(NestedCells, cells);
+    QTextCursor(row.lastCell).mergeBlockFormat(format);
+    m_deepLevels.resize(std::size_t(level));
+    row = DeepLevel();
 }
 
 // Cells marked as merged with the one above, when they are empty and as wide

@@ -74,6 +74,7 @@ void ParagraphWriter::end()
             m_out.word("\\par");
         m_out.word(!m_tables.endsCell() ? "\\par"sv : m_depth > 1 ? "\\nestcell"sv : "\\cell"sv);
         m_out.newline();
+        m_tables.afterMark();
     }
 }
 

@@ -44,6 +44,7 @@ void TableWriter::step(const QTextBlock &block, int position)
     m_endsCell = false;
     m_emptyLastInCell = false;
     m_skipParagraph = false;
+    m_here.clear();
     std::size_t same = 0;
     while (same < m_chain.size() && int(same) < m_depth && m_levels[same].table == m_chain[same])
         ++same;
@@ -75,6 +76,91 @@ void TableWriter::step(const QTextBlock &block, int position)
     // that the reader makes again.
     m_skipParagraph = nested && length == 1 && position == cell.first && position < cell.last
         && QTextCursor(block.next()).currentTable() != m_table;
+    deepStep(block);
+}
+
+// The cells of tables too deep to show that a paragraph is in, read from
+// its format into `text`, which the cells point into.
+void TableWriter::deepCells(const QTextBlock &block, QString &text, std::vector<DeepCell> &cells)
+{
+    cells.clear();
+    text = block.blockFormat().stringProperty(NestedCells);
+    for (QStringView level : QStringView(text).tokenize(u'/', Qt::SkipEmptyParts)) {
+        DeepCell cell;
+        if (const qsizetype colon = level.indexOf(u':'); colon >= 0) {
+            cell.rights = level.sliced(colon + 1);
+            level.truncate(colon);
+        }
+        const qsizetype dot = level.indexOf(u'.');
+        cell.row = level.first(std::max<qsizetype>(dot, 0));
+        cell.cell = level.sliced(dot + 1);
+        cells.push_back(cell);
+        if (int(cells.size()) == MaxDeepLevels)
+            break;
+    }
+}
+
+// A paragraph of a table cell: the cells of tables too deep to show that
+// it is in, and which of them end with it.
+void TableWriter::deepStep(const QTextBlock &block)
+{
+    deepCells(block, m_hereText, m_here);
+    if (m_here.empty())
+        return;
+    m_lastInCell = m_endsCell;
+    m_skipParagraph = false;
+    m_after.clear();
+    const QTextBlock next = block.next();
+    if (!m_lastInCell && QTextCursor(next).currentTable() == m_table)
+        deepCells(next, m_afterText, m_after);
+    m_endsCell = !continuesCell(m_here.size());
+    m_emptyLastInCell = false;
+    if (m_endsCell && block.length() == 1) {
+        // Empty and after others of its cell.
+        const QTextBlock previous = block.previous();
+        if (previous.position() >= level().cells[level().cell].first
+            && QTextCursor(previous).currentTable() == m_table) {
+            QString text;
+            std::vector<DeepCell> before;
+            deepCells(previous, text, before);
+            m_emptyLastInCell = before.size() >= m_here.size()
+                && std::equal(m_here.begin(), m_here.end(), before.begin(),
+                              [](const DeepCell &a, const DeepCell &b) { return a.cell == b.cell; });
+        }
+    }
+}
+
+// Whether the paragraph after is in the same cell `level` deep (1: the
+// first too deep to show).
+bool TableWriter::continuesCell(std::size_t level) const
+{
+    if (m_after.size() < level)
+        return false;
+    for (std::size_t k = 0; k < level; ++k) {
+        if (m_after[k].cell != m_here[k].cell)
+            return false;
+    }
+    return true;
+}
+
+// The paragraph ended its innermost cell: the row that ends with it. The
+// tables around it that end with it need no marks of their own: the reader
+// ends them at the next paragraph that is not as deep, as it did when it
+// read them. The cell shown around them does.
+void TableWriter::endDeepCells()
+{
+    const std::size_t level = m_here.size();
+    const DeepCell &cell = m_here.back();
+    if (!(m_after.size() >= level && continuesCell(level - 1) && m_after[level - 1].row == cell.row)) {
+        std::vector<CellEdge> edges;
+        for (QStringView right : cell.rights.tokenize(u',', Qt::SkipEmptyParts)) {
+            const int value = right.toInt();
+            edges.push_back({value & 0xFFFF, value & MergedUpFlag ? CellEdge::MergedUp : CellEdge::Alone});
+        }
+        nestedRowEnd(edges.data(), edges.data() + edges.size());
+    }
+    if (m_lastInCell)
+        emptyCell(m_depth);
 }
 
 void TableWriter::leaveAll()
@@ -216,14 +302,19 @@ void TableWriter::enterCell()
 // The cells that the ones above span, written empty.
 void TableWriter::emptyCells(int count)
 {
-    for (int k = 0; k < count; ++k) {
-        m_out.word("\\pard");
-        m_out.word("\\intbl");
-        if (m_depth > 1)
-            m_out.word("\\itap", m_depth);
-        m_out.word(m_depth > 1 ? "\\nestcell"sv : "\\cell"sv);
-        m_out.newline();
-    }
+    for (int k = 0; k < count; ++k)
+        emptyCell(m_depth);
+}
+
+// An empty paragraph that ends a cell `depth` tables deep.
+void TableWriter::emptyCell(int depth)
+{
+    m_out.word("\\pard");
+    m_out.word("\\intbl");
+    if (depth > 1)
+        m_out.word("\\itap", depth);
+    m_out.word(depth > 1 ? "\\nestcell"sv : "\\cell"sv);
+    m_out.newline();
 }
 
 void TableWriter::rowOfEmptyCells(int row)
@@ -252,10 +343,16 @@ void TableWriter::startRow(int row)
 void TableWriter::rowDefinition(int row)
 {
     const TableLevel &t = level();
+    const CellEdge *edges = t.edges.data();
+    rowDefinition(edges + t.rowEdges[std::size_t(row)], edges + t.rowEdges[std::size_t(row) + 1]);
+}
+
+void TableWriter::rowDefinition(const CellEdge *begin, const CellEdge *end)
+{
     m_out.word("\\trowd");
     m_out.word("\\trgaph", 108);
-    for (int k = t.rowEdges[std::size_t(row)]; k < t.rowEdges[std::size_t(row) + 1]; ++k) {
-        const CellEdge &edge = t.edges[std::size_t(k)];
+    for (const CellEdge *e = begin; e != end; ++e) {
+        const CellEdge &edge = *e;
         if (edge.merge == CellEdge::MergedUp)
             m_out.word("\\clvmrg");
         else if (edge.merge == CellEdge::MergesDown)
@@ -268,13 +365,22 @@ void TableWriter::endRow()
 {
     if (m_depth == 1) {
         m_out.word("\\row");
+        m_out.newline();
     } else {
-        // Older readers show the cells of a table in a cell as paragraphs.
-        m_out.raw("{\\*\\nesttableprops");
-        rowDefinition(level().row);
-        m_out.word("\\nestrow");
-        m_out.raw("}{\\nonesttables\\par}");
+        const TableLevel &t = level();
+        const CellEdge *edges = t.edges.data();
+        nestedRowEnd(edges + t.rowEdges[std::size_t(t.row)], edges + t.rowEdges[std::size_t(t.row) + 1]);
     }
+}
+
+// The end of a row of a table in a cell, which defines the row.
+void TableWriter::nestedRowEnd(const CellEdge *begin, const CellEdge *end)
+{
+    // Older readers show the cells of a table in a cell as paragraphs.
+    m_out.raw("{\\*\\nesttableprops");
+    rowDefinition(begin, end);
+    m_out.word("\\nestrow");
+    m_out.raw("}{\\nonesttables\\par}");
     m_out.newline();
 }
 

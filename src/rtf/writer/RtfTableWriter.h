@@ -3,6 +3,8 @@
 #include "rtf/writer/ByFormatIndex.h"
 
 #include <QList>
+#include <QString>
+#include <QStringView>
 #include <QTextFormat>
 
 #include <cstdint>
@@ -34,8 +36,9 @@ public:
     // After the last paragraph.
     void leaveAll();
 
-    // The tables the paragraph is in: 1 in a table, 2 in one in a cell...
-    int depth() const { return m_depth; }
+    // The tables the paragraph is in: 1 in a table, 2 in one in a cell...,
+    // those too deep to show included.
+    int depth() const { return m_depth + int(m_here.size()); }
     // The paragraph is one that the reader makes again: none is written.
     bool skipParagraph() const { return m_skipParagraph; }
     // The paragraph is the last of its cell.
@@ -43,6 +46,13 @@ public:
     // It is the last of its cell, empty, and after others: it needs a
     // paragraph mark before the cell's end.
     bool emptyLastInCell() const { return m_emptyLastInCell; }
+    // After the paragraph's mark: ends the rows and cells of tables too deep
+    // to show that end with it.
+    void afterMark()
+    {
+        if (m_endsCell && !m_here.empty())
+            endDeepCells();
+    }
 
 private:
     struct CellSpan {
@@ -65,6 +75,13 @@ private:
         std::vector<int> rowEdges;    // where each row's begin in edges, and the end
         std::vector<int> rowTrailing; // cells merged with the ones above, after a row's last own cell
     };
+    static constexpr int MaxDeepLevels = 8; // as many as the reader makes
+    // A cell of a table too deep to show around a paragraph (NestedCells).
+    struct DeepCell {
+        QStringView row;
+        QStringView cell;
+        QStringView rights; // the row's \cellx, on its last paragraph
+    };
     struct FrameSpan {
         int first;
         int last;
@@ -81,11 +98,18 @@ private:
     int cellRight(const QTextTableCell &cell);
     void enterCell();
     void emptyCells(int count);
+    void emptyCell(int depth);
     void rowOfEmptyCells(int row);
     void endRowWithEmptyCells();
     void startRow(int row);
     void rowDefinition(int row);
+    void rowDefinition(const CellEdge *begin, const CellEdge *end);
     void endRow();
+    void nestedRowEnd(const CellEdge *begin, const CellEdge *end);
+    void deepStep(const QTextBlock &block);
+    static void deepCells(const QTextBlock &block, QString &text, std::vector<DeepCell> &cells);
+    bool continuesCell(std::size_t level) const;
+    void endDeepCells();
 
     const QTextDocument &m_doc;
     Emitter &m_out;
@@ -99,6 +123,11 @@ private:
     QTextTable *m_table = nullptr; // the innermost of them
     ByFormatIndex<int> m_cellRights; // a cell format's \cellx
     QList<QTextFormat> m_allFormats; // the document's, by index, once a table asks
+    QString m_hereText;              // the NestedCells of the paragraph
+    QString m_afterText;             // and of the one after it in its cell
+    std::vector<DeepCell> m_here;    // the cells too deep to show around the paragraph
+    std::vector<DeepCell> m_after;   // around the paragraph after it in its cell
+    bool m_lastInCell = false;       // the paragraph is the last of the cell shown
     bool m_skipParagraph = false;
     bool m_endsCell = false;
     bool m_emptyLastInCell = false;
