@@ -12,6 +12,8 @@ dragsource=${2:?dragsource}
 shots=${3:-.}
 
 gui_start_xvfb
+# The drag source goes too, however the test ends.
+trap 'rc=$?; [ -z "${drag_pid:-}" ] || kill "$drag_pid" 2>/dev/null; (exit $rc); gui_cleanup' EXIT
 gui_start_wm
 gui_private_home
 GUI_WORK=$(mktemp -d)
@@ -30,8 +32,8 @@ win=$(gui_wait_window '^Plinder - \[Document 1\]$')
 drag() {
   local x=$1 y=$2 source sx sy i
   shift 2
-  "$dragsource" "$@" >"$GUI_WORK/answer" &
-  local pid=$!
+  env -u QT_QPA_PLATFORM QT_QPA_PLATFORM=xcb "$dragsource" "$@" >"$GUI_WORK/answer" &
+  drag_pid=$!
   source=$(gui_wait_window '^Drag source$')
   xdotool windowmove --sync "$source" 700 100
   read -r sx sy < <(xwininfo -id "$source" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} END{print x + 100, y + 60}')
@@ -43,8 +45,9 @@ drag() {
   done
   sleep 0.3
   xdotool mouseup 1
-  gui_wait_for 20 eval '! kill -0 "$pid"' || gui_fail "the drag did not end"
-  wait "$pid" || true
+  gui_wait_for 20 eval '! kill -0 "$drag_pid"' || gui_fail "the drag did not end"
+  wait "$drag_pid" || true
+  drag_pid=
   DROPPED=$(cat "$GUI_WORK/answer")
 }
 
