@@ -24,6 +24,13 @@
     </message>
 </context>
 <context>
+    <name>plinder::EditCommands</name>
+    <message>
+        <source>The clipboard holds nothing that can be pasted.</source>
+        <translation>Die Zwischenablage enthält nichts, was eingefügt werden kann.</translation>
+    </message>
+</context>
+<context>
     <name>plinder::FileCommands</name>
     <message>
         <source>Configuration (*.cfg)</source>

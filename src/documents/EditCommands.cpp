@@ -1,10 +1,13 @@
 #include "documents/EditCommands.h"
 
 #include "documents/RichTextBox.h"
+#include "documents/TransferData.h"
 #include "documents/Workspace.h"
 #include "documents/frmDocument.h"
 #include "platform/Clipboard.h"
 #include "platform/Guarded.h"
+
+#include <QMimeData>
 
 namespace plinder {
 
@@ -25,7 +28,7 @@ void EditCommands::Cut()
         if (!document)
             return;
         markup = document->rtfText->SelRTF();
-        m_clipboard.setText(markup);
+        m_clipboard.setMimeData(ClipboardMimeData(markup.toLatin1()).release());
         // A clipboard that refused the text must not cost the user the text.
         onClipboard = m_clipboard.text() == markup;
     });
@@ -41,17 +44,16 @@ void EditCommands::Copy()
 {
     RunGuarded([&] {
         if (frmDocument *document = m_workspace.ActiveForm())
-            m_clipboard.setText(document->rtfText->SelRTF());
+            m_clipboard.setMimeData(ClipboardMimeData(document->rtfText->SelRTF().toLatin1()).release());
     });
 }
 
 void EditCommands::Paste()
 {
-    QString text;
-    RunGuarded([&] { text = m_clipboard.text(); });
     RunGuarded([&] {
-        if (frmDocument *document = m_workspace.ActiveForm())
-            document->rtfText->setSelRTF(text);
+        frmDocument *document = m_workspace.ActiveForm();
+        if (document && !document->rtfText->PasteMimeData(m_clipboard.mimeData()))
+            m_workspace.ShowStatus(tr("The clipboard holds nothing that can be pasted."));
     });
 }
 

@@ -73,16 +73,18 @@ void FileCommands::Open()
         OpenFile(path);
 }
 
-void FileCommands::OpenFile(const QString &path)
+bool FileCommands::OpenFile(const QString &path)
 {
     if (!m_workspace.ActiveForm())
         m_workspace.CreateDocumentWindow();
     QPointer<frmDocument> document = m_workspace.ActiveForm();
     if (!document || !MayClose({document}) || !document)
-        return;
+        return false;
     // The caption names the file only once its content is in the document.
-    if (reportingFailure("open", path, [&] { document->rtfText->LoadFile(path); }))
-        document->setCaption(path);
+    if (!reportingFailure("open", path, [&] { document->rtfText->LoadFile(path); }))
+        return false;
+    document->setCaption(path);
+    return true;
 }
 
 void FileCommands::Save()

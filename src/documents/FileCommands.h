@@ -26,7 +26,8 @@ public:
     void Open();
     // Opens a file chosen elsewhere (the command line) as Open does, without
     // asking for it: into the active document, or a new one when none is open.
-    void OpenFile(const QString &path);
+    // True once the file is in the document.
+    bool OpenFile(const QString &path);
     void Save();
     void SaveAs();
 

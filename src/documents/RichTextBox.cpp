@@ -3,6 +3,7 @@
 #include "documents/DocumentFile.h"
 #include "documents/Links.h"
 #include "documents/PagePrinter.h"
+#include "documents/TransferData.h"
 #include "platform/AppError.h"
 #include "platform/DeviceContext.h"
 #include "platform/Launcher.h"
@@ -13,6 +14,7 @@
 
 #include <QContextMenuEvent>
 #include <QCursor>
+#include <QDropEvent>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMenu>
@@ -45,6 +47,7 @@ RichTextBox::RichTextBox(QWidget *parent) : QTextEdit(parent)
     connect(this, &QTextEdit::cursorPositionChanged, this, &RichTextBox::selectionMoved);
     connect(this, &QTextEdit::selectionChanged, this, &RichTextBox::selectionMoved);
     followDocument();
+    new FileDropTarget(viewport(), [this](const QStringList &paths) { Q_EMIT FilesDropped(paths); });
 }
 
 void RichTextBox::followDocument()
@@ -336,21 +339,67 @@ void RichTextBox::contextMenuEvent(QContextMenuEvent *e)
     menu->exec(e->globalPos());
 }
 
+bool RichTextBox::PasteMimeData(const QMimeData &data)
+{
+    const std::optional<QString> text = PastedText(data);
+    if (!text)
+        return false;
+    setSelRTF(*text);
+    return true;
+}
+
 QMimeData *RichTextBox::createMimeDataFromSelection() const
 {
-    auto *data = new QMimeData;
-    data->setText(SelRTF());
-    return data;
+    const QTextCursor cursor = textCursor();
+    QString plain = cursor.selectedText();
+    plain.replace(QChar::ParagraphSeparator, u'\n').replace(QChar::LineSeparator, u'\n');
+    plain.remove(QChar::ObjectReplacementCharacter);
+    return SelectionMimeData(rtf::SelectionToRtf(cursor), plain).release();
 }
 
 bool RichTextBox::canInsertFromMimeData(const QMimeData *source) const
 {
-    return source->hasText();
+    return source->hasText() || source->hasHtml() || source->hasImage() ||
+           source->hasFormat(QStringLiteral("text/rtf")) || source->hasFormat(QStringLiteral("text/richtext")) ||
+           source->hasFormat(QStringLiteral("image/png")) || source->hasFormat(QStringLiteral("image/jpeg"));
 }
 
 void RichTextBox::insertFromMimeData(const QMimeData *source)
 {
-    setSelRTF(source->text());
+    PasteMimeData(*source);
+}
+
+void RichTextBox::copyUnlessOwn(QDropEvent *e) const
+{
+    if (!e->isAccepted() || e->source() == this || e->source() == viewport())
+        return;
+    if (e->possibleActions() & Qt::CopyAction)
+        e->setDropAction(Qt::CopyAction);
+    else
+        e->ignore();
+}
+
+void RichTextBox::dragEnterEvent(QDragEnterEvent *e)
+{
+    QTextEdit::dragEnterEvent(e);
+    copyUnlessOwn(e);
+}
+
+void RichTextBox::dragMoveEvent(QDragMoveEvent *e)
+{
+    QTextEdit::dragMoveEvent(e);
+    copyUnlessOwn(e);
+}
+
+void RichTextBox::dropEvent(QDropEvent *e)
+{
+    // A source that offers only a move gives nothing here.
+    if (e->source() != this && e->source() != viewport() && !(e->possibleActions() & Qt::CopyAction)) {
+        e->ignore();
+        return;
+    }
+    QTextEdit::dropEvent(e);
+    copyUnlessOwn(e);
 }
 
 } // namespace plinder

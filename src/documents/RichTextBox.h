@@ -47,6 +47,9 @@ public:
 
     QString SelRTF() const;
     void setSelRTF(const QString &text);
+    // Pastes what `data` offers (see PastedText); false, changing nothing,
+    // when it offers nothing the editor takes.
+    bool PasteMimeData(const QMimeData &data);
     void setSelText(const QString &text);
     int SelLength() const;
 
@@ -81,6 +84,9 @@ Q_SIGNALS:
     void ModifiedChanged(bool modified);
     // A link was Ctrl+clicked; its target, as the document holds it.
     void LinkActivated(const QString &href);
+    // Local files were dropped on the editor, to be opened; raised once the
+    // drop has ended.
+    void FilesDropped(const QStringList &paths);
 
 protected:
     bool event(QEvent *e) override;
@@ -90,10 +96,16 @@ protected:
     void mouseMoveEvent(QMouseEvent *e) override;
     bool viewportEvent(QEvent *e) override;
     void contextMenuEvent(QContextMenuEvent *e) override;
-    // Drag and drop and the mouse selection carry our RTF as plain text.
+    // Drags and the mouse selection offer the plain text as text and the
+    // RTF beside it; drops and the middle button paste as Paste does.
     QMimeData *createMimeDataFromSelection() const override;
     bool canInsertFromMimeData(const QMimeData *source) const override;
     void insertFromMimeData(const QMimeData *source) override;
+    // Text dragged here from elsewhere is copied, never moved: the source
+    // keeps it. A drag within the editor still moves its text.
+    void dragEnterEvent(QDragEnterEvent *e) override;
+    void dragMoveEvent(QDragMoveEvent *e) override;
+    void dropEvent(QDropEvent *e) override;
 
 private:
     void writeAttribute(const QTextCharFormat &format);
@@ -101,6 +113,7 @@ private:
     void followDocument();
     // The pointing hand over a link while Ctrl is held; `at` in the viewport.
     void showLinkPointer(const QPoint &at, Qt::KeyboardModifiers modifiers);
+    void copyUnlessOwn(QDropEvent *e) const;
 
     double m_rightMargin = 0;
     std::pair<int, int> m_lastSelection{-1, -1}; // anchor, position last reported

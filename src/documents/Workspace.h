@@ -1,5 +1,7 @@
 #pragma once
 
+class QString;
+
 namespace plinder {
 
 class frmDocument;
@@ -14,6 +16,8 @@ public:
     virtual void CreateDocumentWindow() = 0;
     // Makes an open document window the active one.
     virtual void Activate(frmDocument *document) = 0;
+    // A short note in the status bar, for what a command did not do.
+    virtual void ShowStatus(const QString &text) = 0;
 };
 
 } // namespace plinder

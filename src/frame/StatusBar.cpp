@@ -24,7 +24,8 @@ StatusBar::StatusBar(QWidget *parent)
       m_status(panel(tr("Status"), this)),
       m_date(panel(QString(), this)),
       m_time(panel(QString(), this)),
-      m_timer(new QTimer(this))
+      m_timer(new QTimer(this)),
+      m_statusTimer(new QTimer(this))
 {
     setObjectName(QStringLiteral("sbStatusBar"));
     setSizeGripEnabled(false);
@@ -37,6 +38,15 @@ StatusBar::StatusBar(QWidget *parent)
     m_timer->setTimerType(Qt::VeryCoarseTimer);
     connect(m_timer, &QTimer::timeout, this, &StatusBar::refresh);
     m_timer->start(1000);
+    m_statusTimer->setSingleShot(true);
+    m_statusTimer->setInterval(8000);
+    connect(m_statusTimer, &QTimer::timeout, this, [this] { m_status->setText(tr("Status")); });
+}
+
+void StatusBar::ShowStatus(const QString &text)
+{
+    m_status->setText(text);
+    m_statusTimer->start();
 }
 
 QString StatusBar::panelText(int index) const

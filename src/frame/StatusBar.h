@@ -16,6 +16,9 @@ public:
 
     QString panelText(int index) const; // 1-based, as the panels are numbered
 
+    // Shows `text` in the first panel for a few seconds, then "Status" again.
+    void ShowStatus(const QString &text);
+
 private:
     void refresh();
 
@@ -23,6 +26,7 @@ private:
     QLabel *m_date;
     QLabel *m_time;
     QTimer *m_timer;
+    QTimer *m_statusTimer;
 };
 
 } // namespace plinder

@@ -2,6 +2,7 @@
 
 #include "about/frmAbout.h"
 #include "documents/RichTextBox.h"
+#include "documents/TransferData.h"
 #include "documents/frmDocument.h"
 #include "frame/Commands.h"
 #include "frame/StatusBar.h"
@@ -67,6 +68,7 @@ frmMain::frmMain(const Services &services, QWidget *parent)
     mdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     mdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setCentralWidget(mdiArea);
+    new FileDropTarget(mdiArea->viewport(), [this](const QStringList &paths) { OpenDroppedFiles(paths); });
 
     // The pictures as the build rendered them for device pixel ratios 1 and
     // 2: parsing the SVGs costs a good part of building the window. Drawn
@@ -296,6 +298,7 @@ void frmMain::CreateDocumentWindow()
     });
     // Links the desktop may not open are refused quietly: a file's link
     // target is no command.
+    connect(document->rtfText, &RichTextBox::FilesDropped, this, &frmMain::OpenDroppedFiles);
     connect(document->rtfText, &RichTextBox::LinkActivated, this, [this, document](const QString &href) {
         RunGuarded([&] { document->rtfText->FollowLink(href, m_services.urls); });
     });
@@ -310,6 +313,23 @@ void frmMain::OpenFiles(const QStringList &paths)
             m_fileCommands.OpenFile(paths[i]);
         });
     }
+}
+
+void frmMain::OpenDroppedFiles(const QStringList &paths)
+{
+    for (const QString &path : paths) {
+        RunGuarded([&] {
+            CreateDocumentWindow();
+            QMdiSubWindow *made = mdiArea->activeSubWindow();
+            if (!m_fileCommands.OpenFile(path) && made)
+                made->close();
+        });
+    }
+}
+
+void frmMain::ShowStatus(const QString &text)
+{
+    sbStatusBar->ShowStatus(text);
 }
 
 void frmMain::Activate(frmDocument *document)

@@ -43,6 +43,7 @@ public:
     // Throws AppError(Overflow) past the largest counter value.
     void CreateDocumentWindow() override;
     void Activate(frmDocument *document) override;
+    void ShowStatus(const QString &text) override;
 
     // The desktop session is ending: asks about each modified document as
     // Exit does; false when the user wants the session to go on. Once every
@@ -53,6 +54,10 @@ public:
     // document, each next one into a new document window. A file that fails
     // is reported and the others still open.
     void OpenFiles(const QStringList &paths);
+    // Opens files dropped on a document or the workspace, each in a new
+    // document window, as Open does. A file that fails is reported and
+    // leaves no window behind.
+    void OpenDroppedFiles(const QStringList &paths);
 
     void Arrange(Arrangement arrangement);
 

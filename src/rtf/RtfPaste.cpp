@@ -17,6 +17,7 @@
 #include <QTextTable>
 #include <QUrl>
 
+#include <algorithm>
 #include <vector>
 
 namespace plinder::rtf {
@@ -25,7 +26,7 @@ namespace {
 // Clipboard text is Unicode; RTF is bytes. Characters beyond Latin-1 go in
 // as \u escapes in a group of their own, so they are read whatever the
 // text's \uc says.
-QByteArray rtfBytes(const QString &text)
+QByteArray rtfBytes(QStringView text)
 {
     QByteArray bytes;
     bytes.reserve(text.size());
@@ -38,6 +39,24 @@ QByteArray rtfBytes(const QString &text)
         }
     }
     return bytes;
+}
+
+// Whether clipboard text is RTF markup, judged on the text itself: only its
+// opening, up to the first control word, can make it RTF. A character beyond
+// Latin-1 there ends the word, as any other non-letter does.
+bool isRtfText(QStringView text)
+{
+    const auto skipSpace = [&](qsizetype i) {
+        while (i < text.size() && QStringView(u" \t\r\n").contains(text[i]))
+            ++i;
+        return i;
+    };
+    const qsizetype brace = skipSpace(0);
+    if (brace >= text.size() || text[brace] != u'{')
+        return false;
+    constexpr qsizetype LongestWord = 33;
+    const qsizetype end = skipSpace(brace + 1) + 1 + LongestWord + 1; // backslash, word, what ends it
+    return LooksLikeRtf(text.mid(brace, std::min(end, text.size()) - brace).toLatin1());
 }
 
 const QString ImagePrefix = QStringLiteral("rtf-image:");
@@ -229,11 +248,13 @@ void InsertRtf(QTextCursor &cursor, const QString &text)
 {
     if (text.isEmpty())
         return;
-    const QByteArray bytes = rtfBytes(text);
-    if (!LooksLikeRtf(bytes)) {
+    // A byte order mark before RTF is no part of it; plain text goes in whole.
+    const QStringView content = QStringView(text).mid(text.startsWith(QChar(0xFEFF)) ? 1 : 0);
+    if (!isRtfText(content)) {
         cursor.insertText(text);
         return;
     }
+    const QByteArray bytes = rtfBytes(content);
     QTextDocument pasted;
     QString error;
     if (!ReadRtfFragment(bytes, pasted, &error))

@@ -6,8 +6,6 @@
 #include "rtf/reader/RtfReader.h"
 #include "rtf/writer/RtfWriter.h"
 
-#include <QBuffer>
-#include <QImage>
 #include <QTest>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -20,13 +18,7 @@ namespace {
 // A picture of one colour, as RTF.
 QByteArray picture(const QColor &color)
 {
-    QImage image(2, 2, QImage::Format_RGB32);
-    image.fill(color);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return "{\\pict\\pngblip\\picw2\\pich2 " + png.toHex() + "}";
+    return "{\\pict\\pngblip\\picw2\\pich2 " + plinder::test::pngOf(color).toHex() + "}";
 }
 
 // Two lists: \ls1 numbered (1. and a. below it), \ls2 bulleted.

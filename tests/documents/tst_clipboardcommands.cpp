@@ -1,5 +1,5 @@
 // Edit > Undo, Cut, Copy and Paste: the clipboard's plain-text format carries
-// the selection's RTF markup.
+// the selection's RTF markup, and its RTF formats the same markup.
 #include "AppFixture.h"
 #include "DocumentText.h"
 #include "EditorSetup.h"
@@ -33,23 +33,31 @@ class RefusingClipboard : public ClipboardService {
 public:
     enum Mode { Throws, Drops };
     // Stands in for the system clipboard in `slot` for its lifetime.
-    RefusingClipboard(ClipboardSwitch &slot, Mode mode, const QString &content)
-        : m_slot(slot), m_mode(mode), m_content(content)
+    RefusingClipboard(ClipboardSwitch &slot, Mode mode, const QString &content) : m_slot(slot), m_mode(mode)
     {
+        m_content.setText(content);
         m_slot.use(this);
     }
     ~RefusingClipboard() override { m_slot.use(nullptr); }
-    void setText(const QString &) override
+    void setText(const QString &) override { refuse(); }
+    QString text() const override { return m_content.text(); }
+    void setMimeData(QMimeData *data) override
+    {
+        delete data;
+        refuse();
+    }
+    const QMimeData &mimeData() const override { return m_content; }
+
+private:
+    void refuse()
     {
         if (m_mode == Throws)
             throw AppError(ErrorNumber::PathFileAccess, QStringLiteral("The clipboard is busy."));
     }
-    QString text() const override { return m_content; }
 
-private:
     ClipboardSwitch &m_slot;
     Mode m_mode;
-    QString m_content;
+    QMimeData m_content;
 };
 
 QString systemClipboardText()
@@ -102,6 +110,8 @@ private Q_SLOTS:
     void shortcutsRunTheCommandsInTheText();
     void contextMenuRunsTheCommands();
     void editorTransfersCarryOnlyOurText();
+    void pasteRoundTrip_data();
+    void pasteRoundTrip();
 };
 
 void TestClipboardCommands::edgeCases_data()
@@ -175,10 +185,14 @@ void TestClipboardCommands::edgeCases()
     const QString clipboardNow = refusingClipboard ? app.clipboard.text() : systemClipboardText();
     QCOMPARE(clipboardNow, clipboardAfter == QLatin1String("<selection>") ? selectionMarkup : clipboardAfter);
     if (clipboardAfter == QLatin1String("<selection>")) {
-        // Another program pasting it gets the markup itself; only plain text
-        // was put there, no HTML for rich-text programs.
+        // Another program pasting its text gets the markup itself; programs
+        // that take RTF find the same markup as RTF. No HTML is offered.
         QVERIFY2(clipboardNow.startsWith(QLatin1String("{\\rtf")), qPrintable(clipboardNow));
-        QCOMPARE(QGuiApplication::clipboard()->mimeData()->formats(), QStringList{QStringLiteral("text/plain")});
+        const QMimeData *offered = QGuiApplication::clipboard()->mimeData();
+        QCOMPARE(offered->formats(), (QStringList{QStringLiteral("text/plain"), QStringLiteral("text/rtf"),
+                                                  QStringLiteral("text/richtext")}));
+        QCOMPARE(offered->data(QStringLiteral("text/rtf")), selectionMarkup.toLatin1());
+        QCOMPARE(offered->data(QStringLiteral("text/richtext")), selectionMarkup.toLatin1());
     }
     QVERIFY(app.messages.shown.isEmpty());
     if (editor) {
@@ -285,7 +299,7 @@ void TestClipboardCommands::contextMenuRunsTheCommands()
 
     chooseFromContextMenu("edit-copy");
     QCOMPARE(systemClipboardText(), markup);
-    QCOMPARE(QGuiApplication::clipboard()->mimeData()->formats(), QStringList{QStringLiteral("text/plain")});
+    QCOMPARE(QGuiApplication::clipboard()->mimeData()->data(QStringLiteral("text/rtf")), markup.toLatin1());
 
     chooseFromContextMenu("edit-cut");
     QCOMPARE(systemClipboardText(), markup);
@@ -298,8 +312,9 @@ void TestClipboardCommands::contextMenuRunsTheCommands()
     QCOMPARE(editor->toPlainText(), QStringLiteral("Hello from the command"));
 }
 
-// Drag and drop and the mouse selection use the editor's own transfers:
-// they too carry our markup as plain text and nothing else.
+// Drag and drop and the mouse selection (the X11 primary selection) use
+// the editor's own transfers: their text is the selection's plain text, its
+// RTF goes beside it as RTF.
 void TestClipboardCommands::editorTransfersCarryOnlyOurText()
 {
     ExposedEditor editor;
@@ -307,26 +322,76 @@ void TestClipboardCommands::editorTransfersCarryOnlyOurText()
     const QString formatted = describe(*editor.document());
     editor.selectAll();
     const std::unique_ptr<QMimeData> data(editor.createMimeDataFromSelection());
-    QCOMPARE(data->formats(), QStringList{QStringLiteral("text/plain")});
-    QCOMPARE(data->text(), editor.SelRTF());
+    QCOMPARE(data->formats(), (QStringList{QStringLiteral("text/plain"), QStringLiteral("text/rtf"),
+                                           QStringLiteral("text/richtext")}));
+    QCOMPARE(data->text(), QStringLiteral("Bold and italic and underlined\nright aligned"));
+    QCOMPARE(data->data(QStringLiteral("text/rtf")), editor.SelRTF().toLatin1());
+    SelectRange(&editor, 5, 15);
+    const std::unique_ptr<QMimeData> part(editor.createMimeDataFromSelection());
+    QCOMPARE(part->text(), QStringLiteral("and italic"));
 
-    QMimeData html;
-    html.setHtml(QStringLiteral("<b>bold html</b>"));
-    html.setText(QStringLiteral("plain words"));
-    QVERIFY(editor.canInsertFromMimeData(&html));
-    editor.clear();
-    editor.insertFromMimeData(&html);
-    QCOMPARE(editor.toPlainText(), QStringLiteral("plain words"));
-    QCOMPARE(describe(*editor.document()), QStringLiteral("plain words"));
-
-    QMimeData imageOnly;
-    imageOnly.setImageData(QImage(2, 2, QImage::Format_RGB32));
-    QVERIFY(!editor.canInsertFromMimeData(&imageOnly));
-
-    // A drop of our own text brings the formatting along.
+    // A drop of our own selection brings the formatting along.
     ExposedEditor target;
     target.insertFromMimeData(data.get());
     QCOMPARE(describe(*target.document()), formatted);
+}
+
+void TestClipboardCommands::pasteRoundTrip_data()
+{
+    QTest::addColumn<QString>("clipboard");
+    QTest::addColumn<QString>("expected"); // what arrives; "" when the clipboard text itself
+
+    QString large;
+    const QString line = QStringLiteral("€ line of 😀, „Grüße“ {\\b not bold} Привет 日本語\n");
+    large.reserve(1024 * 1024 + line.size());
+    while (large.size() < 1024 * 1024)
+        large += line;
+
+    QTest::newRow("ASCII") << QStringLiteral("Hello, world: a=1; b={x}") << "";
+    QTest::newRow("Latin-1") << QStringLiteral("Grüße, café à la carte ± ½") << "";
+    QTest::newRow("quotes") << QStringLiteral("“Hello,” she said — twice.") << "";
+    QTest::newRow("euro") << QStringLiteral("€ 5 per month") << "";
+    QTest::newRow("Cyrillic") << QStringLiteral("Привет мир, hello world") << "";
+    QTest::newRow("CJK") << QStringLiteral("日本語のテキスト and 中文") << "";
+    QTest::newRow("emoji first") << QStringLiteral("😀 smile first") << "";
+    QTest::newRow("emoji in the middle") << QStringLiteral("smile 😀 in the middle") << "";
+    QTest::newRow("lines and tabs") << QStringLiteral("key\tvalue\n\nnext = 2\n") << "";
+    QTest::newRow("braces after a wide first character")
+        << QStringLiteral("€{\\rtf1 not a document}") << "";
+    QTest::newRow("begins with {\\ but is not RTF") << QStringLiteral("{\\Users\\me} is a path, € too") << "";
+    QTest::newRow("{\\ and a wide character") << QStringLiteral("{\\€uro}") << "";
+    QTest::newRow("RTF") << QStringLiteral("{\\rtf1\\ansi {\\b bold} and \\u8364? plain\\par next}")
+                         << QStringLiteral("bold and € plain\nnext");
+    QTest::newRow("RTF with wide characters as text")
+        << QStringLiteral("{\\rtf1 Привет 😀 “x”}") << QStringLiteral("Привет 😀 “x”");
+    QTest::newRow("1 MB") << large << "";
+}
+
+// Whatever the clipboard's text is, Paste and a paste through the editor's
+// own transfers (the middle button, a drop) put all of it at the insertion
+// point: only RTF markup turns into formatted text.
+void TestClipboardCommands::pasteRoundTrip()
+{
+    QFETCH(QString, clipboard);
+    QFETCH(QString, expected);
+    if (expected.isEmpty())
+        expected = clipboard;
+
+    const auto pastedAt = [](RichTextBox *editor, const auto &paste) {
+        editor->setPlainText(QStringLiteral("[]"));
+        SelectRange(editor, 1, 1);
+        paste();
+        return editor->toPlainText();
+    };
+    AppFixture app;
+    QGuiApplication::clipboard()->setText(clipboard);
+    QCOMPARE(pastedAt(app.active()->rtfText, [&] { app.main()->mnuEditPaste->trigger(); }), u'[' + expected + u']');
+    QVERIFY(app.messages.shown.isEmpty());
+
+    ExposedEditor editor;
+    QMimeData data;
+    data.setText(clipboard);
+    QCOMPARE(pastedAt(&editor, [&] { editor.insertFromMimeData(&data); }), u'[' + expected + u']');
 }
 
 QTEST_MAIN(TestClipboardCommands)

@@ -195,3 +195,14 @@ gui_shot_settled() {
   rm -f "$previous"
   gui_fail "window $win not drawn, or still changing, after ${limit}s"
 }
+
+# gui_exit_discarding WINDOW: File > Exit with unsaved changes; Discard must
+# end the program cleanly.
+gui_exit_discarding() {
+  local box
+  gui_menu "$1" alt+f x
+  box=$(gui_wait_window '^Plinder$')
+  gui_keys "$box" d
+  gui_wait_exit 10
+  [ "$GUI_APP_RC" = 0 ] || gui_fail "exit code $GUI_APP_RC"
+}

@@ -6,6 +6,7 @@
 
 #include <QBrush>
 #include <QTextFrame>
+#include <QBuffer>
 #include <QImage>
 #include <QTest>
 #include <QTextBlock>
@@ -270,6 +271,17 @@ std::unique_ptr<QTextDocument> readRtfFile(const QString &path)
     if (!rtf::ReadRtf(rtf, *document, &error))
         QTest::qFail(qPrintable(path + QStringLiteral(": ") + error), __FILE__, __LINE__);
     return document;
+}
+
+QByteArray pngOf(const QColor &color, QSize size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(color);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
 }
 
 } // namespace plinder::test

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QColor>
+#include <QSize>
 #include <QString>
 
 #include <memory>
@@ -41,6 +43,9 @@ int deepestTables(const QTextDocument &document);
 
 // Reads a file with the RTF reader; fails the test when it cannot.
 std::unique_ptr<QTextDocument> readRtfFile(const QString &path);
+
+// A PNG file of a picture of one colour.
+QByteArray pngOf(const QColor &color, QSize size = QSize(2, 2));
 
 // Reads `rtf` with the RTF reader and describes the result.
 QString readAndDescribe(const QByteArray &rtf);

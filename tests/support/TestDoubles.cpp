@@ -56,4 +56,24 @@ bool ScriptedDialogs::setUpPage(const DialogRequest &request, QPrinter &printer)
     return pageSetupAnswers.isEmpty() ? false : pageSetupAnswers.takeFirst();
 }
 
+ScriptedClipboard::ScriptedClipboard() : m_data(std::make_unique<QMimeData>()) {}
+ScriptedClipboard::~ScriptedClipboard() = default;
+
+void ScriptedClipboard::setText(const QString &text)
+{
+    auto data = std::make_unique<QMimeData>();
+    data->setText(text);
+    m_data = std::move(data);
+}
+
+QString ScriptedClipboard::text() const
+{
+    return m_data->text();
+}
+
+void ScriptedClipboard::setMimeData(QMimeData *data)
+{
+    m_data.reset(data ? data : new QMimeData);
+}
+
 } // namespace plinder::test

@@ -6,11 +6,13 @@
 #include "platform/MessageBox.h"
 
 #include <QList>
+#include <QMimeData>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
 
 #include <functional>
+#include <memory>
 
 namespace plinder::test {
 
@@ -44,6 +46,8 @@ class ClipboardSwitch : public ClipboardService {
 public:
     void setText(const QString &text) override { current().setText(text); }
     QString text() const override { return current().text(); }
+    void setMimeData(QMimeData *data) override { current().setMimeData(data); }
+    const QMimeData &mimeData() const override { return current().mimeData(); }
     // Not owned; nullptr goes back to the system clipboard.
     void use(ClipboardService *clipboard) { m_other = clipboard; }
 
@@ -52,6 +56,20 @@ private:
 
     mutable SystemClipboard m_system; // stateless; only forwards
     ClipboardService *m_other = nullptr;
+};
+
+// A clipboard of the test's own: holds whatever formats were put there.
+class ScriptedClipboard : public ClipboardService {
+public:
+    ScriptedClipboard();
+    ~ScriptedClipboard() override;
+    void setText(const QString &text) override;
+    QString text() const override;
+    void setMimeData(QMimeData *data) override;
+    const QMimeData &mimeData() const override { return *m_data; }
+
+private:
+    std::unique_ptr<QMimeData> m_data;
 };
 
 // Answers the common dialogs from a script: each question takes the next
