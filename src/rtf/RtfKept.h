@@ -32,7 +32,15 @@ enum KeptProperty {
     ListNumber,        // int on a list format: the \ls the paragraphs used
     CellRight,         // int on a table cell format: the \cellx of its right edge, in twips
     SectionFormat,     // QByteArray: the section formatting words of the first section
+    ContentDigest,     // int on a character format: see SetContentDigest
 };
+
+// Qt's format collection hashes every byte array and string list alike, so
+// a new format that differs from the others only in them (kept RTF, field
+// instructions, bookmark names, font families) would be compared with each
+// of those: a digest of them, as an int, tells such formats apart. Call it
+// once those properties are set.
+void SetContentDigest(QTextFormat &format);
 
 // The RTF a character carries, or an empty array.
 QByteArray KeptRtfOf(const QTextCharFormat &format);
