@@ -127,6 +127,10 @@
         <source>%1 as RTF</source>
         <translation>%1 als RTF</translation>
     </message>
+    <message>
+        <source>too many paragraphs and table cells</source>
+        <translation>zu viele Absätze und Tabellenzellen</translation>
+    </message>
 </context>
 <context>
     <name>plinder::PrintCommands</name>

@@ -11,6 +11,7 @@
 // process, so it is taken in several processes, the reader's and the floor's
 // in turn, and each figure is the median of theirs.
 
+#include "rtf/RtfClipboard.h"
 #include "rtf/reader/RtfReader.h"
 #include "rtf/writer/RtfWriter.h"
 
@@ -744,16 +745,131 @@ int runParent(const std::vector<int> &sizesMb, int repeat, int processes, bool s
     return 0;
 }
 
+
+// ---------------------------------------------------- many structures
+
+// Files of one structure repeated `n` times: each must read in time
+// linear in n.
+enum Structure { ListItems, Bookmarks, Footnotes, PageFields, PagerefFields, Fonts, Paragraphs, TableCells, Structures };
+constexpr int MaxListItems = 20000;
+const char *const kStructures[] = {"list items", "bookmarks", "footnotes", "PAGE fields", "PAGEREF fields", "fonts",
+                                   "paragraphs", "table cells"};
+
+QByteArray structureRtf(Structure kind, int n)
+{
+    QByteArray rtf = "{\\rtf1\\ansi\\deff0";
+    if (kind == Fonts) {
+        rtf += "{\\fonttbl";
+        for (int i = 0; i < n; ++i)
+            rtf += "{\\f" + QByteArray::number(i) + "\\fnil Font " + QByteArray::number(i) + ";}";
+        rtf += "}\n";
+    } else {
+        rtf += "{\\fonttbl{\\f0\\fswiss Arial;}}\n";
+    }
+    if (kind == ListItems)
+        rtf += "{\\*\\listtable{\\list\\listtemplateid1{\\listlevel\\levelnfc0}\\listid1}}\n"
+               "{\\*\\listoverridetable{\\listoverride\\listid1\\ls1}}\n";
+    if (kind == TableCells)
+        rtf += "\\trowd\\cellx1000\\cellx2000\\cellx3000\n";
+    for (int i = 0; i < n; ++i) {
+        const QByteArray k = QByteArray::number(i);
+        switch (kind) {
+        case ListItems: rtf += "\\pard\\ls1 item " + k + "\\par\n"; break;
+        case Bookmarks: rtf += "{\\*\\bkmkstart mark" + k + "}text " + k + "{\\*\\bkmkend mark" + k + "}\\par\n"; break;
+        case Footnotes: rtf += "text " + k + "{\\footnote\\pard note " + k + "}\\par\n"; break;
+        case PageFields: rtf += "page {\\field{\\*\\fldinst PAGE }{\\fldrslt " + k + "}}\\par\n"; break;
+        case PagerefFields:
+            rtf += "see {\\field{\\*\\fldinst PAGEREF mark" + k + "}{\\fldrslt " + k + "}}\\par\n";
+            break;
+        case Fonts: rtf += "\\f" + k + " text " + k + "\\par\n"; break;
+        case Paragraphs: rtf += "\\par\n"; break;
+        case TableCells: rtf += "\\intbl " + k + "\\cell" + ((i + 1) % 3 == 0 ? "\\row\n" : ""); break;
+        case Structures: break;
+        }
+    }
+    if (kind == TableCells && n % 3 != 0)
+        rtf += "\\row\n";
+    return rtf + "}";
+}
+
+// One read (or paste, into an empty document) of a file, in this process.
+int childStructure(const QString &path, bool paste)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return 2;
+    const QByteArray input = file.readAll();
+    const QString text = QString::fromLatin1(input);
+    std::unique_ptr<QTextDocument> doc = newDocument();
+    const PeakMeter meter;
+    const Stopwatch t;
+    if (paste) {
+        QTextCursor cursor(doc.get());
+        plinder::rtf::InsertRtf(cursor, text);
+    } else {
+        QString error;
+        if (!plinder::rtf::ReadRtf(input, *doc, &error)) {
+            std::fprintf(stderr, "load failed: %s\n", qPrintable(error));
+            report("failed", 1);
+        }
+    }
+    Samples once;
+    once.add(t);
+    once.report("read");
+    report("peak_kb", double(meter.addedKb()));
+    report("blocks", double(doc->blockCount()));
+    return 0;
+}
+
+int runStructures(const std::vector<int> &counts)
+{
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        return 1;
+    std::printf("Files of one structure repeated N times: one read in a fresh process\n\n");
+    std::printf("   %-28s %9s %9s %9s %9s %10s\n", "", "N", "MB", "cpu s", "wall s", "peak MB");
+    const auto row = [&](const char *what, const QString &path, int n, double mb, bool paste) {
+        const auto v = runChild({QStringLiteral("--child-structure"), path, QString::number(int(paste))});
+        std::printf("   %-28s %9d %9.2f %9.3f %9.3f %10.1f%s\n", what, n, mb, num(v, "read_s"), num(v, "read_wall_s"),
+                    num(v, "peak_kb") / 1024, num(v, "failed") > 0 ? "  (refused)" : "");
+        std::fflush(stdout);
+    };
+    for (int kind = 0; kind < Structures; ++kind) {
+        for (const int n : counts) {
+            if (kind == ListItems && n > MaxListItems) {
+                // Qt walks a list's items as each joins it (QTextBlockGroup).
+                std::printf("   %-28s %9d   not run: one Qt list takes time quadratic in its items\n",
+                            kStructures[kind], n);
+                continue;
+            }
+            const QByteArray rtf = structureRtf(Structure(kind), n);
+            const QString path = dir.filePath(QStringLiteral("structure-%1-%2.rtf").arg(kind).arg(n));
+            QFile file(path);
+            if (!file.open(QIODevice::WriteOnly) || file.write(rtf) != rtf.size())
+                return 1;
+            file.close();
+            row(kStructures[kind], path, n, rtf.size() / 1e6, false);
+            if (kind == Bookmarks)
+                row("bookmarks, pasted", path, n, rtf.size() / 1e6, true);
+        }
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    if (argc >= 2 && (std::strcmp(argv[1], "--child-load") == 0 || std::strcmp(argv[1], "--child-build") == 0)) {
+    if (argc >= 2
+        && (std::strcmp(argv[1], "--child-load") == 0 || std::strcmp(argv[1], "--child-build") == 0
+            || std::strcmp(argv[1], "--child-structure") == 0)) {
         // Fonts of a QTextDocument need a GUI application; no display is needed.
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
         QGuiApplication app(argc, argv);
         const QStringList args = app.arguments();
+        if (args.value(1) == QLatin1String("--child-structure") && args.size() == 4)
+            return childStructure(args.at(2), args.at(3).toInt() != 0);
         if (args.value(1) == QLatin1String("--child-load") && args.size() == 4)
             return childLoad(args.at(2), args.at(3).toInt());
         if (args.value(1) == QLatin1String("--child-build") && args.size() == 6)
@@ -766,6 +882,7 @@ int main(int argc, char **argv)
     int repeat = 3;
     int processes = 3;
     bool structured = false;
+    std::vector<int> counts;
     const QStringList args = app.arguments();
     for (int k = 1; k < args.size(); ++k) {
         if (args[k] == QLatin1String("--sizes") && k + 1 < args.size()) {
@@ -779,14 +896,23 @@ int main(int argc, char **argv)
             processes = qMax(1, args[++k].toInt());
         } else if (args[k] == QLatin1String("--structured")) {
             structured = true;
+        } else if (args[k] == QLatin1String("--many") && k + 1 < args.size()) {
+            for (const QString &s : args[++k].split(QLatin1Char(','), Qt::SkipEmptyParts))
+                if (s.toInt() > 0)
+                    counts.push_back(s.toInt());
         } else {
             std::fprintf(stderr, "usage: rtfbench [--sizes 1,10] [--repeat N] [--processes P] [--structured]\n"
+                                 "       rtfbench --many 10000,100000\n"
                                  "  sizes in MB of generated RTF; N warm runs per figure (median);\n"
                                  "  P fresh processes each for the reader and the floor (median);\n"
-                                 "  --structured: tables, lists and pictures among the paragraphs\n");
+                                 "  --structured: tables, lists and pictures among the paragraphs;\n"
+                                 "  --many: files of one structure (list items, bookmarks, notes, fields, fonts,\n"
+                                 "  paragraphs, table cells) repeated N times, each read once, bookmarks pasted too\n");
             return 2;
         }
     }
+    if (!counts.empty())
+        return runStructures(counts);
     if (sizes.empty())
         sizes = {1, 10};
     return runParent(sizes, repeat, processes, structured);

@@ -182,7 +182,9 @@ void SaveDocument(const QTextDocument &document, const QString &path, const File
 
 QString CodecFailureText(const QString &reason)
 {
-    // The codec's reasons are worded as ours, so they translate alike.
+    // The codec's reasons are worded as ours, so they translate alike. Those
+    // that only the codec gives:
+    (void)QT_TRANSLATE_NOOP("plinder::FileError", "too many paragraphs and table cells");
     return FileError::tr(reason.toUtf8().constData());
 }
 

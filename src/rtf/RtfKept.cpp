@@ -2,7 +2,9 @@
 
 #include "rtf/RtfLexer.h"
 
+#include <QHash>
 #include <QTextCharFormat>
+#include <QVariant>
 
 namespace plinder::rtf {
 namespace {
@@ -63,6 +65,27 @@ QStringList instructionTokens(const QString &text)
 }
 
 } // namespace
+
+void SetContentDigest(QTextFormat &format)
+{
+    std::size_t digest = 0;
+    bool any = false;
+    for (const int property : {int(KeptRtf), int(FieldInstruction), int(QTextFormat::FontFamilies),
+                               int(QTextFormat::AnchorName)}) {
+        const QVariant value = format.property(property);
+        if (value.userType() == QMetaType::QByteArray)
+            digest = qHashMulti(digest, property, value.toByteArray());
+        else if (value.userType() == QMetaType::QStringList)
+            digest = qHashMulti(digest, property, value.toStringList());
+        else
+            continue;
+        any = true;
+    }
+    if (any)
+        format.setProperty(ContentDigest, int(digest ^ (digest >> 32)));
+    else
+        format.clearProperty(ContentDigest);
+}
 
 QByteArray KeptRtfOf(const QTextCharFormat &format)
 {

@@ -68,6 +68,10 @@ private Q_SLOTS:
     void tooLargeFailsCleanly();
     void textLimitIsWhatIsBuilt_data();
     void textLimitIsWhatIsBuilt();
+    void paragraphsAndCellsAreBounded_data();
+    void paragraphsAndCellsAreBounded();
+    void formatsDifferingInListsHashApart_data();
+    void formatsDifferingInListsHashApart();
 
 private:
     void check()
@@ -760,6 +764,94 @@ void tst_RtfReader::textLimitIsWhatIsBuilt()
     QVERIFY(!plinder::rtf::ReadRtf(input, document, &error, text.size() - 1));
     QCOMPARE(error, QStringLiteral("file too large"));
     QVERIFY(document.isEmpty());
+}
+
+void tst_RtfReader::paragraphsAndCellsAreBounded_data()
+{
+    // Each paragraph and cell costs memory whatever its text: an input is
+    // refused when it would make more than the bound, before it is built.
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<int>("refusedAt"); // a bound that refuses the input
+    QTest::addColumn<int>("readsAt");   // one that reads it
+    QTest::newRow("empty paragraphs") << "{\\rtf1 " + QByteArray("\\par ").repeated(1000) + "}" << 900 << 1000;
+    QTest::newRow("plain text lines") << QByteArray("a\n").repeated(1000) << 1000 << 1001;
+    QTest::newRow("plain text CR LF and CR") << QByteArray("a\r\nb\r").repeated(500) << 1000 << 1001;
+    // A table's cells are gathered, then placed: twice.
+    QTest::newRow("table cells") << "{\\rtf1\\trowd\\cellx500\\cellx1000 "
+            + QByteArray("\\intbl a\\cell b\\cell\\row ").repeated(300) + "}" << 1000 << 1300;
+    // A row of one cell in a table of more columns still makes each column.
+    QByteArray wide = "{\\rtf1\\trowd";
+    for (int edge = 1; edge <= 60; ++edge)
+        wide += "\\cellx" + QByteArray::number(edge * 100);
+    wide += "\\intbl " + QByteArray("x\\cell ").repeated(60) + "\\row ";
+    QTest::newRow("short rows of a wide table")
+        << wide + QByteArray("\\trowd\\cellx100\\intbl x\\cell\\row ").repeated(20) + "}" << 1200 << 1500;
+    QTest::newRow("tables in cells") << "{\\rtf1 " + QByteArray("\\intbl\\itap2 a\\nestcell{\\*\\nesttableprops"
+            "\\trowd\\cellx500\\nestrow}\\cell\\row ").repeated(200) + "}" << 800 << 1500;
+}
+
+void tst_RtfReader::paragraphsAndCellsAreBounded()
+{
+    QFETCH(QByteArray, input);
+    QFETCH(int, refusedAt);
+    QFETCH(int, readsAt);
+    QTextDocument document;
+    const auto limit = plinder::rtf::MaxTextLength;
+    QVERIFY(plinder::rtf::ReadRtf(input, document, nullptr, limit, readsAt));
+    const QString text = describe(document);
+    QString error;
+    QVERIFY(!plinder::rtf::ReadRtf(input, document, &error, limit, refusedAt));
+    QCOMPARE(error, QStringLiteral("too many paragraphs and table cells"));
+    QVERIFY(document.isEmpty());
+    QVERIFY(plinder::rtf::ReadRtf(input, document, nullptr, limit, readsAt));
+    QCOMPARE(describe(document), text);
+}
+
+void tst_RtfReader::formatsDifferingInListsHashApart_data()
+{
+    // Qt hashes byte arrays and string lists in formats all alike: formats
+    // that differ only in them must differ in an int too, or each new one
+    // is compared with all the others. Each input has two that differ only
+    // there, and one the same as the first.
+    QTest::addColumn<QByteArray>("rtf");
+    QTest::newRow("bookmarks") << QByteArray(
+        R"({\rtf1{\*\bkmkstart one}a{\*\bkmkstart two}b{\*\bkmkstart one}})");
+    QTest::newRow("notes") << QByteArray(R"({\rtf1 a{\footnote one}b{\footnote two}c{\footnote one}})");
+    QTest::newRow("field instructions") << QByteArray(
+        R"({\rtf1{\field{\*\fldinst PAGE}{\fldrslt 1}}{\field{\*\fldinst NUMPAGES}{\fldrslt 2}})"
+        R"({\field{\*\fldinst PAGE}{\fldrslt 3}}})");
+    QTest::newRow("font families") << QByteArray(
+        R"({\rtf1{\fonttbl{\f0 Arial;}{\f1 Courier New;}{\f2 Arial;}}\f0 a\f1 b\f2 c})");
+}
+
+void tst_RtfReader::formatsDifferingInListsHashApart()
+{
+    QFETCH(QByteArray, rtf);
+    QTextDocument document;
+    QVERIFY(plinder::rtf::ReadRtf(rtf, document));
+    const auto listed = [](const QTextFormat &f) {
+        QVariantList values;
+        for (const int p : {int(plinder::rtf::KeptRtf), int(plinder::rtf::FieldInstruction),
+                            int(QTextFormat::FontFamilies), int(QTextFormat::AnchorName)})
+            values.append(f.property(p));
+        return values;
+    };
+    QList<QTextCharFormat> formats;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat f = it.fragment().charFormat();
+            const QVariantList values = listed(f);
+            if (std::any_of(values.begin(), values.end(), [](const QVariant &v) { return v.isValid(); }))
+                formats.append(f);
+        }
+    }
+    QCOMPARE(formats.size(), 3);
+    const auto digest = [](const QTextFormat &f) { return f.property(plinder::rtf::ContentDigest); };
+    QVERIFY(digest(formats[0]).isValid());
+    QVERIFY(listed(formats[0]) != listed(formats[1]));
+    QVERIFY(digest(formats[0]) != digest(formats[1]));
+    QCOMPARE(listed(formats[0]), listed(formats[2]));
+    QCOMPARE(digest(formats[0]), digest(formats[2]));
 }
 
 QTEST_MAIN(tst_RtfReader)

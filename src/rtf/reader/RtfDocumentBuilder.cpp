@@ -17,8 +17,10 @@ std::size_t DocumentBuilder::FormatKeyHash::operator()(const FormatKey &k) const
     return std::hash<std::uint64_t>()(a * 0x9E3779B97F4A7C15ULL ^ b);
 }
 
-DocumentBuilder::DocumentBuilder(QTextDocument &document, bool keepFinalParagraph, qsizetype maxText)
-    : m_document(document), m_cursor(&document), m_keepFinalParagraph(keepFinalParagraph), m_maxText(maxText)
+DocumentBuilder::DocumentBuilder(QTextDocument &document, bool keepFinalParagraph, qsizetype maxText,
+                                 qsizetype maxBlocks)
+    : m_document(document), m_cursor(&document), m_keepFinalParagraph(keepFinalParagraph), m_maxText(maxText),
+      m_maxBlocks(maxBlocks)
 {
     // Left is no alignment at all: the default every peer reads as left.
     for (const ParagraphAlignment a :
@@ -388,6 +390,7 @@ const QTextCharFormat &DocumentBuilder::format(const FormatKey &key)
                 f.setAnchorHref(target);
             }
         }
+        SetContentDigest(f);
         it = m_formats.emplace(key, f).first;
     }
     m_lastKey = key;
@@ -408,6 +411,7 @@ void DocumentBuilder::newBlock(const State &st)
 {
     flushRun();
     reserveText(1);
+    reserveBlocks(1);
     m_cursor.insertBlock(m_blockFormats[st.para.align]);
     ++m_built;
     if (m_table)

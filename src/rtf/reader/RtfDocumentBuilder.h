@@ -35,10 +35,12 @@ class DocumentBuilder final : private TextSink {
 public:
     // Thrown when the text would grow past the limit.
     struct TextTooLong {};
+    // Thrown when the paragraphs and table cells made would pass theirs.
+    struct TooManyBlocks {};
 
     // A pasted fragment (`keepFinalParagraph`) keeps a final paragraph mark
     // as an empty last paragraph and brings its text only.
-    DocumentBuilder(QTextDocument &document, bool keepFinalParagraph, qsizetype maxText);
+    DocumentBuilder(QTextDocument &document, bool keepFinalParagraph, qsizetype maxText, qsizetype maxBlocks);
 
     ~DocumentBuilder();
 
@@ -241,6 +243,14 @@ private:
             throw TextTooLong();
     }
     qsizetype builtText() const { return m_built + m_run.size(); }
+    // Paragraphs and cells cost memory of their own, whatever their text:
+    // they are bounded by how many are made, scratch ones of tables too.
+    void reserveBlocks(qint64 count)
+    {
+        if (count > m_maxBlocks - m_blocks)
+            throw TooManyBlocks();
+        m_blocks += count;
+    }
     bool afterRoot() const { return m_rootClosed && !m_markupAfterRoot; }
     void paragraph();
     void alignBlock(const State &st);
@@ -267,6 +277,8 @@ private:
     const bool m_keepFinalParagraph;
     const qsizetype m_maxText;
     qsizetype m_built = 0; // text units in the document so far, paragraph marks included
+    const qint64 m_maxBlocks;
+    qint64 m_blocks = 0; // paragraphs and cells made so far
     TextDecoder m_decoder{*this};
     const unsigned char *m_position = nullptr; // past the token being handled
 

@@ -243,6 +243,7 @@ void DocumentBuilder::insertKept(QByteArray rtf, bool hiddenToo)
         f.setAnchor(true);
         f.setAnchorNames({bookmarkName(rtf)});
     }
+    SetContentDigest(f);
     m_cursor.insertText(QString(QChar(0xFFFC)), f);
     ++m_built;
     m_runKey = FormatKey();

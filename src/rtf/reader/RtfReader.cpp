@@ -79,19 +79,26 @@ qsizetype withoutTrailingGarbage(QByteArrayView data)
     return data.size();
 }
 
-// False when the text is longer than maxText.
-bool readPlainText(QByteArrayView data, QTextDocument &document, qsizetype maxText)
+const QString TooLarge = QStringLiteral("file too large");
+const QString TooManyBlocks = QStringLiteral("too many paragraphs and table cells");
+
+// An empty string, or why the text cannot be read: longer than maxText, or
+// more lines than maxBlocks.
+QString readPlainText(QByteArrayView data, QTextDocument &document, qsizetype maxText, qsizetype maxBlocks)
 {
     QString text = decodePlainText(data);
     if (text.size() > maxText)
-        return false;
+        return TooLarge;
     // Frame marks would make frames in the document model; a lone surrogate
     // (UTF-16 files may hold them) cannot be saved, so it shows as what a
     // save keeps.
     const qsizetype n = text.size();
     QChar *chars = text.data();
+    qsizetype lines = 1; // as QTextCursor::insertText breaks them: CR LF is one break
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t c = chars[i].unicode();
+        if (c == u'\n' || c == 0x2029 || (c == u'\r' && (i + 1 == n || chars[i + 1] != u'\n')))
+            ++lines;
         if (c == 0xFDD0 || c == 0xFDD1) {
             chars[i] = QChar(ReplacementCharacter);
         } else if (QChar::isHighSurrogate(c) && i + 1 < n && chars[i + 1].isLowSurrogate()) {
@@ -100,16 +107,19 @@ bool readPlainText(QByteArrayView data, QTextDocument &document, qsizetype maxTe
             chars[i] = QChar(ReplacementCharacter);
         }
     }
+    if (lines > maxBlocks)
+        return TooManyBlocks;
     QTextCursor cursor(&document);
     cursor.insertText(text);
-    return true;
+    return QString();
 }
 
-bool read(QByteArrayView data, QTextDocument &document, QString *error, bool keepFinalParagraph, qsizetype maxText)
+bool read(QByteArrayView data, QTextDocument &document, QString *error, bool keepFinalParagraph, qsizetype maxText,
+          qsizetype maxBlocks)
 {
     if (data.size() > MaxInputSize) {
         if (error)
-            *error = QStringLiteral("file too large");
+            *error = TooLarge;
         return false;
     }
     const bool undo = document.isUndoRedoEnabled();
@@ -128,14 +138,16 @@ bool read(QByteArrayView data, QTextDocument &document, QString *error, bool kee
             if (!normalized.isNull())
                 data = normalized;
             Lexer lexer(data.data(), data.data() + withoutTrailingGarbage(data));
-            DocumentBuilder(document, keepFinalParagraph, maxText).build(lexer);
-        } else if (!readPlainText(data, document, maxText)) {
-            return failed(QStringLiteral("file too large"));
+            DocumentBuilder(document, keepFinalParagraph, maxText, maxBlocks).build(lexer);
+        } else if (const QString reason = readPlainText(data, document, maxText, maxBlocks); !reason.isEmpty()) {
+            return failed(reason);
         }
         document.setUndoRedoEnabled(undo);
         return true;
     } catch (const DocumentBuilder::TextTooLong &) {
-        return failed(QStringLiteral("file too large"));
+        return failed(TooLarge);
+    } catch (const DocumentBuilder::TooManyBlocks &) {
+        return failed(TooManyBlocks);
     } catch (const std::bad_alloc &) {
         return failed(QStringLiteral("out of memory"));
     }
@@ -171,14 +183,14 @@ bool LooksLikeRtf(QByteArrayView data)
     return word.size() > 1 && FindKeyword(word) != nullptr;
 }
 
-bool ReadRtf(QByteArrayView data, QTextDocument &document, QString *error, qsizetype maxText)
+bool ReadRtf(QByteArrayView data, QTextDocument &document, QString *error, qsizetype maxText, qsizetype maxBlocks)
 {
-    return read(data, document, error, false, maxText);
+    return read(data, document, error, false, maxText, maxBlocks);
 }
 
 bool ReadRtfFragment(QByteArrayView data, QTextDocument &document, QString *error)
 {
-    return read(data, document, error, true, MaxTextLength);
+    return read(data, document, error, true, MaxTextLength, MaxBlocks);
 }
 
 } // namespace plinder::rtf

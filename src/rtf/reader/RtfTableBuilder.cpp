@@ -71,6 +71,7 @@ void DocumentBuilder::syncTables(int depth, bool closeOpenRows, bool fromCell)
 void DocumentBuilder::enterTable(bool fromCell)
 {
     flushRun();
+    reserveBlocks(1); // the scratch document's first paragraph
     auto table = std::make_unique<TableBuild>();
     table->scratch.setUndoRedoEnabled(false);
     table->editBlock = QTextCursor(&table->scratch);
@@ -223,6 +224,7 @@ void DocumentBuilder::exitTable()
         }
         format.setColumnWidthConstraints(widths);
     }
+    reserveBlocks(qint64(rows) * columns);
     QTextTable *table = m_cursor.insertTable(rows, columns, format);
     for (int r = 0; r < rows && r < int(rights.size()); ++r) {
         const std::vector<int> &row = rights[std::size_t(r)];
@@ -387,10 +389,12 @@ void DocumentBuilder::copyBlocks(QTextBlock &source, int &sourceNumber, int firs
                 continue;
             }
         }
-        if (intoCurrent)
+        if (intoCurrent) {
             m_cursor.setBlockFormat(source.blockFormat());
-        else
+        } else {
+            reserveBlocks(1);
             m_cursor.insertBlock(source.blockFormat());
+        }
         if (QTextList *list = source.textList()) {
             QTextList *&made = m_cellLists[list];
             if (made)
@@ -410,6 +414,7 @@ void DocumentBuilder::copyBlocks(QTextBlock &source, int &sourceNumber, int firs
 // in the paragraph after it.
 void DocumentBuilder::copyTable(const QTextTable &source)
 {
+    reserveBlocks(qint64(source.rows()) * source.columns());
     QTextTable *table = m_cursor.insertTable(source.rows(), source.columns(), source.format());
     for (int r = 0; r < source.rows(); ++r) {
         for (int c = 0; c < source.columns(); ++c) {
