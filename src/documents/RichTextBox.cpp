@@ -3,6 +3,7 @@
 #include "documents/DocumentFile.h"
 #include "documents/Links.h"
 #include "documents/PagePrinter.h"
+#include "documents/PicturePlaceholder.h"
 #include "platform/AppError.h"
 #include "platform/DeviceContext.h"
 #include "platform/Launcher.h"
@@ -50,6 +51,7 @@ RichTextBox::RichTextBox(QWidget *parent) : QTextEdit(parent)
 void RichTextBox::followDocument()
 {
     connect(document(), &QTextDocument::modificationChanged, this, &RichTextBox::ModifiedChanged);
+    ShowPicturePlaceholders(*document());
 }
 
 bool RichTextBox::IsModified() const

@@ -4,6 +4,7 @@
 
 #include "rtf/RtfError.h"
 #include "rtf/RtfKept.h"
+#include "rtf/reader/RtfPicture.h"
 #include "rtf/reader/RtfReader.h"
 #include "rtf/writer/RtfWriter.h"
 
@@ -236,7 +237,7 @@ void InsertRtf(QTextCursor &cursor, const QString &text)
     }
     QTextDocument pasted;
     QString error;
-    if (!ReadRtfFragment(bytes, pasted, &error))
+    if (!ReadRtfFragment(bytes, pasted, &error, PictureBytesIn(*cursor.document())))
         throw Error(error);
 
     cursor.beginEditBlock();

@@ -105,7 +105,8 @@ bool readPlainText(QByteArrayView data, QTextDocument &document, qsizetype maxTe
     return true;
 }
 
-bool read(QByteArrayView data, QTextDocument &document, QString *error, bool keepFinalParagraph, qsizetype maxText)
+bool read(QByteArrayView data, QTextDocument &document, QString *error, bool keepFinalParagraph, qsizetype maxText,
+          qint64 pictureBytesHeld)
 {
     if (data.size() > MaxInputSize) {
         if (error)
@@ -128,7 +129,9 @@ bool read(QByteArrayView data, QTextDocument &document, QString *error, bool kee
             if (!normalized.isNull())
                 data = normalized;
             Lexer lexer(data.data(), data.data() + withoutTrailingGarbage(data));
-            DocumentBuilder(document, keepFinalParagraph, maxText).build(lexer);
+            DocumentBuilder builder(document, keepFinalParagraph, maxText);
+            builder.holdPictureBytes(pictureBytesHeld);
+            builder.build(lexer);
         } else if (!readPlainText(data, document, maxText)) {
             return failed(QStringLiteral("file too large"));
         }
@@ -173,12 +176,12 @@ bool LooksLikeRtf(QByteArrayView data)
 
 bool ReadRtf(QByteArrayView data, QTextDocument &document, QString *error, qsizetype maxText)
 {
-    return read(data, document, error, false, maxText);
+    return read(data, document, error, false, maxText, 0);
 }
 
-bool ReadRtfFragment(QByteArrayView data, QTextDocument &document, QString *error)
+bool ReadRtfFragment(QByteArrayView data, QTextDocument &document, QString *error, qint64 pictureBytesHeld)
 {
-    return read(data, document, error, true, MaxTextLength);
+    return read(data, document, error, true, MaxTextLength, pictureBytesHeld);
 }
 
 } // namespace plinder::rtf
