@@ -56,8 +56,12 @@ private:
 void ShowPicturePlaceholders(QTextDocument &document)
 {
     QAbstractTextDocumentLayout *layout = document.documentLayout();
-    if (!layout->handlerForObject(rtf::PictureNotShownType))
-        layout->registerHandler(rtf::PictureNotShownType, new PicturePlaceholder(layout));
+    if (layout->handlerForObject(rtf::PictureNotShownType))
+        return;
+    layout->registerHandler(rtf::PictureNotShownType, new PicturePlaceholder(layout));
+    // What was laid out before had no size for them.
+    if (!document.isEmpty())
+        document.markContentsDirty(0, document.characterCount());
 }
 
 } // namespace plinder

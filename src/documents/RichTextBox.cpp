@@ -176,6 +176,7 @@ void RichTextBox::LoadFile(const QString &path)
     loaded->setParent(this);
     loaded->setUndoRedoEnabled(true);
     loaded->setModified(false);
+    ShowPicturePlaceholders(*loaded); // before the editor lays it out
     const bool wasModified = old && old->isModified();
     if (old)
         disconnect(old, &QTextDocument::modificationChanged, this, &RichTextBox::ModifiedChanged);
