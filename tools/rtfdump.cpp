@@ -2,6 +2,7 @@
 // rtfdump --convert IN OUT  reads IN and writes it to OUT as RTF
 #include "rtf/CharAttributes.h"
 #include "rtf/RtfKept.h"
+#include "rtf/reader/RtfPicture.h"
 #include "rtf/reader/RtfReader.h"
 #include "rtf/writer/RtfWriter.h"
 
@@ -103,11 +104,14 @@ void appendStructure(QByteArray &out, const QTextBlock &block)
             appendJsonString(links, f.anchorHref());
             links.append('}');
         }
-        if (f.isImageFormat()) {
-            const QTextImageFormat image = f.toImageFormat();
+        if (f.isImageFormat() || f.objectType() == plinder::rtf::PictureNotShownType) {
             images.append(images.isEmpty() ? "{\"width\": " : ", {\"width\": ");
-            images.append(QByteArray::number(image.width())).append(", \"height\": ");
-            images.append(QByteArray::number(image.height())).append('}');
+            images.append(QByteArray::number(f.doubleProperty(QTextFormat::ImageWidth))).append(", \"height\": ");
+            images.append(QByteArray::number(f.doubleProperty(QTextFormat::ImageHeight)));
+            // Past the picture bounds: not decoded, kept as read.
+            if (!f.isImageFormat())
+                images.append(", \"shown\": false");
+            images.append('}');
         }
         const QByteArray rtf = plinder::rtf::KeptRtfOf(f);
         if (!rtf.isEmpty()) {

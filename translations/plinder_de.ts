@@ -133,6 +133,13 @@
     </message>
 </context>
 <context>
+    <name>plinder::PicturePlaceholder</name>
+    <message>
+        <source>Picture %1 × %2 not shown</source>
+        <translation>Bild %1 × %2 nicht angezeigt</translation>
+    </message>
+</context>
+<context>
     <name>plinder::PrintCommands</name>
     <message>
         <source>Page Setup</source>

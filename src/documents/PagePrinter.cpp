@@ -1,5 +1,6 @@
 #include "documents/PagePrinter.h"
 
+#include "documents/PicturePlaceholder.h"
 #include "platform/AppError.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -73,6 +74,7 @@ void PrintPages(const QTextDocument &document, QPrinter &printer)
     if (!painter.begin(&printer))
         throw AppError(ErrorNumber::PathFileAccess, QStringLiteral("The printer cannot be opened"));
     const std::unique_ptr<QTextDocument> doc(document.clone());
+    ShowPicturePlaceholders(*doc);
     const Sheet sheet = layOut(*doc, painter, printer);
 
     QList<int> pages;

@@ -4,6 +4,7 @@
 #include "documents/Links.h"
 #include "documents/PagePrinter.h"
 #include "documents/TransferData.h"
+#include "documents/PicturePlaceholder.h"
 #include "platform/AppError.h"
 #include "platform/DeviceContext.h"
 #include "platform/Launcher.h"
@@ -53,6 +54,7 @@ RichTextBox::RichTextBox(QWidget *parent) : QTextEdit(parent)
 void RichTextBox::followDocument()
 {
     connect(document(), &QTextDocument::modificationChanged, this, &RichTextBox::ModifiedChanged);
+    ShowPicturePlaceholders(*document());
 }
 
 bool RichTextBox::IsModified() const
@@ -177,6 +179,7 @@ void RichTextBox::LoadFile(const QString &path)
     loaded->setParent(this);
     loaded->setUndoRedoEnabled(true);
     loaded->setModified(false);
+    ShowPicturePlaceholders(*loaded); // before the editor lays it out
     const bool wasModified = old && old->isModified();
     if (old)
         disconnect(old, &QTextDocument::modificationChanged, this, &RichTextBox::ModifiedChanged);

@@ -4,6 +4,7 @@
 
 #include "rtf/RtfError.h"
 #include "rtf/RtfKept.h"
+#include "rtf/reader/RtfPicture.h"
 #include "rtf/reader/RtfReader.h"
 #include "rtf/writer/RtfWriter.h"
 
@@ -257,7 +258,7 @@ void InsertRtf(QTextCursor &cursor, const QString &text)
     const QByteArray bytes = rtfBytes(content);
     QTextDocument pasted;
     QString error;
-    if (!ReadRtfFragment(bytes, pasted, &error))
+    if (!ReadRtfFragment(bytes, pasted, &error, PictureBytesIn(*cursor.document())))
         throw Error(error);
 
     cursor.beginEditBlock();

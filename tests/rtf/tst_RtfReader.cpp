@@ -1,5 +1,6 @@
 // The RTF reader through the document model: one small fixture per feature.
 #include "DocumentText.h"
+#include "TestPictures.h"
 
 #include "rtf/RtfKept.h"
 #include "rtf/reader/RtfReader.h"
@@ -283,31 +284,6 @@ QByteArray pictureBytes(const char *format)
     return bytes;
 }
 
-// "WxH px, wxh pt" for each picture that shows, "kept" for each one that
-// does not.
-QString pictures(const QTextDocument &document)
-{
-    QStringList found;
-    for (QTextBlock b = document.begin(); b.isValid(); b = b.next()) {
-        for (auto it = b.begin(); !it.atEnd(); ++it) {
-            const QTextCharFormat f = it.fragment().charFormat();
-            if (f.isImageFormat()) {
-                const QTextImageFormat image = f.toImageFormat();
-                const QImage pixels =
-                    document.resource(QTextDocument::ImageResource, QUrl(image.name())).value<QImage>();
-                found.append(QStringLiteral("%1x%2 px, %3x%4 pt")
-                                 .arg(pixels.width())
-                                 .arg(pixels.height())
-                                 .arg(image.width())
-                                 .arg(image.height()));
-            } else if (f.objectType() != QTextFormat::NoObject) {
-                found.append(QStringLiteral("kept"));
-            }
-        }
-    }
-    return found.join(u"; ");
-}
-
 } // namespace
 
 void tst_RtfReader::picturesShowAtTheirSize_data()
@@ -340,7 +316,7 @@ void tst_RtfReader::picturesShowAtTheirSize()
     QFETCH(QString, expected);
     QTextDocument document;
     QVERIFY(plinder::rtf::ReadRtf(rtf, document));
-    QCOMPARE(pictures(document), expected);
+    QCOMPARE(plinder::test::describePictures(document), expected);
 }
 
 void tst_RtfReader::tables_data()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "rtf/reader/RtfKeywords.h"
+#include "rtf/reader/RtfPicture.h"
 #include "rtf/RtfLexer.h"
 #include "rtf/RtfLists.h"
 #include "rtf/reader/RtfTextDecoder.h"
@@ -43,6 +44,10 @@ public:
     DocumentBuilder(QTextDocument &document, bool keepFinalParagraph, qsizetype maxText, qsizetype maxBlocks);
 
     ~DocumentBuilder();
+
+    // A fragment pasted into a document: its pictures share the bound with
+    // the `bytes` of decoded pictures that document holds.
+    void holdPictureBytes(qint64 bytes) { m_pictures = PictureBudget(bytes); }
 
     void build(Lexer &lexer);
 
@@ -316,6 +321,7 @@ private:
     QString m_run;
     QString m_hidden;
     int m_images = 0;
+    PictureBudget m_pictures;
     FormatKey m_runKey;
     std::unordered_map<FormatKey, QTextCharFormat, FormatKeyHash> m_formats;
     FormatKey m_lastKey;

@@ -222,19 +222,23 @@ void DocumentBuilder::insertKept(QByteArray rtf, bool hiddenToo)
     reserveText(1);
     QTextCharFormat f = format(m_runKey);
     const QString kind = KeptKind(rtf);
-    QImage image;
+    Picture picture;
     if (kind == QLatin1String("pict") || kind == QLatin1String("shppict"))
-        image = PictureImage(rtf);
-    if (!image.isNull()) {
+        picture = ReadPicture(rtf, m_pictures);
+    if (!picture.image.isNull()) {
         QTextImageFormat imageFormat;
         imageFormat.merge(f);
         const QString name = QStringLiteral("rtf-image:%1").arg(++m_images);
-        m_document.addResource(QTextDocument::ImageResource, QUrl(name), image);
+        m_document.addResource(QTextDocument::ImageResource, QUrl(name), picture.image);
         imageFormat.setName(name);
-        const QSizeF size = PictureSize(rtf, image.size());
-        imageFormat.setWidth(size.width());
-        imageFormat.setHeight(size.height());
+        imageFormat.setWidth(picture.size.width());
+        imageFormat.setHeight(picture.size.height());
         f = imageFormat;
+    } else if (picture.pixels.isValid()) {
+        f.setObjectType(PictureNotShownType);
+        f.setProperty(QTextFormat::ImageWidth, picture.size.width());
+        f.setProperty(QTextFormat::ImageHeight, picture.size.height());
+        f.setProperty(PicturePixels, picture.pixels);
     } else {
         f.setObjectType(KeptObjectType);
     }

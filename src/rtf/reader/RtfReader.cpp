@@ -115,7 +115,7 @@ QString readPlainText(QByteArrayView data, QTextDocument &document, qsizetype ma
 }
 
 bool read(QByteArrayView data, QTextDocument &document, QString *error, bool keepFinalParagraph, qsizetype maxText,
-          qsizetype maxBlocks)
+          qsizetype maxBlocks, qint64 pictureBytesHeld)
 {
     if (data.size() > MaxInputSize) {
         if (error)
@@ -138,7 +138,9 @@ bool read(QByteArrayView data, QTextDocument &document, QString *error, bool kee
             if (!normalized.isNull())
                 data = normalized;
             Lexer lexer(data.data(), data.data() + withoutTrailingGarbage(data));
-            DocumentBuilder(document, keepFinalParagraph, maxText, maxBlocks).build(lexer);
+            DocumentBuilder builder(document, keepFinalParagraph, maxText, maxBlocks);
+            builder.holdPictureBytes(pictureBytesHeld);
+            builder.build(lexer);
         } else if (const QString reason = readPlainText(data, document, maxText, maxBlocks); !reason.isEmpty()) {
             return failed(reason);
         }
@@ -185,12 +187,12 @@ bool LooksLikeRtf(QByteArrayView data)
 
 bool ReadRtf(QByteArrayView data, QTextDocument &document, QString *error, qsizetype maxText, qsizetype maxBlocks)
 {
-    return read(data, document, error, false, maxText, maxBlocks);
+    return read(data, document, error, false, maxText, maxBlocks, 0);
 }
 
-bool ReadRtfFragment(QByteArrayView data, QTextDocument &document, QString *error)
+bool ReadRtfFragment(QByteArrayView data, QTextDocument &document, QString *error, qint64 pictureBytesHeld)
 {
-    return read(data, document, error, true, MaxTextLength, MaxBlocks);
+    return read(data, document, error, true, MaxTextLength, MaxBlocks, pictureBytesHeld);
 }
 
 } // namespace plinder::rtf

@@ -28,8 +28,11 @@ bool ReadRtf(QByteArrayView data, QTextDocument &document, QString *error = null
              qsizetype maxText = MaxTextLength, qsizetype maxBlocks = MaxBlocks);
 
 // As ReadRtf, but for pasting: a final paragraph mark in the RTF is kept as
-// an empty last paragraph instead of being taken as the document's end.
-bool ReadRtfFragment(QByteArrayView data, QTextDocument &document, QString *error = nullptr);
+// an empty last paragraph instead of being taken as the document's end. The
+// fragment's pictures share the document's bound with the `pictureBytesHeld`
+// of the document they go into (see RtfPicture.h).
+bool ReadRtfFragment(QByteArrayView data, QTextDocument &document, QString *error = nullptr,
+                     qint64 pictureBytesHeld = 0);
 
 // True when `data` is RTF markup: "{\rtf" at the start, also with white
 // space around the brace, or a fragment that opens with "{\" and a known
