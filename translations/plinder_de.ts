@@ -15,6 +15,14 @@
         <source>Cancel</source>
         <translation>Abbrechen</translation>
     </message>
+    <message>
+        <source>&amp;Yes</source>
+        <translation>&amp;Ja</translation>
+    </message>
+    <message>
+        <source>&amp;No</source>
+        <translation>&amp;Nein</translation>
+    </message>
 </context>
 <context>
     <name>UnsavedChanges</name>
@@ -63,6 +71,26 @@
     <message>
         <source>All files (*)</source>
         <translation>Alle Dateien (*)</translation>
+    </message>
+    <message>
+        <source>%1 can be read but not saved as it is: %2. Shorten it, or copy what you need into a new document, before saving.</source>
+        <translation>%1 kann gelesen, aber so nicht gespeichert werden: %2. Kürzen Sie das Dokument oder kopieren Sie das Benötigte vor dem Speichern in ein neues Dokument.</translation>
+    </message>
+    <message>
+        <source>%1 has changed on disk since it was opened or last saved.
+
+Overwrite it with this document?</source>
+        <translation>%1 wurde auf dem Datenträger geändert, seit es geöffnet oder zuletzt gespeichert wurde.
+
+Mit diesem Dokument überschreiben?</translation>
+    </message>
+    <message>
+        <source>%1 has been deleted or moved since it was opened or last saved.
+
+Save it there again?</source>
+        <translation>%1 wurde gelöscht oder verschoben, seit es geöffnet oder zuletzt gespeichert wurde.
+
+Erneut dort speichern?</translation>
     </message>
 </context>
 <context>
@@ -131,12 +159,51 @@
         <source>too many paragraphs and table cells</source>
         <translation>zu viele Absätze und Tabellenzellen</translation>
     </message>
+    <message>
+        <source>%1; the old content is kept in %2</source>
+        <translation>%1; der alte Inhalt ist in %2 erhalten</translation>
+    </message>
 </context>
 <context>
     <name>plinder::PicturePlaceholder</name>
     <message>
         <source>Picture %1 × %2 not shown</source>
         <translation>Bild %1 × %2 nicht angezeigt</translation>
+    </message>
+</context>
+<context>
+    <name>plinder::LinkText</name>
+    <message>
+        <source>%1 is on another computer</source>
+        <translation>%1 liegt auf einem anderen Computer</translation>
+    </message>
+    <message>
+        <source>it asks the mail program to attach a file</source>
+        <translation>er lässt das E-Mail-Programm eine Datei anhängen</translation>
+    </message>
+    <message>
+        <source>%1 is a folder, and links in a document never open folders</source>
+        <translation>%1 ist ein Ordner, und Links in einem Dokument öffnen nie Ordner</translation>
+    </message>
+    <message>
+        <source>%1 names a program or a launcher</source>
+        <translation>%1 bezeichnet ein Programm oder einen Starter</translation>
+    </message>
+    <message>
+        <source>%1 is not an ordinary file</source>
+        <translation>%1 ist keine gewöhnliche Datei</translation>
+    </message>
+    <message>
+        <source>%1 is a program or a launcher, and links in a document never start programs</source>
+        <translation>%1 ist ein Programm oder ein Starter, und Links in einem Dokument starten nie Programme</translation>
+    </message>
+    <message>
+        <source>This link is not followed: %1.</source>
+        <translation>Dieser Link wird nicht geöffnet: %1.</translation>
+    </message>
+    <message>
+        <source>Open %1?</source>
+        <translation>%1 öffnen?</translation>
     </message>
 </context>
 <context>

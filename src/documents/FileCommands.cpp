@@ -81,9 +81,17 @@ bool FileCommands::OpenFile(const QString &path)
     if (!document || !MayClose({document}) || !document)
         return false;
     // The caption names the file only once its content is in the document.
-    if (!reportingFailure("open", path, [&] { document->rtfText->LoadFile(path); }))
+    if (!reportingFailure("open", path, [&] { document->rtfText->LoadFile(path, m_limits); }))
         return false;
     document->setCaption(path);
+    // Plain text grows on its way to RTF (CJK about threefold): a file may
+    // open and still be too large to save. Better said now than after the
+    // edits.
+    const QString refusal = SaveSizeRefusal(*document->rtfText->document(), m_limits);
+    if (!refusal.isEmpty())
+        m_messages.show(tr("%1 can be read but not saved as it is: %2. Shorten it, or copy what you need into a "
+                           "new document, before saving.")
+                            .arg(path, refusal));
     return true;
 }
 
@@ -104,8 +112,27 @@ bool FileCommands::Save(frmDocument &target)
             return false;
     } else {
         path = document->Caption();
+        if (!mayWriteOver(*document, path) || !document)
+            return false;
     }
-    return reportingFailure("save", path, [&] { document->rtfText->SaveFile(path); });
+    return reportingFailure("save", path, [&] { document->rtfText->SaveFile(path, m_limits); });
+}
+
+bool FileCommands::mayWriteOver(frmDocument &document, const QString &path)
+{
+    // Another program's version of the file, or its removal, is not undone
+    // unasked.
+    switch (document.rtfText->ChangeOnDisk(path)) {
+    case DiskChange::None: break;
+    case DiskChange::Changed:
+        return m_messages.confirm(
+            tr("%1 has changed on disk since it was opened or last saved.\n\nOverwrite it with this document?")
+                .arg(path));
+    case DiskChange::Removed:
+        return m_messages.confirm(
+            tr("%1 has been deleted or moved since it was opened or last saved.\n\nSave it there again?").arg(path));
+    }
+    return true;
 }
 
 bool FileCommands::MayClose(const QList<frmDocument *> &documents)
@@ -132,7 +159,7 @@ void FileCommands::SaveAs()
     if (path.isEmpty() || !document)
         return;
     document->setCaption(path);
-    reportingFailure("save", path, [&] { document->rtfText->SaveFile(path); });
+    reportingFailure("save", path, [&] { document->rtfText->SaveFile(path, m_limits); });
 }
 
 } // namespace plinder

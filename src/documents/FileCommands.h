@@ -1,5 +1,7 @@
 #pragma once
 
+#include "documents/DocumentFile.h"
+
 #include <QCoreApplication>
 #include <QList>
 #include <QString>
@@ -13,12 +15,15 @@ class frmDocument;
 
 // New, Open, Save and Save As on the active document. A load or save that
 // fails is reported, naming the file and the reason. Open asks before it
-// replaces unsaved changes.
+// replaces unsaved changes, and says at once when the file it opened is too
+// large to be saved again; Save asks before it writes over a file that
+// changed on disk meanwhile.
 class FileCommands {
     Q_DECLARE_TR_FUNCTIONS(plinder::FileCommands)
 public:
-    FileCommands(Workspace &workspace, CommonDialog &dialog, MessageBoxService &messages)
-        : m_workspace(workspace), m_dialog(dialog), m_messages(messages)
+    // `limits` bound what opens and what is saved (tests make them small).
+    FileCommands(Workspace &workspace, CommonDialog &dialog, MessageBoxService &messages, FileLimits limits = {})
+        : m_workspace(workspace), m_dialog(dialog), m_messages(messages), m_limits(limits)
     {
     }
 
@@ -38,12 +43,16 @@ public:
     bool MayClose(const QList<frmDocument *> &documents);
 
 private:
+    // Asks before Save writes over a file that changed on disk since the
+    // document read or wrote it, or brings back one removed meanwhile.
+    bool mayWriteOver(frmDocument &document, const QString &path);
     template <typename F>
     bool reportingFailure(const char *verb, const QString &path, F &&fileStep);
 
     Workspace &m_workspace;
     CommonDialog &m_dialog;
     MessageBoxService &m_messages;
+    FileLimits m_limits;
 };
 
 } // namespace plinder

@@ -167,11 +167,13 @@ int RichTextBox::SelLength() const
     return cursor.selectionEnd() - cursor.selectionStart();
 }
 
-void RichTextBox::LoadFile(const QString &path)
+void RichTextBox::LoadFile(const QString &path, const FileLimits &limits)
 {
     // Built detached and handed over whole: much faster than filling the
     // document on screen, and the load stays out of the undo history.
-    std::unique_ptr<QTextDocument> loaded = LoadDocument(path);
+    // Taken before the read: a change while reading counts as one after it.
+    const DiskStamp stamp = StampOf(path);
+    std::unique_ptr<QTextDocument> loaded = LoadDocument(path, limits);
     QTextDocument *old = document();
     // Ask before the swap: QTextEdit deletes the document it made itself
     // inside setDocument, so `old` may be gone afterwards.
@@ -192,12 +194,21 @@ void RichTextBox::LoadFile(const QString &path)
     setRightMargin(m_rightMargin);
     m_lastSelection = {-1, -1};
     selectionMoved();
+    m_filePath = path;
+    m_fileStamp = stamp;
 }
 
-void RichTextBox::SaveFile(const QString &path)
+void RichTextBox::SaveFile(const QString &path, const FileLimits &limits)
 {
-    SaveDocument(*document(), path);
+    SaveDocument(*document(), path, limits);
     document()->setModified(false);
+    m_filePath = path;
+    m_fileStamp = StampOf(path);
+}
+
+DiskChange RichTextBox::ChangeOnDisk(const QString &path) const
+{
+    return path == m_filePath ? ChangeSince(m_fileStamp, path) : DiskChange::None;
 }
 
 void RichTextBox::PrintTo(qint32 hDC)
@@ -294,20 +305,25 @@ bool RichTextBox::viewportEvent(QEvent *e)
 {
     if (e->type() == QEvent::ToolTip) {
         const auto *help = static_cast<QHelpEvent *>(e);
-        const QString href = anchorAt(help->pos());
-        if (ResolveLink(href).kind != LinkTarget::Kind::Refused) {
-            QToolTip::showText(help->globalPos(), tr("%1 (Ctrl+click to follow)").arg(href), viewport());
+        const LinkTarget target = ResolveLink(anchorAt(help->pos()));
+        if (target.kind != LinkTarget::Kind::Refused) {
+            // Where the link really leads, however its text reads; a target
+            // is never markup.
+            const QString text = tr("%1 (Ctrl+click to follow)").arg(target.shown);
+            QToolTip::showText(help->globalPos(), Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal), viewport());
             return true;
         }
     }
     return QTextEdit::viewportEvent(e);
 }
 
-bool RichTextBox::FollowLink(const QString &href, UrlOpener &opener)
+bool RichTextBox::FollowLink(const QString &href, UrlOpener &opener, MessageBoxService &messages)
 {
     const LinkTarget target = ResolveLink(href);
     switch (target.kind) {
-    case LinkTarget::Kind::External: return opener.OpenUrl(target.url);
+    case LinkTarget::Kind::External:
+    case LinkTarget::Kind::AskFirst:
+    case LinkTarget::Kind::Blocked: return OpenOutside(target, opener, messages);
     case LinkTarget::Kind::Bookmark: {
         const int position = FindBookmark(*document(), target.bookmark);
         if (position < 0)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "documents/DocumentFile.h"
 #include "documents/SelectionFormat.h"
 
 #include <QTextEdit>
@@ -13,6 +14,7 @@ class QTextCharFormat;
 
 namespace plinder {
 
+class MessageBoxService;
 class UrlOpener;
 
 // The clipboard commands the editor leaves to the Edit menu.
@@ -53,9 +55,13 @@ public:
     void setSelText(const QString &text);
     int SelLength() const;
 
-    // Both leave the text unmodified once they succeed.
-    void LoadFile(const QString &path);
-    void SaveFile(const QString &path);
+    // Both leave the text unmodified once they succeed, and remember the
+    // file as it then was.
+    void LoadFile(const QString &path, const FileLimits &limits = {});
+    void SaveFile(const QString &path, const FileLimits &limits = {});
+    // What became of `path` since this editor last loaded or saved it;
+    // None for a file it has not read or written.
+    DiskChange ChangeOnDisk(const QString &path) const;
 
     // Changed since made, loaded or last saved; undoing back to that state
     // makes it unmodified again.
@@ -65,9 +71,10 @@ public:
     void PrintTo(qint32 hDC);
 
     // Follows a link's target: a "#name" one moves the insertion point to
-    // that bookmark; a web, mail or file one goes to `opener`; any other
-    // does nothing. True when it went somewhere.
-    bool FollowLink(const QString &href, UrlOpener &opener);
+    // that bookmark; a web or mail one goes to `opener`, a file one only
+    // once the user agreed (see OpenOutside); any other does nothing. True
+    // when it went somewhere.
+    bool FollowLink(const QString &href, UrlOpener &opener, MessageBoxService &messages);
 
     void Move(double left, double top, double width, double height);
     double Width() const;
@@ -116,6 +123,8 @@ private:
     void copyUnlessOwn(QDropEvent *e) const;
 
     double m_rightMargin = 0;
+    QString m_filePath;    // the file last loaded or saved
+    DiskStamp m_fileStamp; // ... as it was then
     std::pair<int, int> m_lastSelection{-1, -1}; // anchor, position last reported
     int m_lastRevision = -1;
 };

@@ -296,11 +296,11 @@ void frmMain::CreateDocumentWindow()
         case EditCommand::Paste: RunGuarded([this] { mnuEditPaste_Click(); }); break;
         }
     });
-    // Links the desktop may not open are refused quietly: a file's link
-    // target is no command.
     connect(document->rtfText, &RichTextBox::FilesDropped, this, &frmMain::OpenDroppedFiles);
+    // A file's link target is no command: files are opened only when the
+    // user agrees, programs never.
     connect(document->rtfText, &RichTextBox::LinkActivated, this, [this, document](const QString &href) {
-        RunGuarded([&] { document->rtfText->FollowLink(href, m_services.urls); });
+        RunGuarded([&] { document->rtfText->FollowLink(href, m_services.urls, m_services.messages); });
     });
 }
 

@@ -59,4 +59,18 @@ SaveAnswer QtMessageBox::question(const QString &prompt)
     }
 }
 
+bool QtMessageBox::confirm(const QString &prompt)
+{
+    QMessageBox box(QMessageBox::Warning, ApplicationTitle(), prompt, QMessageBox::Yes | QMessageBox::No,
+                    QApplication::activeWindow());
+    // The prompt names paths and link targets, which are never markup.
+    box.setTextFormat(Qt::PlainText);
+    box.button(QMessageBox::Yes)->setText(QCoreApplication::translate("MessageBox", "&Yes"));
+    box.button(QMessageBox::No)->setText(QCoreApplication::translate("MessageBox", "&No"));
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    makeRoomForTitle(box);
+    return box.exec() == QMessageBox::Yes;
+}
+
 } // namespace plinder

@@ -19,6 +19,9 @@ public:
     virtual void show(const QString &prompt) = 0;
     // Save, Discard and Cancel; closing the box is a Cancel.
     virtual SaveAnswer question(const QString &prompt) = 0;
+    // Yes and No, for a step that may do harm: No is the default, and
+    // closing the box is a No. The prompt is shown as plain text.
+    virtual bool confirm(const QString &prompt) = 0;
 };
 
 // The real one: modal, over the active window.
@@ -26,6 +29,7 @@ class QtMessageBox final : public MessageBoxService {
 public:
     void show(const QString &prompt) override;
     SaveAnswer question(const QString &prompt) override;
+    bool confirm(const QString &prompt) override;
 };
 
 // The width a window needs for its title bar to show `title` whole: the

@@ -16,6 +16,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -64,6 +65,13 @@ mode_t modeOf(const QString &path)
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0;
 }
 
+struct stat statOf(const QString &path)
+{
+    struct stat st {};
+    ::stat(QFile::encodeName(path).constData(), &st);
+    return st;
+}
+
 QByteArray bigRtf()
 {
     return "{\\rtf1 " + QByteArray("lots of text\\par ").repeated(20000) + "}";
@@ -83,7 +91,9 @@ private Q_SLOTS:
     void saveFailures_data();
     void saveFailures();
     void saveReplacesTheFileWhole();
+    void failedWriteKeepsTheOldFile_data();
     void failedWriteKeepsTheOldFile();
+    void fullDiskKeepsTheOldFile_data();
     void fullDiskKeepsTheOldFile();
     void accessDeniedForAnUnprivilegedUser();
     void whatIsSavedOpensAgain_data();
@@ -91,6 +101,14 @@ private Q_SLOTS:
     void plainTextIsBoundByItsBytes();
     void saveKeepsTheFileMode_data();
     void saveKeepsTheFileMode();
+    void saveKeepsOwnerAndGroup_data();
+    void saveKeepsOwnerAndGroup();
+    void anotherUsersSaveKeepsTheOwner();
+    void hardLinkedFileIsWrittenInPlace();
+    void changesOnDisk_data();
+    void changesOnDisk();
+    void saveSizeRefusal_data();
+    void saveSizeRefusal();
 
     void selectionAsRtf();
     void emptySelectionIsAnEmptyDocument();
@@ -224,38 +242,66 @@ void tst_DocumentFile::saveReplacesTheFileWhole()
     QCOMPARE(QDir(m_dir.path()).entryList({QStringLiteral("replace.cfg*")}, QDir::Files | QDir::Hidden).size(), 1);
 }
 
+void tst_DocumentFile::failedWriteKeepsTheOldFile_data()
+{
+    // A file of two names is written in place: the old content comes back
+    // from the copy made before.
+    QTest::addColumn<bool>("hardLinked");
+    QTest::newRow("one name") << false;
+    QTest::newRow("two names") << true;
+}
+
 void tst_DocumentFile::failedWriteKeepsTheOldFile()
 {
+    QFETCH(bool, hardLinked);
     if (documentTool().isEmpty())
         QSKIP("PLINDER_DOCUMENT_TOOL is not set");
     // A file-size limit makes the write fail part way, as a quota would.
     QTemporaryDir dir;
     QVERIFY(writeFile(dir.path() + "/big.rtf", bigRtf()));
     QVERIFY(writeFile(dir.path() + "/out.cfg", "old content"));
+    if (hardLinked)
+        QVERIFY(::link(QFile::encodeName(dir.path() + "/out.cfg").constData(),
+                       QFile::encodeName(dir.path() + "/link.cfg").constData()) == 0);
+    const ino_t inode = statOf(dir.path() + "/out.cfg").st_ino;
     const Run r = shell(QStringLiteral("cd '%1' && trap '' XFSZ && ulimit -f 16 && exec '%2' --convert big.rtf out.cfg")
                             .arg(dir.path(), documentTool()));
     QVERIFY2(r.exitCode != 0, qPrintable(r.err));
     QCOMPARE(r.err.trimmed(), QStringLiteral("rtf_text: out.cfg: file too large"));
     QCOMPARE(readFile(dir.path() + "/out.cfg"), QByteArray("old content"));
-    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2); // no temporary left behind
+    QCOMPARE(statOf(dir.path() + "/out.cfg").st_ino, inode);
+    // No temporary or copy left behind.
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), hardLinked ? 3 : 2);
+    if (hardLinked)
+        QCOMPARE(readFile(dir.path() + "/link.cfg"), QByteArray("old content"));
+}
+
+void tst_DocumentFile::fullDiskKeepsTheOldFile_data()
+{
+    QTest::addColumn<bool>("hardLinked");
+    QTest::newRow("one name") << false;
+    QTest::newRow("two names") << true;
 }
 
 void tst_DocumentFile::fullDiskKeepsTheOldFile()
 {
+    QFETCH(bool, hardLinked);
     if (documentTool().isEmpty())
         QSKIP("PLINDER_DOCUMENT_TOOL is not set");
     QTemporaryDir dir;
     QVERIFY(writeFile(dir.path() + "/big.rtf", bigRtf()));
     QDir(dir.path()).mkdir(QStringLiteral("disk"));
     // A small disk of our own, in a mount namespace of our own.
+    const QString link = hardLinked ? QStringLiteral("ln disk/out.cfg disk/link.cfg; ") : QString();
     const Run r = shell(QStringLiteral("cd '%1' && unshare -m sh -c \"mount -t tmpfs -o size=64k none disk || exit 99; "
-                                       "printf 'old content' > disk/out.cfg; '%2' --convert big.rtf disk/out.cfg; "
+                                       "printf 'old content' > disk/out.cfg; %3'%2' --convert big.rtf disk/out.cfg; "
                                        "echo rc=\\$?; cat disk/out.cfg; echo; ls -A disk\"")
-                            .arg(dir.path(), documentTool()));
+                            .arg(dir.path(), documentTool(), link));
     if (r.exitCode == 99 || r.err.contains(QLatin1String("unshare")))
         QSKIP("this machine cannot mount a small file system for the test");
     QCOMPARE(r.err.trimmed(), QStringLiteral("rtf_text: disk/out.cfg: no space left"));
-    QCOMPARE(r.out, QStringLiteral("rc=1\nold content\nout.cfg\n"));
+    QCOMPARE(r.out, hardLinked ? QStringLiteral("rc=1\nold content\nlink.cfg\nout.cfg\n")
+                               : QStringLiteral("rc=1\nold content\nout.cfg\n"));
 }
 
 void tst_DocumentFile::accessDeniedForAnUnprivilegedUser()
@@ -378,6 +424,162 @@ void tst_DocumentFile::saveKeepsTheFileMode()
     QCOMPARE(int(modeOf(path)), mode);
     QVERIFY(readFile(path).contains("new"));
     QFile::remove(path);
+}
+
+void tst_DocumentFile::saveKeepsOwnerAndGroup_data()
+{
+    QTest::addColumn<uint>("owner");
+    QTest::addColumn<uint>("group");
+    QTest::addColumn<int>("mode");
+    QTest::newRow("nobody:adm 0640") << 65534u << 4u << 0640;
+    QTest::newRow("nobody:nogroup 0600") << 65534u << 65534u << 0600;
+    QTest::newRow("root:adm 0664") << 0u << 4u << 0664;
+}
+
+void tst_DocumentFile::saveKeepsOwnerAndGroup()
+{
+    QFETCH(uint, owner);
+    QFETCH(uint, group);
+    QFETCH(int, mode);
+    if (::geteuid() != 0)
+        QSKIP("only root may give a file to another user");
+    const QString path = m_dir.path() + "/owned.cfg";
+    QFile::remove(path);
+    QVERIFY(writeFile(path, "old"));
+    QCOMPARE(::chown(QFile::encodeName(path).constData(), owner, group), 0);
+    QCOMPARE(::chmod(QFile::encodeName(path).constData(), mode_t(mode)), 0);
+    plinder::SaveDocument(QTextDocument(QStringLiteral("new")), path);
+    const struct stat st = statOf(path);
+    QCOMPARE(uint(st.st_uid), owner);
+    QCOMPARE(uint(st.st_gid), group);
+    QCOMPARE(int(st.st_mode & 07777), mode);
+    QVERIFY(readFile(path).contains("new"));
+    QFile::remove(path);
+}
+
+void tst_DocumentFile::anotherUsersSaveKeepsTheOwner()
+{
+    if (documentTool().isEmpty())
+        QSKIP("PLINDER_DOCUMENT_TOOL is not set");
+    if (::geteuid() != 0 || QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty())
+        QSKIP("needs root and setpriv to save as another user");
+    // Root's file, which nobody may write, in a folder nobody may write to:
+    // a new file there would be nobody's, so the old one is written over.
+    QTemporaryDir dir;
+    QVERIFY(::chmod(QFile::encodeName(dir.path()).constData(), 0777) == 0);
+    const QString path = dir.path() + "/shared.cfg";
+    QVERIFY(writeFile(path, "{\\rtf1 old}"));
+    QVERIFY(::chmod(QFile::encodeName(path).constData(), 0666) == 0);
+    QVERIFY(writeFile(dir.path() + "/new.rtf", "{\\rtf1 by nobody}"));
+    const ino_t inode = statOf(path).st_ino;
+    const Run r = shell(QStringLiteral("cd '%1' && setpriv --reuid=65534 --regid=65534 --clear-groups '%2' "
+                                       "--convert new.rtf shared.cfg")
+                            .arg(dir.path(), documentTool()));
+    if (r.err.contains(QLatin1String("setpriv")) || r.err.contains(QLatin1String("new.rtf")))
+        QSKIP("setpriv cannot change user here, or the folder is out of nobody's reach");
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    const struct stat st = statOf(path);
+    QCOMPARE(uint(st.st_uid), 0u);
+    QCOMPARE(uint(st.st_gid), 0u);
+    QCOMPARE(int(st.st_mode & 07777), 0666);
+    QCOMPARE(st.st_ino, inode);
+    QCOMPARE(plinder::LoadDocument(path)->toPlainText(), QStringLiteral("by nobody"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+}
+
+void tst_DocumentFile::hardLinkedFileIsWrittenInPlace()
+{
+    // Every name of the file sees the saved text; the file stays one.
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/settings.cfg", other = dir.path() + "/other name.cfg";
+    QVERIFY(writeFile(path, QByteArray(100000, 'x')));
+    QCOMPARE(::link(QFile::encodeName(path).constData(), QFile::encodeName(other).constData()), 0);
+    QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0640), 0);
+    const ino_t inode = statOf(path).st_ino;
+    plinder::SaveDocument(QTextDocument(QStringLiteral("short")), path);
+    QCOMPARE(plinder::LoadDocument(other)->toPlainText(), QStringLiteral("short"));
+    QCOMPARE(readFile(other), readFile(path));
+    const struct stat st = statOf(path);
+    QCOMPARE(st.st_ino, inode);
+    QCOMPARE(int(st.st_nlink), 2);
+    QCOMPARE(int(st.st_mode & 07777), 0640);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+}
+
+void tst_DocumentFile::changesOnDisk_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<int>("expected");
+    const int none = int(plinder::DiskChange::None), changed = int(plinder::DiskChange::Changed),
+              removed = int(plinder::DiskChange::Removed);
+    QTest::newRow("untouched") << "" << none;
+    QTest::newRow("read") << "read" << none;
+    QTest::newRow("same size, a second later") << "rewritten" << changed;
+    QTest::newRow("another size, same time") << "resized" << changed;
+    QTest::newRow("another file, same size and time") << "replaced" << changed;
+    QTest::newRow("removed") << "removed" << removed;
+    QTest::newRow("no file when stamped") << "absent" << none;
+}
+
+void tst_DocumentFile::changesOnDisk()
+{
+    QFETCH(QString, change);
+    QFETCH(int, expected);
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/stamped.cfg";
+    const QByteArray encoded = QFile::encodeName(path);
+    if (change != QLatin1String("absent"))
+        QVERIFY(writeFile(path, "0123456789"));
+    const plinder::DiskStamp then = plinder::StampOf(path);
+    const struct stat old = statOf(path);
+    // Each change keeps whatever it does not mean to change.
+    struct timespec times[2] = {old.st_atim, old.st_mtim};
+    if (change == QLatin1String("read")) {
+        QCOMPARE(readFile(path), QByteArray("0123456789"));
+    } else if (change == QLatin1String("rewritten")) {
+        QVERIFY(writeFile(path, "9876543210"));
+        times[1].tv_sec += 1;
+        QCOMPARE(::utimensat(AT_FDCWD, encoded.constData(), times, 0), 0);
+    } else if (change == QLatin1String("resized")) {
+        QVERIFY(writeFile(path, "01234"));
+        QCOMPARE(::utimensat(AT_FDCWD, encoded.constData(), times, 0), 0);
+    } else if (change == QLatin1String("replaced")) {
+        QVERIFY(writeFile(path + ".new", "0123456789"));
+        QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(path + ".new").constData(), times, 0), 0);
+        QCOMPARE(::rename(QFile::encodeName(path + ".new").constData(), encoded.constData()), 0);
+    } else if (change == QLatin1String("removed")) {
+        QVERIFY(QFile::remove(path));
+    } else if (change == QLatin1String("absent")) {
+        QVERIFY(writeFile(path, "made later"));
+    }
+    QCOMPARE(int(plinder::ChangeSince(then, path)), expected);
+}
+
+void tst_DocumentFile::saveSizeRefusal_data()
+{
+    // Plain text grows on its way to RTF: CJK about 2.7 times its UTF-8,
+    // NUL characters fourfold.
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("refusal");
+    QString cjk;
+    for (int i = 0; i < 900; ++i)
+        cjk += QChar(char16_t(0x4E00 + i));
+    QTest::newRow("CJK") << cjk << "file too large to open again (7.4 kB as RTF; Plinder opens up to 6.0 kB)";
+    QTest::newRow("NUL") << QString(1500, QChar(0))
+                         << "file too large to open again (6.2 kB as RTF; Plinder opens up to 6.0 kB)";
+    QTest::newRow("too many characters") << QString(3001, u'a')
+                                         << "file too large to open again (3001 characters; Plinder opens up to "
+                                            "3000 characters)";
+    QTest::newRow("ASCII within both") << QString(2900, u'a') << "";
+}
+
+void tst_DocumentFile::saveSizeRefusal()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, refusal);
+    QTextDocument document;
+    document.setPlainText(text);
+    QCOMPARE(plinder::SaveSizeRefusal(document, plinder::FileLimits{6000, 3000}), refusal);
 }
 
 void tst_DocumentFile::selectionAsRtf()

@@ -8,7 +8,6 @@
 #include "documents/frmDocument.h"
 #include "documents/DocumentFile.h"
 #include "frame/frmMain.h"
-#include "platform/CommonDialog.h"
 
 #include <QApplication>
 #include <QDir>

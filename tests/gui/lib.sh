@@ -128,6 +128,17 @@ gui_visible() {
   [ -n "$GUI_FOUND" ]
 }
 
+# gui_answer_box NAME KEY [SHOT]: waits for a window whose title matches
+# NAME, keeps a picture of the screen in SHOT when one is named, answers
+# with KEY and waits for the window to go.
+gui_answer_box() {
+  local box
+  box=$(gui_wait_window "$1")
+  [ -z "${3:-}" ] || gui_screenshot "$3"
+  gui_keys "$box" "$2"
+  gui_wait_gone "$1"
+}
+
 # gui_wait_gone NAME [SECONDS]
 gui_wait_gone() {
   local name=$1 limit=${2:-10}

@@ -17,6 +17,14 @@ SaveAnswer RecordingMessageBox::question(const QString &prompt)
     return answers.isEmpty() ? SaveAnswer::Discard : answers.takeFirst();
 }
 
+bool RecordingMessageBox::confirm(const QString &prompt)
+{
+    confirmations << prompt;
+    if (onConfirm)
+        onConfirm(prompt);
+    return !confirmAnswers.isEmpty() && confirmAnswers.takeFirst();
+}
+
 QString ScriptedDialogs::nextFile()
 {
     return fileAnswers.isEmpty() ? QString() : fileAnswers.takeFirst();

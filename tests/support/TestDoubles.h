@@ -23,11 +23,17 @@ class RecordingMessageBox : public MessageBoxService {
 public:
     void show(const QString &prompt) override;
     SaveAnswer question(const QString &prompt) override;
+    bool confirm(const QString &prompt) override;
 
     QStringList shown;
     std::function<void(const QString &)> onShow; // runs while the box would be open
     QStringList asked;                           // the questions, in order
     QList<SaveAnswer> answers;
+    // Yes/No questions, in order; they take the scripted answers in turn,
+    // and with none left the answer is the box's default, No.
+    QStringList confirmations;
+    QList<bool> confirmAnswers;
+    std::function<void(const QString &)> onConfirm; // runs while the box would be open
 };
 
 // Opens nothing: records each link it is asked to open.
