@@ -32,6 +32,7 @@ enum KeptProperty {
     ListNumber,        // int on a list format: the \ls the paragraphs used
     CellRight,         // int on a table cell format: the \cellx of its right edge, in twips
     SectionFormat,     // QByteArray: the section formatting words of the first section
+    OuterFields,       // QByteArrayList: the instruction groups of the fields around FieldInstruction's, the outermost first
 };
 
 // The RTF a character carries, or an empty array.
