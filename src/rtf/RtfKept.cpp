@@ -71,12 +71,14 @@ void SetContentDigest(QTextFormat &format)
     std::size_t digest = 0;
     bool any = false;
     for (const int property : {int(KeptRtf), int(FieldInstruction), int(QTextFormat::FontFamilies),
-                               int(QTextFormat::AnchorName)}) {
+                               int(QTextFormat::AnchorName), int(OuterFields)}) {
         const QVariant value = format.property(property);
         if (value.userType() == QMetaType::QByteArray)
             digest = qHashMulti(digest, property, value.toByteArray());
         else if (value.userType() == QMetaType::QStringList)
             digest = qHashMulti(digest, property, value.toStringList());
+        else if (value.userType() == QMetaType::fromType<QByteArrayList>().id())
+            digest = qHashMulti(digest, property, value.value<QByteArrayList>());
         else
             continue;
         any = true;

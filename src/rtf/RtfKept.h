@@ -34,6 +34,7 @@ enum KeptProperty {
     SectionFormat,     // QByteArray: the section formatting words of the first section
     NestedCells,       // QString on a block format: the cells around it of tables too deep to show (see below)
     ContentDigest,     // int on a character format: see SetContentDigest
+    OuterFields,       // QByteArrayList: the instruction groups of the fields around FieldInstruction's, the outermost first
 };
 
 // Tables in cells deeper than this are shown as paragraphs of the deepest
@@ -49,9 +50,9 @@ constexpr int MergedUpFlag = 1 << 16;
 
 // Qt's format collection hashes every byte array and string list alike, so
 // a new format that differs from the others only in them (kept RTF, field
-// instructions, bookmark names, font families) would be compared with each
-// of those: a digest of them, as an int, tells such formats apart. Call it
-// once those properties are set.
+// instructions and the fields around them, bookmark names, font families)
+// would be compared with each of those: a digest of them, as an int, tells
+// such formats apart. Call it once those properties are set.
 void SetContentDigest(QTextFormat &format);
 
 // The RTF a character carries, or an empty array.

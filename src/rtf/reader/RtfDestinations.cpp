@@ -74,8 +74,11 @@ void DocumentBuilder::destination(Destination id)
         break;
     case Destination::Field:
         if (st.dest == Dest::Body || st.dest == Dest::Container) {
+            // Each run keeps the fields it is in: a field deeper than the
+            // bound joins the deepest one, as its result alone.
+            const bool tooDeep = st.field >= 0 && m_fieldDepths[std::size_t(st.field)] + 1 >= MaxFieldNesting;
             st.dest = Dest::Container;
-            st.isField = canKeep(st);
+            st.isField = !tooDeep && canKeep(st);
         } else {
             st.dest = Dest::Skip;
         }

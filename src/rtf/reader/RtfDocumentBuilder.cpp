@@ -113,17 +113,24 @@ void DocumentBuilder::controlWord(const Token &token)
     if (!keyword) {
         // The \* rule: an unknown destination is skipped whole.
         if (star && starAtOpen) {
+            const Dest before = beginDestination();
             State &st = m_stack.back();
             if (st.dest == Dest::Body && canKeep(st))
                 st.keep = Keep::Place;
             st.dest = Dest::Skip;
+            endDestination(before);
         }
         return;
     }
     switch (keyword->kind) {
     case KeywordKind::Flag: flag(Flag(keyword->id), !token.hasParam || token.param != 0); break;
     case KeywordKind::Value: value(Value(keyword->id), token.hasParam, token.param); break;
-    case KeywordKind::Destination: destination(Destination(keyword->id)); break;
+    case KeywordKind::Destination: {
+        const Dest before = beginDestination();
+        destination(Destination(keyword->id));
+        endDestination(before);
+        break;
+    }
     case KeywordKind::Symbol: symbol(Symbol(keyword->id), keyword->character); break;
     case KeywordKind::Section: section(SectionWord(keyword->id), token); break;
     case KeywordKind::Ignored: break;
@@ -171,6 +178,7 @@ void DocumentBuilder::openGroup(const unsigned char *brace)
     State &child = m_stack.back();
     child.keep = Keep::None;
     child.isField = false;
+    child.ownDest = false;
     child.openMark = builtText();
     child.hiddenMark = m_hidden.size();
     child.markCount = m_marks;
@@ -192,6 +200,8 @@ void DocumentBuilder::closeGroup()
         return;
     }
     if (m_stack.size() > 1) {
+        if (m_stack.back().ownDest)
+            endOwnDestination();
         if (m_stack.back().dest == Dest::FontTable)
             commitFont();
         const State closing = m_stack.back();
@@ -208,6 +218,39 @@ void DocumentBuilder::closeGroup()
     m_decoder.flush();
     m_rootClosed = true;
     m_markupAfterRoot = false;
+}
+
+// Half-decoded text (a lone surrogate, a lead byte) belongs to the
+// destination it was read in: a group with a destination of its own sets
+// aside what the text around it left half-decoded, and what it leaves
+// half-decoded itself ends with it, in its own destination. Otherwise a
+// surrogate in a kept field would turn up in the text after the field, once
+// more on each save.
+DocumentBuilder::Dest DocumentBuilder::beginDestination()
+{
+    State &st = m_stack.back();
+    if (st.ownDest)
+        m_decoder.flush();
+    return st.dest;
+}
+
+void DocumentBuilder::endDestination(Dest before)
+{
+    State &st = m_stack.back();
+    if (st.dest == before || st.ownDest)
+        return;
+    st.ownDest = true;
+    if (!m_decoder.nothingPending())
+        m_suspended.emplace_back(m_stack.size(), m_decoder.suspend());
+}
+
+void DocumentBuilder::endOwnDestination()
+{
+    m_decoder.flush();
+    if (!m_suspended.empty() && m_suspended.back().first == m_stack.size()) {
+        m_decoder.resume(m_suspended.back().second);
+        m_suspended.pop_back();
+    }
 }
 
 // ---- text --------------------------------------------------------------
@@ -382,9 +425,15 @@ const QTextCharFormat &DocumentBuilder::format(const FormatKey &key)
         if (key.field >= 0 && std::size_t(key.field) < m_fieldInstructions.size()) {
             const QByteArray &instruction = m_fieldInstructions[std::size_t(key.field)];
             f.setProperty(FieldInstruction, instruction);
+            if (std::int32_t outer = m_fieldParents[std::size_t(key.field)]; outer >= 0) {
+                QByteArrayList fields;
+                for (; outer >= 0; outer = m_fieldParents[std::size_t(outer)])
+                    fields.prepend(m_fieldInstructions[std::size_t(outer)]);
+                f.setProperty(OuterFields, QVariant::fromValue(fields));
+            }
             // A field in a link's result is part of the link.
             const std::int32_t link = m_links[std::size_t(key.field)];
-            const QString target = link < 0 ? QString() : HyperlinkTarget(m_fieldInstructions[std::size_t(link)]);
+            const QString &target = link < 0 ? QString() : m_linkTargets[std::size_t(link)];
             if (!target.isEmpty()) {
                 f.setAnchor(true);
                 f.setAnchorHref(target);

@@ -2,6 +2,7 @@
 
 #include "rtf/reader/RtfKeywords.h"
 #include "rtf/reader/RtfPicture.h"
+#include "rtf/reader/RtfTableGrid.h"
 #include "rtf/RtfLexer.h"
 #include "rtf/RtfLists.h"
 #include "rtf/reader/RtfTextDecoder.h"
@@ -53,9 +54,10 @@ public:
 
 private:
     static constexpr std::size_t MaxDepth = 1'000'000; // deeper groups share the innermost state
-    static constexpr std::size_t MaxColumns = 63;       // as many as Word makes; more cells join the last one
-    static constexpr int MaxMerges = 2000;              // each merge walks the whole table
+    static constexpr std::size_t MaxColumns = MaxTableColumns;
+    static constexpr int MaxMerges = MaxTableMerges;
     static constexpr int MaxNesting = 8;                // tables in cells; deeper ones join the deepest cell
+    static constexpr int MaxFieldNesting = 16;          // fields in field results; deeper ones join the deepest
     // A cell merged with the one above shares the int of its right edge
     // (at most 31680) with a flag.
     static constexpr int MergedUp = 1 << 16;
@@ -130,6 +132,7 @@ private:
         qsizetype hiddenMark = 0;                  // the hidden text gathered when it opened
         std::uint64_t markCount = 0;               // the paragraph and cell marks read when it opened
         bool nestedRowProps = false;               // \trowd and \cellx define a row of a table in a cell
+        bool ownDest = false;                      // its destination is not its parent's
     };
     struct Font {
         QString family;
@@ -209,6 +212,9 @@ private:
     void openGroup(const unsigned char *brace);
     void closeGroup();
     bool canKeep(const State &st) const;
+    Dest beginDestination();
+    void endDestination(Dest before);
+    void endOwnDestination();
     void keepGroup(const State &closing);
     void insertKept(QByteArray rtf, bool hiddenToo = true);
     void flushHidden();
@@ -285,6 +291,7 @@ private:
     const qint64 m_maxBlocks;
     qint64 m_blocks = 0; // paragraphs and cells made so far
     TextDecoder m_decoder{*this};
+    std::vector<std::pair<std::size_t, TextDecoder::Pending>> m_suspended; // of the groups around, by depth
     const unsigned char *m_position = nullptr; // past the token being handled
 
     // the group structure
@@ -316,6 +323,9 @@ private:
     std::vector<std::pair<QByteArray, QByteArray>> m_sectionFormat; // of the first section: word, as read
     bool m_sectionEnded = false;
     std::vector<std::int32_t> m_links; // of each field instruction: the innermost link it is or is in; -1: none
+    std::vector<QString> m_linkTargets;  // of each field instruction: its link target, empty when it is no link
+    std::vector<std::int32_t> m_fieldParents; // of each field instruction: the field it is in; -1: none
+    std::vector<std::uint8_t> m_fieldDepths;  // of each field instruction: how many fields it is in
 
     // what is being built
     QString m_run;

@@ -161,10 +161,13 @@ void DocumentBuilder::keepGroup(const State &closing)
             // Found once here: a walk out at each run would be quadratic in
             // how deep fields nest.
             const std::int32_t own = std::int32_t(m_fieldInstructions.size() - 1);
-            m_links.push_back(!HyperlinkTarget(m_fieldInstructions.back()).isEmpty() ? own
-                              : parent.field >= 0                                  ? m_links[std::size_t(parent.field)]
-                                                                                   : -1);
-            parent.field = std::int32_t(m_fieldInstructions.size() - 1);
+            const std::int32_t outer = parent.field;
+            QString target = HyperlinkTarget(m_fieldInstructions.back());
+            m_links.push_back(!target.isEmpty() ? own : outer >= 0 ? m_links[std::size_t(outer)] : -1);
+            m_linkTargets.push_back(std::move(target));
+            m_fieldParents.push_back(outer);
+            m_fieldDepths.push_back(outer >= 0 ? std::uint8_t(m_fieldDepths[std::size_t(outer)] + 1) : 0);
+            parent.field = own;
         }
         break;
     case Keep::LegacyNumbering:

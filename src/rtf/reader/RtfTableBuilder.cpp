@@ -29,25 +29,6 @@ void ToNextBlock(QTextCursor &cursor)
         cursor.setPosition(next.position());
 }
 
-// Where cell i of a row whose cells start at `at` ends: at the next one's
-// start; the row's last cell spans the rest.
-int SpanEnd(const std::vector<int> &at, std::size_t i, int columns)
-{
-    return i + 2 == at.size() ? columns : at[i + 1];
-}
-
-// The cells of a grid that span more than one column.
-int SpansIn(const TableGrid &grid)
-{
-    const int columns = int(grid.edges.size());
-    int spans = 0;
-    for (const std::vector<int> &at : grid.starts) {
-        for (std::size_t i = 0; i + 1 < at.size(); ++i)
-            spans += SpanEnd(at, i, columns) - at[i] > 1;
-    }
-    return spans;
-}
-
 } // namespace
 
 int DocumentBuilder::tableDepth(const State &st)
@@ -191,29 +172,17 @@ void DocumentBuilder::exitTable()
     }
     // Where each cell starts: its place in the row, or when rows end their
     // cells at different edges, the column of its left edge among all edges.
-    std::optional<TableGrid> grid = GridOf(rights, cellsInRow, MaxColumns);
-    if (grid && SpansIn(*grid) > MaxMerges)
-        grid.reset(); // cells left unmerged would come back as cells of their own
-    std::vector<std::vector<int>> starts;
-    if (grid) {
-        columns = int(grid->edges.size());
-        starts = grid->starts;
-    } else {
-        starts.assign(std::size_t(rows), {});
-        for (int r = 0; r < rows; ++r) {
-            const int n = std::min(cellsInRow[std::size_t(r)], columns);
-            for (int c = 0; c <= n; ++c)
-                starts[std::size_t(r)].push_back(c);
-        }
-    }
+    const TableLayout layout = LayoutOf(rights, cellsInRow, columns);
+    columns = layout.columns;
+    const std::vector<std::vector<int>> &starts = layout.starts;
 
     QTextTableFormat format;
     format.setCellPadding(2);
     format.setCellSpacing(0);
     format.setBorder(1);
     format.setBorderCollapse(true);
-    const std::vector<int> *widthEdges = grid ? &grid->edges : nullptr;
-    if (!grid && !rights.empty() && int(rights.front().size()) == columns)
+    const std::vector<int> *widthEdges = layout.byEdges ? &layout.edges : nullptr;
+    if (!layout.byEdges && !rights.empty() && int(rights.front().size()) == columns)
         widthEdges = &rights.front();
     if (widthEdges) {
         QList<QTextLength> widths;

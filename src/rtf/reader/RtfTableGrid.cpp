@@ -7,9 +7,7 @@ namespace plinder::rtf {
 
 namespace {
 
-// Edges closer than this are one edge: rows drawn by hand end a few twips
-// apart, and a column that thin would hold nothing.
-constexpr int Tolerance = 30;
+constexpr int Tolerance = EdgeTolerance;
 
 bool SameEdges(const std::vector<std::vector<int>> &rights)
 {
@@ -73,6 +71,44 @@ std::optional<TableGrid> GridOf(const std::vector<std::vector<int>> &rights, con
         grid.starts.push_back(std::move(at));
     }
     return grid;
+}
+
+namespace {
+
+// The cells of a grid that span more than one column.
+int SpansIn(const TableGrid &grid)
+{
+    const int columns = int(grid.edges.size());
+    int spans = 0;
+    for (const std::vector<int> &at : grid.starts) {
+        for (std::size_t i = 0; i + 1 < at.size(); ++i)
+            spans += SpanEnd(at, i, columns) - at[i] > 1;
+    }
+    return spans;
+}
+
+} // namespace
+
+TableLayout LayoutOf(const std::vector<std::vector<int>> &rights, const std::vector<int> &cells, int columns)
+{
+    TableLayout layout;
+    std::optional<TableGrid> grid = GridOf(rights, cells, MaxTableColumns);
+    if (grid && SpansIn(*grid) <= MaxTableMerges) {
+        // Cells left unmerged would come back as cells of their own.
+        layout.columns = int(grid->edges.size());
+        layout.byEdges = true;
+        layout.edges = std::move(grid->edges);
+        layout.starts = std::move(grid->starts);
+        return layout;
+    }
+    layout.columns = columns;
+    layout.starts.resize(cells.size());
+    for (std::size_t r = 0; r < cells.size(); ++r) {
+        const int n = std::min(cells[r], columns);
+        for (int c = 0; c <= n; ++c)
+            layout.starts[r].push_back(c);
+    }
+    return layout;
 }
 
 } // namespace plinder::rtf

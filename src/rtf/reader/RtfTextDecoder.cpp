@@ -150,6 +150,24 @@ void TextDecoder::flush()
     flushHigh();
 }
 
+TextDecoder::Pending TextDecoder::suspend()
+{
+    const Pending pending{m_lead, m_utf8Need, m_utf8Length, m_utf8Code, m_high};
+    m_lead = -1;
+    m_utf8Need = 0;
+    m_high = 0;
+    return pending;
+}
+
+void TextDecoder::resume(const Pending &pending)
+{
+    m_lead = pending.lead;
+    m_utf8Need = pending.utf8Need;
+    m_utf8Length = pending.utf8Length;
+    m_utf8Code = pending.utf8Code;
+    m_high = pending.high;
+}
+
 void TextDecoder::flushHigh()
 {
     if (m_high) {

@@ -52,6 +52,21 @@ public:
     // A group boundary ends the fallback characters.
     void endFallbacks() { m_skip = 0; }
 
+    // What is half-decoded: it belongs to the text of one destination.
+    struct Pending {
+        int lead = -1;
+        int utf8Need = 0;
+        int utf8Length = 0;
+        char32_t utf8Code = 0;
+        char16_t high = 0;
+    };
+    // Nothing is half-decoded.
+    bool nothingPending() const { return m_lead < 0 && m_utf8Need == 0 && m_high == 0; }
+    // Sets aside what is half-decoded while a group of another destination
+    // is read, and takes it up again after it.
+    Pending suspend();
+    void resume(const Pending &pending);
+
 private:
     void utf8Byte(unsigned char b);
     void symbolByte(unsigned char b, int codePage, SymbolFont symbol);

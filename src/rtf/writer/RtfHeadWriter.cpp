@@ -43,8 +43,11 @@ DocumentHead::DocumentHead(const QTextDocument &document)
         const int charset = entry.section(u' ', 1, 1).toInt();
         const QString name = entry.section(u' ', 2);
         m_fonts.push_back({number, charset, name, symbolFont(name, charset)});
-        m_nextFont = std::max(m_nextFont, number + 1);
-        if (!m_fontIndex.contains(name))
+        m_fontNumbers.take(number);
+        if (!m_numberIndex.contains(number))
+            m_numberIndex.insert(number, int(m_fonts.size() - 1));
+        // \f-1 is no font to the reader: text is never in it.
+        if (number >= 0 && !m_fontIndex.contains(name))
             m_fontIndex.insert(name, int(m_fonts.size() - 1));
     }
     const QStringList colors = root.property(DocumentColors).toStringList();
@@ -79,20 +82,19 @@ int DocumentHead::fontNumber(const QString &family)
     const auto it = m_fontIndex.constFind(family);
     if (it != m_fontIndex.cend())
         return m_fonts[std::size_t(*it)].number;
-    m_fonts.push_back({m_nextFont, 0, family, symbolFont(family, 0)});
+    const int number = m_fontNumbers.next();
+    m_fonts.push_back({number, 0, family, symbolFont(family, 0)});
     m_fontIndex.insert(family, int(m_fonts.size() - 1));
-    return m_nextFont++;
+    m_numberIndex.insert(number, int(m_fonts.size() - 1));
+    return number;
 }
 
 const FontEntry *DocumentHead::font(int number) const
 {
     if (number < 0)
         number = m_defaultFont;
-    for (const FontEntry &font : m_fonts) {
-        if (font.number == number)
-            return &font;
-    }
-    return nullptr;
+    const auto it = m_numberIndex.constFind(number);
+    return it == m_numberIndex.cend() ? nullptr : &m_fonts[std::size_t(*it)];
 }
 
 int DocumentHead::colorOf(const QTextCharFormat &format, QTextFormat::Property property)

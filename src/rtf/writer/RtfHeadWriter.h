@@ -1,6 +1,7 @@
 #pragma once
 
 #include "rtf/SymbolFonts.h"
+#include "rtf/writer/FreeNumbers.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -51,7 +52,8 @@ private:
 
     std::vector<FontEntry> m_fonts;
     QHash<QString, int> m_fontIndex; // family: its entry in m_fonts
-    int m_nextFont = 0;
+    QHash<int, int> m_numberIndex;   // number: its first entry in m_fonts
+    FreeNumbers m_fontNumbers{0};
     int m_defaultFont = 0;
     QList<QRgb> m_colors; // 0: automatic
     QHash<QRgb, int> m_colorIndex;

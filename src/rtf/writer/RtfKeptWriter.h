@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayList>
+#include <QHash>
+#include <QString>
 
 class QTextCharFormat;
 
@@ -11,23 +14,24 @@ struct TextEncoding;
 
 // What the document keeps as RTF goes back where it stood: the groups an
 // object character carries, and the fields that runs are the results of,
-// links among them.
+// links among them, each in the fields it was read in.
 class KeptWriter {
 public:
     explicit KeptWriter(Emitter &out) : m_out(out) {}
 
-    // The instruction group of the field that text in format `f` is the
-    // result of: the one it was read with, or a link made here. `nested`:
-    // it is a link's instruction and the opening of a field in the link's
-    // result.
-    static QByteArray fieldOf(const QTextCharFormat &f, bool &nested);
+    // The instruction groups of the fields that text in format `f` is the
+    // result of, the outermost first: those it was read with, and a link
+    // made here around them.
+    QByteArrayList fieldsOf(const QTextCharFormat &f);
 
-    // The instruction of the field open, empty when none is.
-    const QByteArray &field() const { return m_field; }
-    // A field around the runs that are its result.
-    void openField(const QByteArray &instruction, bool nested);
-    // False when no field was open.
-    bool closeField();
+    // How many fields are open.
+    qsizetype openFields() const { return m_open.size(); }
+    // How many of the fields open are the first of `fields`.
+    qsizetype sharedFields(const QByteArrayList &fields) const;
+    // A field around the runs that are its result, in the ones open.
+    void openField(const QByteArray &instruction);
+    // Closes the innermost field open.
+    void closeField();
 
     // The text of an object run: each object character stands for `kept`,
     // and objects made here (pictures) are not written.
@@ -35,9 +39,11 @@ public:
                     TextEncoding encoding);
 
 private:
+    QString linkTarget(const QByteArray &instruction);
+
     Emitter &m_out;
-    QByteArray m_field;
-    bool m_fieldNested = false;
+    QByteArrayList m_open;
+    QHash<const char *, QString> m_targets; // of the instructions asked, by their shared bytes
 };
 
 } // namespace plinder::rtf

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
+#include <cstdlib>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -84,7 +86,8 @@ void ListWriter::item(const QTextList &list, TextEncoding encoding)
         ListState s;
         s.number = format.hasProperty(ListNumber) ? format.intProperty(ListNumber) : -1;
         if (s.number < 0 || m_documentGroups.isEmpty()) {
-            s.number = nextListNumber();
+            takeKeptNumbers();
+            s.number = m_listNumbers.next();
             m_madeLists.insert(&list, s.number);
         }
         s.level = std::clamp(format.indent() - 1, 0, 8);
@@ -103,22 +106,26 @@ void ListWriter::item(const QTextList &list, TextEncoding encoding)
     m_out.closeGroup();
 }
 
-int ListWriter::nextListNumber()
+// The \ls and \listid of the kept tables, as the reader sees them.
+void ListWriter::takeKeptNumbers()
 {
-    if (m_nextList == 0) {
-        // After every \ls of the kept override table.
-        m_nextList = 1;
-        Lexer lexer(m_documentGroups);
-        Token token;
-        while (lexer.nextWord(token, "ls")) {
-            if (token.hasParam && token.param >= 0 && token.param < INT_MAX)
-                m_nextList = std::max(m_nextList, int(token.param) + 1);
-        }
+    if (m_keptTaken)
+        return;
+    m_keptTaken = true;
+    Lexer lexer(m_documentGroups);
+    Token token;
+    while (lexer.next(token)) {
+        if (token.type != Token::Type::ControlWord || !token.hasParam)
+            continue;
+        const std::int64_t number = std::min<std::int64_t>(std::abs(token.param), INT_MAX);
+        if (token.word == "ls")
+            m_listNumbers.take(number);
+        else if (token.word == "listid")
+            m_listIds.take(number);
     }
-    return m_nextList++;
 }
 
-void ListWriter::addDefinitions(QByteArray &documentGroups) const
+void ListWriter::addDefinitions(QByteArray &documentGroups)
 {
     if (m_madeLists.isEmpty())
         return;
@@ -129,7 +136,13 @@ void ListWriter::addDefinitions(QByteArray &documentGroups) const
     Emitter lists(Emitter::Lines::AsWritten);
     Emitter overrides(Emitter::Lines::AsWritten);
     for (const auto &[number, list] : made) {
-        const int id = number + 7000;
+        int id = 0;
+        if (const std::int64_t usual = std::int64_t(number) + 7000; usual <= INT_MAX && !m_listIds.isTaken(usual)) {
+            id = int(usual);
+            m_listIds.take(id);
+        } else {
+            id = m_listIds.next();
+        }
         const int nfc = NumberKind(list->format().style());
         lists.openGroup();
         lists.word("\\list");

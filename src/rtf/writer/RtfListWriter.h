@@ -1,5 +1,7 @@
 #pragma once
 
+#include "rtf/writer/FreeNumbers.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QTextListFormat>
@@ -23,7 +25,7 @@ public:
     void item(const QTextList &list, TextEncoding encoding);
     // Adds the definitions of the lists made here to the kept list tables,
     // or the tables themselves when there are none.
-    void addDefinitions(QByteArray &documentGroups) const;
+    void addDefinitions(QByteArray &documentGroups);
 
 private:
     struct ListState {
@@ -33,13 +35,15 @@ private:
         int items = 0; // written so far
     };
 
-    int nextListNumber();
+    void takeKeptNumbers();
 
     Emitter &m_out;
     const QByteArray &m_documentGroups;
     QHash<const QTextList *, ListState> m_lists;
     QHash<const QTextList *, int> m_madeLists; // lists made here: their \ls
-    int m_nextList = 0;
+    bool m_keptTaken = false;
+    FreeNumbers m_listNumbers{1}; // \ls
+    FreeNumbers m_listIds{1};     // \listid
 };
 
 } // namespace plinder::rtf

@@ -65,7 +65,7 @@ bool ParagraphWriter::begin(const QTextBlock &block, int position)
 
 void ParagraphWriter::end()
 {
-    closeField();
+    closeFields(0);
     if (!m_inParagraph)
         return;
     m_inParagraph = false;
@@ -116,7 +116,7 @@ const ParagraphWriter::RunFormat &ParagraphWriter::formatFor(const QTextFragment
     s.symbol = font ? font->symbol : SymbolFont::None;
     if (s.object)
         run.kept = KeptRtfOf(f);
-    run.field = KeptWriter::fieldOf(f, run.nestedField);
+    run.fields = m_kept.fieldsOf(f);
     if (index < 0) {
         m_scratch = std::move(run);
         return m_scratch;
@@ -125,21 +125,25 @@ const ParagraphWriter::RunFormat &ParagraphWriter::formatFor(const QTextFragment
 }
 
 // The formatting inside a field ends with it.
-void ParagraphWriter::closeField()
+void ParagraphWriter::closeFields(qsizetype keep)
 {
-    if (m_kept.closeField())
-        m_state = m_stateOutsideField;
+    while (m_kept.openFields() > keep) {
+        m_kept.closeField();
+        m_state = m_outsideFields.back();
+        m_outsideFields.pop_back();
+    }
 }
 
 void ParagraphWriter::run(const QTextFragment &fragment, const QString &paragraphText, int offset, int length,
                           int position)
 {
     const RunFormat &format = formatFor(fragment);
-    if ((!format.field.isEmpty() || !m_kept.field().isEmpty()) && format.field != m_kept.field()) {
-        closeField();
-        if (!format.field.isEmpty()) {
-            m_kept.openField(format.field, format.nestedField);
-            m_stateOutsideField = m_state;
+    if (!format.fields.isEmpty() || m_kept.openFields() > 0) {
+        const qsizetype same = m_kept.sharedFields(format.fields);
+        closeFields(same);
+        for (qsizetype i = same; i < format.fields.size(); ++i) {
+            m_outsideFields.push_back(m_state);
+            m_kept.openField(format.fields[i]);
         }
     }
     const CharState &s = format.state;

@@ -4,6 +4,9 @@
 #include "rtf/writer/ByFormatIndex.h"
 
 #include <QByteArray>
+#include <QByteArrayList>
+
+#include <vector>
 
 class QString;
 class QTextBlock;
@@ -52,9 +55,8 @@ private:
     // All that a format asks of its runs.
     struct RunFormat {
         CharState state;
-        QByteArray kept;  // the RTF an object character carries
-        QByteArray field; // the instruction group of the field the run is the result of
-        bool nestedField = false; // `field` is a link's instruction and the opening of a field in its result
+        QByteArray kept;      // the RTF an object character carries
+        QByteArrayList fields; // the instruction groups of the fields the run is the result of, the outermost first
     };
     // What a paragraph's format asks for.
     struct ParagraphState {
@@ -64,7 +66,7 @@ private:
 
     const ParagraphState &paragraphFor(const QTextBlock &block);
     const RunFormat &formatFor(const QTextFragment &fragment);
-    void closeField();
+    void closeFields(qsizetype keep);
 
     Emitter &m_out;
     DocumentHead &m_head;
@@ -77,7 +79,7 @@ private:
     ByFormatIndex<RunFormat> m_formats;
     RunFormat m_scratch;
     CharState m_state;
-    CharState m_stateOutsideField;
+    std::vector<CharState> m_outsideFields; // the state before each field open
     int m_depth = 0; // the paragraph's tables: 1 in a table, 2 in one in a cell...
     bool m_inParagraph = false;
     bool m_pendingPar = false;

@@ -1,6 +1,7 @@
 #include "rtf/writer/RtfTableWriter.h"
 
 #include "rtf/RtfKept.h"
+#include "rtf/reader/RtfTableGrid.h"
 #include "rtf/writer/RtfEmitter.h"
 
 #include <QTextBlock>
@@ -252,20 +253,104 @@ void TableWriter::listCells(TableLevel &t, int tableLast)
             while (c + span < columns && table.cellAt(r, c + span) == cell)
                 ++span;
             int right = cellRight(cell);
-            if (right <= left)
+            const bool read = right > left;
+            if (!read)
                 right = std::max(left + 1, width * (c + span));
             const bool mergesDown = !mergedUp && r + 1 < rows && table.cellAt(r + 1, c) == cell;
-            t.edges.push_back({right, mergedUp     ? CellEdge::MergedUp
-                                      : mergesDown ? CellEdge::MergesDown
-                                                   : CellEdge::Alone});
+            t.edges.push_back({right, c,
+                               mergedUp     ? CellEdge::MergedUp
+                               : mergesDown ? CellEdge::MergesDown
+                                            : CellEdge::Alone,
+                               read});
             left = right;
         }
         t.rowTrailing.push_back(emptyCells);
     }
     t.rowEdges.push_back(int(t.edges.size()));
+    fitEdges(t, columns);
     std::sort(t.cells.begin(), t.cells.end(), [](const CellSpan &a, const CellSpan &b) { return a.first < b.first; });
     for (std::size_t k = 0; k < t.cells.size(); ++k)
         t.cells[k].last = k + 1 < t.cells.size() ? t.cells[k + 1].first - 1 : tableLast;
+}
+
+// The edges written must lay the cells out again as they are. Rows read
+// without \cellx (or with fewer than their cells) have edges made up here,
+// which beside the edges read in other rows would shift cells into other
+// columns or split merged ones: then every row gets its edges from one grid
+// of columns.
+void TableWriter::fitEdges(TableLevel &t, int columns)
+{
+    const std::size_t rows = t.rowEdges.size() - 1;
+    std::vector<std::vector<int>> rights(rows);
+    std::vector<std::vector<int>> starts(rows);
+    std::vector<int> cells(rows);
+    int widest = 1;
+    bool allRead = true;
+    for (std::size_t r = 0; r < rows; ++r) {
+        for (int k = t.rowEdges[r]; k < t.rowEdges[r + 1]; ++k) {
+            const CellEdge &edge = t.edges[std::size_t(k)];
+            rights[r].push_back(edge.right);
+            starts[r].push_back(edge.column);
+            allRead = allRead && edge.read;
+        }
+        starts[r].push_back(columns);
+        cells[r] = int(rights[r].size());
+        widest = std::max(widest, cells[r]);
+    }
+    if (allRead) {
+        // The reader spans a row's last cell to the end.
+        TableLayout layout = LayoutOf(rights, cells, std::min(widest, MaxTableColumns));
+        for (std::vector<int> &at : layout.starts)
+            at.back() = columns;
+        if (layout.columns == columns && layout.starts == starts)
+            return;
+    }
+    const std::vector<int> grid = columnEdges(t, columns);
+    for (std::size_t r = 0; r < rows; ++r) {
+        for (int k = t.rowEdges[r]; k < t.rowEdges[r + 1]; ++k) {
+            const int end = k + 1 < t.rowEdges[r + 1] ? t.edges[std::size_t(k) + 1].column : columns;
+            t.edges[std::size_t(k)].right = grid[std::size_t(end) - 1];
+        }
+    }
+}
+
+// The right edge of each column: the edges read where they leave room for
+// the columns between them, spaced evenly between those, and past the last
+// one read, columns as wide as a page's share.
+std::vector<int> TableWriter::columnEdges(const TableLevel &t, int columns)
+{
+    constexpr int MinWidth = EdgeTolerance + 1; // narrower, two edges read as one
+    constexpr int MaxEdge = 31680;              // 22 inches: the reader's limit
+    std::vector<int> read(std::size_t(columns), 0);
+    for (std::size_t r = 0; r + 1 < t.rowEdges.size(); ++r) {
+        for (int k = t.rowEdges[r]; k < t.rowEdges[r + 1]; ++k) {
+            const CellEdge &edge = t.edges[std::size_t(k)];
+            const int end = k + 1 < t.rowEdges[r + 1] ? t.edges[std::size_t(k) + 1].column : columns;
+            if (edge.read && read[std::size_t(end) - 1] == 0)
+                read[std::size_t(end) - 1] = edge.right;
+        }
+    }
+    const int width = std::max(MinWidth, 9360 / std::max(1, columns));
+    std::vector<int> grid(std::size_t(columns), 0);
+    int lastColumn = -1; // the last column whose edge is set, and that edge
+    int lastEdge = 0;
+    for (int c = 0; c < columns; ++c) {
+        const int edge = read[std::size_t(c)];
+        if (edge == 0 || edge > MaxEdge || edge - lastEdge < (c - lastColumn) * MinWidth)
+            continue;
+        for (int between = lastColumn + 1; between < c; ++between)
+            grid[std::size_t(between)] = lastEdge + (edge - lastEdge) * (between - lastColumn) / (c - lastColumn);
+        grid[std::size_t(c)] = edge;
+        lastColumn = c;
+        lastEdge = edge;
+    }
+    for (int c = lastColumn + 1; c < columns; ++c)
+        grid[std::size_t(c)] = lastEdge + width * (c - lastColumn);
+    if (columns > 0 && grid.back() > MaxEdge) {
+        for (int c = 0; c < columns; ++c)
+            grid[std::size_t(c)] = width * (c + 1);
+    }
+    return grid;
 }
 
 // The right edge a cell was read with, by its format: asking a cell for

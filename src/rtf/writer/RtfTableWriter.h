@@ -62,8 +62,10 @@ private:
         int emptyBefore; // cells merged with the ones above them, before it in its row
     };
     struct CellEdge {
-        int right; // its \cellx
+        int right;  // its \cellx
+        int column; // where it starts
         enum Merge : std::uint8_t { Alone, MergesDown, MergedUp } merge;
+        bool read; // `right` is the edge it was read with
     };
     // A table the walk is in, with its cells listed on entering it.
     struct TableLevel {
@@ -96,6 +98,8 @@ private:
     void leaveTable();
     void listCells(TableLevel &t, int tableLast);
     int cellRight(const QTextTableCell &cell);
+    void fitEdges(TableLevel &t, int columns);
+    static std::vector<int> columnEdges(const TableLevel &t, int columns);
     void enterCell();
     void emptyCells(int count);
     void emptyCell(int depth);
