@@ -1,5 +1,6 @@
 #pragma once
 
+#include "documents/ParagraphAligner.h"
 #include "documents/SelectionFormat.h"
 
 #include <QTextEdit>
@@ -105,6 +106,7 @@ private:
     double m_rightMargin = 0;
     std::pair<int, int> m_lastSelection{-1, -1}; // anchor, position last reported
     int m_lastRevision = -1;
+    ParagraphAligner m_aligner;
 };
 
 } // namespace plinder
