@@ -129,7 +129,7 @@ void RichTextBox::setSelAlignment(ParagraphAlignment alignment)
     switch (alignment) {
     case ParagraphAlignment::Left:
     case ParagraphAlignment::Right:
-    case ParagraphAlignment::Center: setAlignment(QtAlignment(alignment)); return;
+    case ParagraphAlignment::Center: m_aligner.align(*this, alignment); return;
     case ParagraphAlignment::Justify: break;
     }
     throw AppError(ErrorNumber::InvalidPropertyValue, QStringLiteral("Invalid property value"));

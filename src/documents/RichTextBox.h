@@ -1,6 +1,7 @@
 #pragma once
 
 #include "documents/DocumentFile.h"
+#include "documents/ParagraphAligner.h"
 #include "documents/SelectionFormat.h"
 
 #include <QTextEdit>
@@ -127,6 +128,7 @@ private:
     DiskStamp m_fileStamp; // ... as it was then
     std::pair<int, int> m_lastSelection{-1, -1}; // anchor, position last reported
     int m_lastRevision = -1;
+    ParagraphAligner m_aligner;
 };
 
 } // namespace plinder

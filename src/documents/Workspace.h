@@ -14,7 +14,8 @@ public:
     virtual frmDocument *ActiveForm() const = 0;
     // Opens a new untitled document window, shown and active.
     virtual void CreateDocumentWindow() = 0;
-    // Makes an open document window the active one.
+    // Makes an open document window the active one, restoring it when it is
+    // minimised.
     virtual void Activate(frmDocument *document) = 0;
     // A short note in the status bar, for what a command did not do.
     virtual void ShowStatus(const QString &text) = 0;

@@ -141,4 +141,16 @@ const Command *CommandForToolbarKey(QStringView key)
     return nullptr;
 }
 
+QList<QKeySequence> KeysFor(QKeyCombination key, QKeySequence::StandardKey platformKeys)
+{
+    QList<QKeySequence> keys;
+    if (key.key() != Qt::Key_unknown)
+        keys << QKeySequence(key);
+    for (const QKeySequence &k : QKeySequence::keyBindings(platformKeys)) {
+        if (!keys.contains(k))
+            keys << k;
+    }
+    return keys;
+}
+
 } // namespace plinder

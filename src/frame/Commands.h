@@ -54,4 +54,8 @@ std::span<const Command> Commands();
 // The row of the toolbar key, compared exactly; nullptr for none.
 const Command *CommandForToolbarKey(QStringView key);
 
+// `key` (none when unknown), then each of the platform's keys for the same
+// job that is not already there.
+QList<QKeySequence> KeysFor(QKeyCombination key, QKeySequence::StandardKey platformKeys);
+
 } // namespace plinder

@@ -18,6 +18,7 @@
 #include <QCloseEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMenuBar>
 
 #include <algorithm>
@@ -25,18 +26,30 @@
 
 namespace plinder {
 namespace {
+// Set on a document window once it has a normal size of its own: given by
+// the fix-up below, by Arrange, or by the user from there on.
+constexpr char kOwnNormalSize[] = "plinderOwnNormalSize";
+
+void keepNormalSize(QMdiSubWindow *sub)
+{
+    sub->setProperty(kOwnNormalSize, true);
+}
+
 // A document first shown maximised or minimised has no normal size of its own
-// yet: back in its normal state, a window smaller than its usable size grows
-// to it, moved as far as needed to stay in the workspace.
+// yet: the first time it comes back to its normal state, a window smaller
+// than its usable size grows to it, moved as far as needed to stay in the
+// workspace. Later restores give back the size it had.
 void keepUsableNormalSize(QMdiSubWindow *sub, Qt::WindowStates before, Qt::WindowStates now)
 {
     const Qt::WindowStates away = Qt::WindowMinimized | Qt::WindowMaximized;
-    if (!(before & away) || (now & away))
+    if (!(before & away) || (now & away) || sub->property(kOwnNormalSize).toBool())
         return;
     // The sub-window applies its old geometry after announcing the change.
     QMetaObject::invokeMethod(sub, [sub, away] {
-        if (sub->windowState() & away || !sub->mdiArea())
+        // Arrange may have placed it meanwhile.
+        if (sub->windowState() & away || !sub->mdiArea() || sub->property(kOwnNormalSize).toBool())
             return;
+        keepNormalSize(sub);
         const QSize usable = sub->size().expandedTo(sub->sizeHint());
         if (usable == sub->size())
             return;
@@ -46,6 +59,18 @@ void keepUsableNormalSize(QMdiSubWindow *sub, Qt::WindowStates before, Qt::Windo
         r.moveTop(std::max(0, std::min(r.top(), area.height() - r.height())));
         sub->setGeometry(r);
     }, Qt::QueuedConnection);
+}
+
+// Ctrl+F4 closes a document window whatever the desktop's key scheme (the
+// X11 one gives only Ctrl+W): set on the window's own Close, so each key
+// stays bound once.
+void bindCloseKeys(QMdiSubWindow *sub)
+{
+    const QMenu *menu = sub->systemMenu();
+    // Close is the last item of the window's menu.
+    QAction *close = menu && !menu->actions().isEmpty() ? menu->actions().constLast() : nullptr;
+    if (close && !close->isSeparator())
+        close->setShortcuts(KeysFor(Qt::CTRL | Qt::Key_F4, QKeySequence::Close));
 }
 
 } // namespace
@@ -130,13 +155,7 @@ void frmMain::createMenus()
 void frmMain::createActions()
 {
     for (const Command &command : Commands()) {
-        QList<QKeySequence> keys;
-        if (command.key.key() != Qt::Key_unknown)
-            keys << QKeySequence(command.key);
-        for (const QKeySequence &k : QKeySequence::keyBindings(command.platformKeys)) {
-            if (!keys.contains(k))
-                keys << k;
-        }
+        const QList<QKeySequence> keys = KeysFor(command.key, command.platformKeys);
         if (command.item) {
             QAction *action = (this->*command.menu)->addAction(tr(command.text));
             action->setObjectName(QLatin1String(command.name));
@@ -284,6 +303,7 @@ void frmMain::CreateDocumentWindow()
     });
     QMdiSubWindow *sub = mdiArea->addSubWindow(document);
     sub->setWindowIcon(windowIcon());
+    bindCloseKeys(sub);
     connect(sub, &QMdiSubWindow::windowStateChanged, sub,
             [sub](Qt::WindowStates before, Qt::WindowStates now) { keepUsableNormalSize(sub, before, now); });
     sub->showMaximized();
@@ -335,13 +355,24 @@ void frmMain::ShowStatus(const QString &text)
 void frmMain::Activate(frmDocument *document)
 {
     for (QMdiSubWindow *sub : mdiArea->subWindowList()) {
-        if (sub->widget() == document)
-            mdiArea->setActiveSubWindow(sub);
+        if (sub->widget() != document)
+            continue;
+        // An icon shows nothing of the document it stands for.
+        if (sub->isMinimized())
+            sub->showNormal();
+        mdiArea->setActiveSubWindow(sub);
     }
 }
 
 void frmMain::Arrange(Arrangement arrangement)
 {
+    // The windows laid out get their normal size from here.
+    if (arrangement != Arrangement::ArrangeIcons) {
+        for (QMdiSubWindow *sub : mdiArea->subWindowList()) {
+            if (!sub->isMinimized())
+                keepNormalSize(sub);
+        }
+    }
     switch (arrangement) {
     case Arrangement::Cascade: mdiArea->cascadeSubWindows(); break;
     case Arrangement::TileHorizontal:

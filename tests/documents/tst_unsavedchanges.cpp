@@ -98,6 +98,8 @@ private Q_SLOTS:
     void closeOneDocument();
     void exitAsksInTurn_data();
     void exitAsksInTurn();
+    void askedDocumentIsInView_data();
+    void askedDocumentIsInView();
     void openIntoModifiedDocument_data();
     void openIntoModifiedDocument();
     void saveThatDoesNotHappen_data();
@@ -368,6 +370,56 @@ void tst_UnsavedChanges::exitAsksInTurn()
             QCOMPARE(guards[i]->rtfText->IsModified(), modified[i] == u'M' && !written.contains(i + 1));
     }
     QVERIFY(app.messages.shown.isEmpty());
+}
+
+void tst_UnsavedChanges::askedDocumentIsInView_data()
+{
+    QTest::addColumn<QString>("layout");   // how the other documents are shown
+    QTest::addColumn<QString>("minimised"); // 'm' for each document made an icon
+
+    QTest::newRow("tiled, the middle one an icon") << "tile" << ".m.";
+    QTest::newRow("tiled, all icons") << "tile" << "mmm";
+    QTest::newRow("the last maximised, the first an icon") << "maximised" << "m..";
+}
+
+// The question about a document shows that document: an icon is restored
+// and made active before it is asked about, whatever the others look like.
+void tst_UnsavedChanges::askedDocumentIsInView()
+{
+    QFETCH(QString, layout);
+    QFETCH(QString, minimised);
+    AppFixture app;
+    frmMain *main = app.main();
+    main->resize(900, 700);
+    const QList<frmDocument *> docs = openDocuments(app, 3, QStringLiteral("MMM"));
+    if (layout == QLatin1String("tile"))
+        main->mnuWindowTileVertical->trigger();
+    QList<QMdiSubWindow *> subs;
+    for (frmDocument *document : docs)
+        subs << qobject_cast<QMdiSubWindow *>(document->parentWidget());
+    for (int i = 0; i < 3; ++i) {
+        if (minimised[i] == u'm')
+            subs[i]->showMinimized();
+    }
+    QCoreApplication::processEvents();
+
+    const QRect workspace = main->mdiArea->viewport()->rect();
+    QStringList seen; // per question: the active document's caption and how it was shown
+    app.messages.onQuestion = [&](const QString &) {
+        QMdiSubWindow *active = main->mdiArea->activeSubWindow();
+        const frmDocument *document = active ? qobject_cast<frmDocument *>(active->widget()) : nullptr;
+        const bool shown = active && !active->isMinimized() && active->isVisible() &&
+                           active->geometry().intersects(workspace) && document->rtfText->isVisible();
+        seen << (document ? document->Caption() : QString()) + (shown ? QString() : QStringLiteral(" hidden"));
+    };
+    QStringList expected;
+    for (frmDocument *document : docs)
+        expected << document->Caption();
+    app.messages.answers = answers(QStringLiteral("DDD"));
+    main->mnuFileExit->trigger();
+
+    QCOMPARE(seen, expected);
+    QCOMPARE(app.messages.asked, questions(expected));
 }
 
 // Open asks only once a file is chosen, and only about a modified document.

@@ -11,6 +11,7 @@
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -38,6 +39,8 @@ private Q_SLOTS:
     void untitledCaptions();
     void numberingNeverRepeats();
     void counterOverflowKeepsItsValue();
+    void closeKeysCloseTheActiveDocument_data();
+    void closeKeysCloseTheActiveDocument();
     void layoutKeepsMargins();
     void layoutRefusesNegativeSize();
     void selectionToToolbar_data();
@@ -107,6 +110,51 @@ void tst_DocumentWindow::counterOverflowKeepsItsValue()
     m->mnuWindowNewWindow->trigger();
     QCOMPARE(int(m->documents().size()), before);
     QCOMPARE(m->documentCount(), 2147483647);
+}
+
+void tst_DocumentWindow::closeKeysCloseTheActiveDocument_data()
+{
+    QTest::addColumn<QString>("layout");
+    QTest::addColumn<int>("key");
+    for (const char *layout : {"maximised", "cascaded", "tiled"}) {
+        QTest::addRow("Ctrl+F4, %s", layout) << layout << int(Qt::Key_F4);
+        QTest::addRow("Ctrl+W, %s", layout) << layout << int(Qt::Key_W);
+    }
+}
+
+// Among several document windows, Ctrl+F4 and Ctrl+W close the active one
+// and only it, whatever the desktop's key scheme; its window menu names
+// Ctrl+F4 for Close.
+void tst_DocumentWindow::closeKeysCloseTheActiveDocument()
+{
+    QFETCH(QString, layout);
+    QFETCH(int, key);
+    AppFixture app;
+    frmMain *m = app.main();
+    m->CreateDocumentWindow();
+    m->CreateDocumentWindow();
+    if (layout == "cascaded")
+        m->mnuWindowCascade->trigger();
+    else if (layout == "tiled")
+        m->mnuWindowTileHorizontal->trigger();
+    m->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m));
+    m->mdiArea->setActiveSubWindow(m->mdiArea->subWindowList(QMdiArea::CreationOrder)[1]);
+    QPointer<frmDocument> target = app.active();
+    QCOMPARE(target->Caption(), QStringLiteral("Document 2"));
+    QCOMPARE(m->mdiArea->activeSubWindow()->isMaximized(), layout == "maximised");
+    const QList<QAction *> items = m->mdiArea->activeSubWindow()->systemMenu()->actions();
+    QCOMPARE(items.constLast()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F4));
+    QVERIFY(items.constLast()->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_W)));
+
+    target->rtfText->setFocus();
+    QTest::keyClick(target->rtfText, Qt::Key(key), Qt::ControlModifier);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(target.isNull());
+    QStringList left;
+    for (const frmDocument *document : m->documents())
+        left << document->Caption();
+    QCOMPARE(left, QStringList({QStringLiteral("Document 1"), QStringLiteral("Document 3")}));
 }
 
 void tst_DocumentWindow::layoutKeepsMargins()

@@ -27,6 +27,8 @@
 #include <QToolBar>
 #include <QWindow>
 
+#include <algorithm>
+
 using namespace plinder;
 
 class tst_MainWindow : public QObject {
@@ -53,6 +55,8 @@ private Q_SLOTS:
     void formattingKeysWorkLikeTheButtons();
     void arrangeTiles_data();
     void arrangeTiles();
+    void normalSizeComesBack_data();
+    void normalSizeComesBack();
     void arrangeWithoutDocumentsChangesNothing();
     void newWindowIsANewUntitledDocument();
     void exitClosesEverythingWithoutAsking();
@@ -502,44 +506,140 @@ void tst_MainWindow::formattingKeysWorkLikeTheButtons()
     QCOMPARE(b->Value(), 1);
 }
 
-void tst_MainWindow::arrangeTiles_data()
+namespace {
+
+// Runs what the window system and the sub-windows have queued, so a test
+// reads the geometry the user would end up with.
+void settle()
 {
-    QTest::addColumn<int>("code");
-    QTest::newRow("horizontal") << 1;
-    QTest::newRow("vertical") << 2;
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
 }
 
-void tst_MainWindow::arrangeTiles()
+// The document windows that are not minimised, by position.
+QList<QRect> shownWindows(const frmMain &m)
 {
-    QFETCH(int, code);
-    test::AppFixture app;
-    frmMain *m = app.main();
-    m->resize(900, 700);
-    m->CreateDocumentWindow();
-    m->CreateDocumentWindow();
-    QMdiSubWindow *first = m->mdiArea->subWindowList().first();
-    m->mdiArea->setActiveSubWindow(first);
-    first->showMinimized();
-    QVERIFY(first->isMinimized());
-    m->Arrange(Arrangement(code));
-
-    const QRect area = m->mdiArea->viewport()->rect();
     QList<QRect> rects;
-    for (QMdiSubWindow *sub : m->mdiArea->subWindowList()) {
+    for (QMdiSubWindow *sub : m.mdiArea->subWindowList()) {
         if (!sub->isMinimized())
             rects << sub->geometry();
     }
-    QCOMPARE(rects.size(), 2);
-    for (const QRect &r : rects) {
-        if (code == 1) {
-            QCOMPARE(r.width(), area.width());
-            QVERIFY(qAbs(r.height() - area.height() / 2) <= 1);
-        } else {
-            QCOMPARE(r.height(), area.height());
-            QVERIFY(qAbs(r.width() - area.width() / 2) <= 1);
+    std::sort(rects.begin(), rects.end(),
+              [](const QRect &a, const QRect &b) { return std::pair(a.top(), a.left()) < std::pair(b.top(), b.left()); });
+    return rects;
+}
+
+} // namespace
+
+void tst_MainWindow::arrangeTiles_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("from"); // the documents' states before the command: M maximised, m minimised, . normal
+    QTest::newRow("horizontal, from maximised") << 1 << "..M";
+    QTest::newRow("vertical, from maximised") << 2 << "..M";
+    QTest::newRow("horizontal, one minimised") << 1 << "m.M";
+    QTest::newRow("vertical, one minimised") << 2 << "m.M";
+    QTest::newRow("vertical, from normal") << 2 << "...";
+    QTest::newRow("horizontal, the only one maximised") << 1 << "M";
+}
+
+// The windows that are not minimised share the workspace exactly, and keep
+// sharing it once everything queued has run.
+void tst_MainWindow::arrangeTiles()
+{
+    QFETCH(int, code);
+    QFETCH(QString, from);
+    test::AppFixture app;
+    frmMain *m = app.main();
+    m->resize(900, 700);
+    QVERIFY(QTest::qWaitForWindowExposed(m));
+    for (qsizetype i = 1; i < from.size(); ++i)
+        m->CreateDocumentWindow(); // each opens maximised, as the user's Ctrl+N does
+    settle();
+    const QList<QMdiSubWindow *> subs = m->mdiArea->subWindowList(QMdiArea::CreationOrder);
+    // As the user would: each window made active, then its state set.
+    for (QChar state : {u'.', u'm', u'M'}) {
+        for (qsizetype i = 0; i < from.size(); ++i) {
+            if (from[i] != state)
+                continue;
+            m->mdiArea->setActiveSubWindow(subs[i]);
+            state == u'm' ? subs[i]->showMinimized() : state == u'M' ? subs[i]->showMaximized() : subs[i]->showNormal();
+            settle();
         }
     }
-    QVERIFY(!rects[0].intersects(rects[1]));
+    for (qsizetype i = 0; i < from.size(); ++i) {
+        QCOMPARE(subs[i]->isMinimized(), from[i] == u'm');
+        QCOMPARE(subs[i]->isMaximized(), from[i] == u'M');
+    }
+
+    m->Arrange(Arrangement(code));
+    settle();
+
+    const QRect area = m->mdiArea->viewport()->rect();
+    const int n = int(from.size() - from.count(u'm'));
+    QList<QRect> expected;
+    for (int i = 0; i < n; ++i) {
+        if (code == 1)
+            expected << QRect(0, area.height() * i / n, area.width(), area.height() * (i + 1) / n - area.height() * i / n);
+        else
+            expected << QRect(area.width() * i / n, 0, area.width() * (i + 1) / n - area.width() * i / n, area.height());
+    }
+    QCOMPARE(shownWindows(*m), expected);
+    for (qsizetype i = 0; i < from.size(); ++i) {
+        QCOMPARE(subs[i]->isMinimized(), from[i] == u'm');
+        QVERIFY(!subs[i]->isMaximized());
+    }
+}
+
+void tst_MainWindow::normalSizeComesBack_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("away"); // maximised or minimised in between
+    for (const char *away : {"maximised", "minimised"}) {
+        QTest::addRow("sized smaller than usable, %s", away) << "small" << away;
+        QTest::addRow("sized larger, %s", away) << "large" << away;
+        QTest::addRow("tiled, %s", away) << "tiled" << away;
+        QTest::addRow("cascaded, %s", away) << "cascaded" << away;
+    }
+}
+
+// A document window that has had a normal size comes back to exactly that
+// size and place after being maximised or minimised.
+void tst_MainWindow::normalSizeComesBack()
+{
+    QFETCH(QString, how);
+    QFETCH(QString, away);
+    test::AppFixture app;
+    frmMain *m = app.main();
+    m->resize(900, 700);
+    QVERIFY(QTest::qWaitForWindowExposed(m));
+    m->CreateDocumentWindow();
+    settle();
+    QMdiSubWindow *sub = m->mdiArea->activeSubWindow();
+    QVERIFY(sub->isMaximized());
+
+    if (how == "tiled") {
+        m->mnuWindowTileVertical->trigger();
+    } else if (how == "cascaded") {
+        m->mnuWindowCascade->trigger();
+    } else {
+        sub->showNormal();
+        settle();
+        // As the user drags its edges.
+        sub->setGeometry(how == "small" ? QRect(40, 30, 260, 150) : QRect(20, 10, 700, 520));
+    }
+    settle();
+    const QRect normal = sub->geometry();
+    if (how == "tiled")
+        QCOMPARE(normal.width(), m->mdiArea->viewport()->width() / 2);
+
+    away == "maximised" ? sub->showMaximized() : sub->showMinimized();
+    settle();
+    sub->showNormal();
+    settle();
+    QCOMPARE(sub->geometry(), normal);
 }
 
 void tst_MainWindow::arrangeWithoutDocumentsChangesNothing()

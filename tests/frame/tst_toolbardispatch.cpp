@@ -7,10 +7,13 @@
 #include "frame/frmMain.h"
 
 #include <QClipboard>
+#include <QFile>
 #include <QGuiApplication>
 #include <QMdiArea>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
 
 using namespace plinder;
 
@@ -70,6 +73,8 @@ private Q_SLOTS:
     void toggleEdgeCases();
     void boldWithoutSelectionAppliesToTyping();
     void alignmentButtonsFollowNextSelectionChange();
+    void alignmentClicksThatChangeNothing_data();
+    void alignmentClicksThatChangeNothing();
     void buttonsFollowTheCaretAfterTyping();
 };
 
@@ -238,6 +243,97 @@ void tst_ToolbarDispatch::alignmentButtonsFollowNextSelectionChange()
 
     m->tbToolBar->Buttons("Align Right")->action()->trigger();
     QCOMPARE(e->SelAlignment(), ParagraphAlignment::Right);
+}
+
+void tst_ToolbarDispatch::alignmentClicksThatChangeNothing_data()
+{
+    QTest::addColumn<QString>("start");  // "file": a plain .cfg opened; "typed": an untitled document typed into
+    QTest::addColumn<QString>("clicks"); // L, C, R on paragraph 1, 2 or * (both); t types at the end
+    QTest::addColumn<QString>("aligned"); // each paragraph's alignment afterwards
+    QTest::addColumn<int>("undoSteps"); // Undo clicks back to the start
+
+    QTest::newRow("Left on a left paragraph") << "file" << "L1" << "00" << 0;
+    QTest::newRow("Left on both") << "file" << "L*" << "00" << 0;
+    QTest::newRow("Center then Left") << "file" << "C1 L1" << "00" << 0;
+    QTest::newRow("Right, Center, Left") << "file" << "R2 C2 L2" << "00" << 0;
+    QTest::newRow("Center then Left on both") << "file" << "C* L*" << "00" << 0;
+    QTest::newRow("Center") << "file" << "C1" << "20" << 1;
+    QTest::newRow("Center twice") << "file" << "C1 C1" << "20" << 1;
+    QTest::newRow("Right then Center, one step") << "file" << "R1 C1" << "20" << 1;
+    QTest::newRow("other paragraphs, own steps") << "file" << "C1 R2" << "21" << 2;
+    QTest::newRow("one paragraph, then both") << "file" << "C1 L*" << "00" << 0;
+    QTest::newRow("one paragraph, then both, one step") << "file" << "C1 R*" << "11" << 1;
+    QTest::newRow("both, then one paragraph") << "file" << "C* L1" << "02" << 2;
+    QTest::newRow("typing between") << "file" << "C1 t L1" << "00" << 3;
+    QTest::newRow("typed, Center then Left") << "typed" << "C1 L1" << "00" << 0;
+}
+
+// A click that leaves every paragraph as it was is no edit: the document
+// stays unmodified and Undo has nothing more to take back. Clicks in a row
+// on the same paragraphs are one step, so one Undo goes back to the start.
+void tst_ToolbarDispatch::alignmentClicksThatChangeNothing()
+{
+    QFETCH(QString, start);
+    QFETCH(QString, clicks);
+    QFETCH(QString, aligned);
+    QFETCH(int, undoSteps);
+    test::AppFixture app;
+    frmMain *m = app.main();
+    const QString original = QStringLiteral("name=plinder\ncolour=blue");
+    if (start == "file") {
+        const QString path = app.dir.filePath(QStringLiteral("plain.cfg"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(original.toUtf8());
+        file.close();
+        m->OpenFiles({path});
+    } else {
+        app.active()->rtfText->setFocus();
+        QTest::keyClicks(app.active()->rtfText, QStringLiteral("name=plinder"));
+        QTest::keyClick(app.active()->rtfText, Qt::Key_Return);
+        QTest::keyClicks(app.active()->rtfText, QStringLiteral("colour=blue"));
+    }
+    RichTextBox *e = app.active()->rtfText;
+    QCOMPARE(e->toPlainText(), original);
+    const bool modifiedAtStart = e->IsModified();
+    const int stepsAtStart = e->document()->availableUndoSteps();
+
+    const int secondStart = int(original.indexOf(u'\n')) + 1;
+    for (const QString &click : clicks.split(u' ')) {
+        if (click == "t") {
+            e->moveCursor(QTextCursor::End);
+            QTest::keyClicks(e, QStringLiteral("x"));
+            continue;
+        }
+        const QChar where = click[1];
+        test::SelectRange(e, where == u'2' ? secondStart + 1 : 1, where == u'1' ? 3 : secondStart + 3);
+        const char *key = click[0] == u'L' ? "Align Left" : click[0] == u'C' ? "Center" : "Align Right";
+        m->tbToolBar->Buttons(key)->action()->trigger();
+    }
+
+    const auto codes = [&] {
+        QString list;
+        for (QTextBlock b = e->document()->begin(); b.isValid(); b = b.next())
+            list += QString::number(int(AlignmentOf(b.blockFormat().alignment())));
+        return list;
+    };
+    QCOMPARE(codes(), aligned);
+    QCOMPARE(e->document()->availableUndoSteps() == stepsAtStart, undoSteps == 0);
+    QCOMPARE(e->IsModified(), modifiedAtStart || undoSteps > 0);
+    QCOMPARE(app.active()->isWindowModified(), e->IsModified());
+
+    // Undo takes the steps back, one click each, to the document as it started.
+    int undos = 0;
+    while ((e->toPlainText() != original || codes() != "00") && undos < 10) {
+        m->mnuEditUndo->trigger();
+        ++undos;
+    }
+    QCOMPARE(undos, undoSteps);
+    QCOMPARE(e->IsModified(), modifiedAtStart);
+
+    // Exit asks only about a document that was changed.
+    m->mnuFileExit->trigger();
+    QCOMPARE(app.messages.asked.size(), modifiedAtStart ? 1 : 0);
 }
 
 void tst_ToolbarDispatch::buttonsFollowTheCaretAfterTyping()

@@ -14,6 +14,8 @@ void RecordingMessageBox::show(const QString &prompt)
 SaveAnswer RecordingMessageBox::question(const QString &prompt)
 {
     asked << prompt;
+    if (onQuestion)
+        onQuestion(prompt);
     return answers.isEmpty() ? SaveAnswer::Discard : answers.takeFirst();
 }
 

@@ -27,6 +27,7 @@ public:
 
     QStringList shown;
     std::function<void(const QString &)> onShow; // runs while the box would be open
+    std::function<void(const QString &)> onQuestion; // runs while the question is open
     QStringList asked;                           // the questions, in order
     QList<SaveAnswer> answers;
     // Yes/No questions, in order; they take the scripted answers in turn,
