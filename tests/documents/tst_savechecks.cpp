@@ -88,6 +88,7 @@ public:
     frmDocument *ActiveForm() const override { return document; }
     void CreateDocumentWindow() override {}
     void Activate(frmDocument *) override {}
+    void ShowStatus(const QString &) override {}
 
     TestServices services;
     CommonDialog dialog{services.dialogs};
