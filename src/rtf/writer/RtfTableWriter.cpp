@@ -156,7 +156,8 @@ void TableWriter::endDeepCells()
         std::vector<CellEdge> edges;
         for (QStringView right : cell.rights.tokenize(u',', Qt::SkipEmptyParts)) {
             const int value = right.toInt();
-            edges.push_back({value & 0xFFFF, value & MergedUpFlag ? CellEdge::MergedUp : CellEdge::Alone});
+            const auto merge = value & MergedUpFlag ? CellEdge::MergedUp : CellEdge::Alone;
+            edges.push_back({value & 0xFFFF, int(edges.size()), merge, true});
         }
         nestedRowEnd(edges.data(), edges.data() + edges.size());
     }
