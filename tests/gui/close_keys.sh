@@ -13,9 +13,7 @@ gui_start_xvfb
 gui_start_wm
 gui_private_home
 
-gui_start_app "$program"
-gui_dismiss_tip
-win=$(gui_wait_window '^Plinder - \[Document 1\]$')
+gui_start_plinder "$program"
 read -r ox oy ww wh < <(xwininfo -id "$win" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4}
   /^ *Width/{w=$2} /^ *Height/{h=$2} END{print x, y, w, h}')
 top=$((oy + 70)) workspace_h=$((wh - 100))
@@ -51,7 +49,5 @@ done
 left=$(white "$shots/close-cascaded-empty.png")
 [ "$left" = 0 ] || gui_fail "after two Ctrl+F4 the workspace still shows $left editor pixels"
 
-gui_menu "$win" alt+f x
-gui_wait_exit 10
-[ "$GUI_APP_RC" = 0 ] || gui_fail "exit code $GUI_APP_RC"
+gui_exit_cleanly
 echo "PASS: Ctrl+F4 closes maximised and cascaded document windows"

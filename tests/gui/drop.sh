@@ -23,9 +23,7 @@ second="$GUI_WORK/second.cfg"
 printf '{\\rtf1 {\\b first file}}' >"$first"
 printf 'port = 80' >"$second"
 
-gui_start_app "$program"
-gui_dismiss_tip
-win=$(gui_wait_window '^Plinder - \[Document 1\]$')
+gui_start_plinder "$program"
 
 # drag TARGET_X TARGET_Y ARGS...: starts the drag source with ARGS, drags
 # from it to the point and drops; the source's answer is left in DROPPED.

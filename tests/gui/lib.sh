@@ -217,3 +217,18 @@ gui_exit_discarding() {
   gui_wait_exit 10
   [ "$GUI_APP_RC" = 0 ] || gui_fail "exit code $GUI_APP_RC"
 }
+
+# gui_start_plinder PROGRAM: runs the program, closes the tip and sets win
+# to the main window showing its first document.
+gui_start_plinder() {
+  gui_start_app "$1"
+  gui_dismiss_tip
+  win=$(gui_wait_window '^Plinder - \[Document 1\]$')
+}
+
+# gui_exit_cleanly: File > Exit in $win, which must end the program with 0.
+gui_exit_cleanly() {
+  gui_menu "$win" alt+f x
+  gui_wait_exit 10
+  [ "$GUI_APP_RC" = 0 ] || gui_fail "exit code $GUI_APP_RC"
+}

@@ -14,9 +14,7 @@ gui_start_wm
 gui_private_home
 
 start() {
-  gui_start_app "$program"
-  gui_dismiss_tip
-  win=$(gui_wait_window '^Plinder - \[Document 1\]$')
+  gui_start_plinder "$program"
 }
 
 # geometry: the client window's place and size, as "X Y W H".
@@ -53,9 +51,7 @@ normal=$(geometry)
 echo "normal window: $normal"
 maximise add
 wait_geometry "$maximised"
-gui_menu "$win" alt+f x
-gui_wait_exit 10
-[ "$GUI_APP_RC" = 0 ] || gui_fail "exit code $GUI_APP_RC"
+gui_exit_cleanly
 grep -A4 '^\[Settings\]' "$XDG_CONFIG_HOME/Plinder/Plinder.ini" || true
 
 start

@@ -17,9 +17,7 @@ gui_start_wm
 gui_private_home
 GUI_WORK=$(mktemp -d)
 GUI_FAILURE_SHOT="$shots/paste-failure.png"
-gui_start_app "$program"
-gui_dismiss_tip
-win=$(gui_wait_window '^Plinder - \[Document 1\]$')
+gui_start_plinder "$program"
 read -r ox oy < <(xwininfo -id "$win" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} END{print x, y}')
 
 # primary_is FILE: the primary selection holds exactly the file's bytes.

@@ -27,7 +27,5 @@ gui_wait_for 5 title_is "Plinder - [Document 2]" ||
   gui_fail "after Ctrl+N the title was '$(xdotool getwindowname "$win")'"
 gui_screenshot "$shots/startup.png"
 
-gui_menu "$win" alt+f x
-gui_wait_exit 10
-[ "$GUI_APP_RC" = 0 ] || gui_fail "exit code $GUI_APP_RC"
+gui_exit_cleanly
 echo "PASS: started, Ctrl+N opened Document 2, File > Exit ended with 0"

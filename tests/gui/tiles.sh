@@ -15,15 +15,11 @@ gui_start_wm
 gui_private_home
 
 start() {
-  gui_start_app "$program"
-  gui_dismiss_tip
-  win=$(gui_wait_window '^Plinder - \[Document 1\]$')
+  gui_start_plinder "$program"
 }
 
 finish() {
-  gui_menu "$win" alt+f x
-  gui_wait_exit 10
-  [ "$GUI_APP_RC" = 0 ] || gui_fail "exit code $GUI_APP_RC"
+  gui_exit_cleanly
 }
 
 # runs SHOT AXIS AT: the lengths of the white runs (20 pixels or more: no

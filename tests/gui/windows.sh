@@ -15,16 +15,12 @@ gui_start_wm
 gui_private_home
 # start: runs the program and waits for its first, maximised, document.
 start() {
-  gui_start_app "$program"
-  gui_dismiss_tip
-  win=$(gui_wait_window '^Plinder - \[Document 1\]$')
+  gui_start_plinder "$program"
 }
 
 # finish: File > Exit, which must end the program cleanly.
 finish() {
-  gui_menu "$win" alt+f x
-  gui_wait_exit 10
-  [ "$GUI_APP_RC" = 0 ] || gui_fail "exit code $GUI_APP_RC"
+  gui_exit_cleanly
 }
 
 start
