@@ -536,11 +536,13 @@ void DocumentBuilder::joinList(const ParaProps &para)
     // Old-style items of one kind make one list, apart from the \ls lists.
     const auto key = para.legacy >= 0 ? std::make_pair(-1 - para.legacy, 0)
                                       : std::make_pair(para.list, int(para.listLevel));
-    const auto it = lists.find(key);
-    if (it != lists.end()) {
-        if (m_cursor.currentList() != it->second)
-            it->second->add(m_cursor.block());
-        return;
+    if (const auto it = lists.find(key); it != lists.end()) {
+        if (QTextList *list = it->second) {
+            if (m_cursor.currentList() != list)
+                list->add(m_cursor.block());
+            return;
+        }
+        lists.erase(it);
     }
     QTextListFormat format;
     if (para.legacy >= 0) {

@@ -11,6 +11,7 @@
 #include <QByteArray>
 #include <QColor>
 #include <QHash>
+#include <QPointer>
 #include <QString>
 #include <QTextBlock>
 #include <QTextBlockFormat>
@@ -184,7 +185,7 @@ private:
         int column = 0;
         int block = 0;     // the scratch block being written
         int cellStart = 0; // the first block of the open cell
-        std::map<std::pair<int, int>, QTextList *> lists; // of the scratch document, as m_lists
+        std::map<std::pair<int, int>, QPointer<QTextList>> lists; // of the scratch document, as m_lists
         bool cellHasTables = false;
     };
     // A level of the tables deeper than those shown, whose paragraphs stay
@@ -344,9 +345,10 @@ private:
     std::vector<std::unique_ptr<TableBuild>> m_tables; // the tables being read, each in a cell of the one before
     TableBuild *m_table = nullptr;                     // the innermost of them
     std::uint64_t m_marks = 0;           // paragraph, cell and row marks read so far
-    std::map<std::pair<int, int>, QTextList *> m_lists; // by \ls and \ilvl
+    // Qt deletes a list whose last paragraph leaves it: the pointers say so.
+    std::map<std::pair<int, int>, QPointer<QTextList>> m_lists; // by \ls and \ilvl
     std::vector<int> m_cellRights;       // the row definition in effect
-    std::unordered_map<const QTextList *, QTextList *> m_cellLists; // a table's scratch lists: their copies
+    std::unordered_map<const QTextList *, QPointer<QTextList>> m_cellLists; // a table's scratch lists: their copies
     ParaProps m_finalPara;               // of the root group when it closed
     std::vector<int> m_nestedRights;     // that of the table in a cell whose row ends next
     bool m_mergedUp = false;             // \clvmrg: the next \cellx ends a cell merged with the one above

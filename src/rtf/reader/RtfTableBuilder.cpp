@@ -365,7 +365,7 @@ void DocumentBuilder::copyBlocks(QTextBlock &source, int &sourceNumber, int firs
             m_cursor.insertBlock(source.blockFormat());
         }
         if (QTextList *list = source.textList()) {
-            QTextList *&made = m_cellLists[list];
+            QPointer<QTextList> &made = m_cellLists[list];
             if (made)
                 made->add(m_cursor.block());
             else
