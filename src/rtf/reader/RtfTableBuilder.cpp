@@ -140,6 +140,18 @@ void DocumentBuilder::exitTable()
     m_cellLists.clear();
     const std::vector<int> &rowRights = m_table ? m_nestedRights : m_cellRights;
     flushRun();
+    if (m_needBlock && m_blockDepth > ShownNesting && openTables() + 1 == ShownNesting) {
+        // A cell no mark ends after a table deeper than those shown: its end
+        // is a paragraph of its own, as every such cell's is when saved.
+        reserveText(1);
+        reserveBlocks(1);
+        m_cursor.insertBlock(m_blockFormats[0]);
+        ++m_built;
+        ++t.block;
+        m_needBlock = false;
+        m_blockHasText = false;
+        m_blockDepth = ShownNesting;
+    }
     const bool trailing = m_needBlock || m_blockHasText || t.block > t.cellStart;
     // Text after the last row that no cell mark ends is not in the table: it
     // follows it. Text after a cell mark within a row is a cell of its own.
