@@ -11,6 +11,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
 
 #include <algorithm>
 #include <vector>
@@ -166,6 +167,8 @@ private Q_SLOTS:
     void comeBackAsRead();
     void shownNestingIsBounded();
     void editedDeepCellsKeepTheirTables();
+    void deepParagraphMovedOutSavesAsItsOwn_data();
+    void deepParagraphMovedOutSavesAsItsOwn();
 };
 
 void tst_RtfDeepTables::comeBackAsRead_data()
@@ -240,6 +243,39 @@ void tst_RtfDeepTables::editedDeepCellsKeepTheirTables()
     expected[at] += QStringLiteral(" typed");
     expected.insert(at + 1, QStringLiteral("P6 added"));
     QCOMPARE(skeleton(plinder::rtf::WriteRtf(read)), expected);
+}
+
+void tst_RtfDeepTables::deepParagraphMovedOutSavesAsItsOwn_data()
+{
+    QTest::addColumn<QByteArray>("rtf");
+    QTest::addColumn<QString>("into"); // the paragraph it is moved into
+    const QByteArray deep = document("\\trowd\\cellx9000\n\\pard\\intbl one\\cell\\row\n" + chain(1, 5, "x"));
+    QTest::newRow("into the body") << deep << QStringLiteral("after");
+    QTest::newRow("into a cell of a table") << deep << QStringLiteral("one");
+}
+
+// A paragraph copied out of a deep cell brings that cell's mark along; where
+// no shown table around it goes as deep, it is an ordinary paragraph of
+// where it now is, and saving neither adds nor loses one.
+void tst_RtfDeepTables::deepParagraphMovedOutSavesAsItsOwn()
+{
+    QFETCH(QByteArray, rtf);
+    QFETCH(QString, into);
+    QTextDocument read;
+    QVERIFY(plinder::rtf::ReadRtf(rtf, read));
+    QTextCursor from = read.find(QStringLiteral("x5a"));
+    QVERIFY(!from.isNull());
+    from.select(QTextCursor::BlockUnderCursor);
+    const QTextDocumentFragment moved = from.selection();
+    QTextCursor to = read.find(into);
+    QVERIFY(!to.isNull());
+    to.movePosition(QTextCursor::EndOfBlock);
+    to.insertFragment(moved);
+
+    QTextDocument back;
+    QVERIFY(plinder::rtf::ReadRtf(plinder::rtf::WriteRtf(read), back));
+    QCOMPARE(back.toPlainText(), read.toPlainText());
+    QCOMPARE(describeStructure(back), describeStructure(read));
 }
 
 QTEST_GUILESS_MAIN(tst_RtfDeepTables)

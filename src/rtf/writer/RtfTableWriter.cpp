@@ -82,9 +82,14 @@ void TableWriter::step(const QTextBlock &block, int position)
 
 // The cells of tables too deep to show that a paragraph is in, read from
 // its format into `text`, which the cells point into.
-void TableWriter::deepCells(const QTextBlock &block, QString &text, std::vector<DeepCell> &cells)
+void TableWriter::deepCells(const QTextBlock &block, QString &text, std::vector<DeepCell> &cells) const
 {
     cells.clear();
+    text.clear();
+    // Only a paragraph of the deepest table shown is in deeper ones; the mark
+    // elsewhere (a paragraph moved out of its table) is left over.
+    if (m_depth != ShownNesting)
+        return;
     text = block.blockFormat().stringProperty(NestedCells);
     for (QStringView level : QStringView(text).tokenize(u'/', Qt::SkipEmptyParts)) {
         DeepCell cell;

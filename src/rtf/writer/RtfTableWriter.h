@@ -111,7 +111,7 @@ private:
     void endRow();
     void nestedRowEnd(const CellEdge *begin, const CellEdge *end);
     void deepStep(const QTextBlock &block);
-    static void deepCells(const QTextBlock &block, QString &text, std::vector<DeepCell> &cells);
+    void deepCells(const QTextBlock &block, QString &text, std::vector<DeepCell> &cells) const;
     bool continuesCell(std::size_t level) const;
     void endDeepCells();
 
