@@ -71,9 +71,9 @@ int buildDocument(QTextDocument &doc, qsizetype chars, int occurrences)
     cursor.beginEditBlock();
     QTextCharFormat bold;
     bold.setFontWeight(QFont::Bold);
-    // Paragraphs average about 100 characters and a separator.
-    const qsizetype paragraphs = std::max<qsizetype>(1, chars / 101);
-    const qsizetype every = std::max<qsizetype>(1, paragraphs / occurrences);
+    // The n-th occurrence goes into the first paragraph past (n + 1/2)
+    // shares of the text.
+    const double share = double(chars) / occurrences;
     int placed = 0;
     qsizetype written = 0;
     for (qsizetype p = 0; written < chars; ++p) {
@@ -83,7 +83,7 @@ int buildDocument(QTextDocument &doc, qsizetype chars, int occurrences)
         }
         const int length = pick(40, 160);
         int paragraph = 0;
-        const bool withWord = p % every == every / 2 && placed < occurrences;
+        const bool withWord = placed < occurrences && double(written) >= (placed + 0.5) * share;
         const int wordAt = withWord ? pick(0, length - 1) : -1;
         while (paragraph < length) {
             if (wordAt >= 0 && paragraph <= wordAt && paragraph + 40 > wordAt) {

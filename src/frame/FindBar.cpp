@@ -7,29 +7,21 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QHBoxLayout>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QShortcut>
 #include <QStyle>
 #include <QTextBlock>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 namespace plinder {
 namespace {
 
 // A selection longer than this is no find text.
 constexpr int kLongestPrefill = 1000;
-
-QHBoxLayout *row(QVBoxLayout *into)
-{
-    auto *layout = new QHBoxLayout;
-    layout->setContentsMargins(0, 0, 0, 0);
-    into->addLayout(layout);
-    return layout;
-}
 
 } // namespace
 
@@ -46,8 +38,7 @@ FindBar::FindBar(Workspace &workspace, QWidget *parent)
       cmdReplaceAll(new QPushButton(tr("Replace A&ll"))),
       cmdClose(new QToolButton),
       lblMessage(new QLabel),
-      m_workspace(workspace),
-      m_replaceRow(new QWidget)
+      m_workspace(workspace)
 {
     setObjectName(QStringLiteral("fndFindBar"));
     setWindowTitle(tr("Find"));
@@ -77,44 +68,38 @@ FindBar::FindBar(Workspace &workspace, QWidget *parent)
         button->setFocusPolicy(Qt::TabFocus);
     }
     txtFind->setClearButtonEnabled(true);
-    txtFind->setMinimumWidth(120);
-    txtReplace->setMinimumWidth(120);
+    txtFind->setMinimumWidth(160);
     lblMessage->setTextFormat(Qt::PlainText);
 
     // The access keys keep clear of the menu bar's (File, Edit, View,
     // Window, Help): a key both claim would run neither.
     auto *content = new QWidget(this);
-    auto *rows = new QVBoxLayout(content);
-    rows->setContentsMargins(6, 3, 6, 3);
-    rows->setSpacing(3);
+    auto *grid = new QGridLayout(content);
+    grid->setContentsMargins(6, 3, 6, 3);
+    grid->setVerticalSpacing(3);
     auto *findLabel = new QLabel(tr("Fin&d:"));
     findLabel->setBuddy(txtFind);
     auto *replaceLabel = new QLabel(tr("Replace wi&th:"));
     replaceLabel->setBuddy(txtReplace);
-    // Both fields start at the same place.
-    const int labelWidth = std::max(findLabel->sizeHint().width(), replaceLabel->sizeHint().width());
-    findLabel->setMinimumWidth(labelWidth);
-    replaceLabel->setMinimumWidth(labelWidth);
-
-    QHBoxLayout *first = row(rows);
-    first->addWidget(findLabel);
-    first->addWidget(txtFind, 1);
-    first->addWidget(cmdPrevious);
-    first->addWidget(cmdNext);
-    first->addWidget(chkMatchCase);
-    first->addWidget(chkWholeWords);
-    first->addWidget(chkRegularExpression);
-    first->addWidget(lblMessage, 1);
-    first->addWidget(cmdClose);
-
-    auto *second = new QHBoxLayout(m_replaceRow);
-    second->setContentsMargins(0, 0, 0, 0);
-    second->addWidget(replaceLabel);
-    second->addWidget(txtReplace, 1);
-    second->addWidget(cmdReplace);
-    second->addWidget(cmdReplaceAll);
-    second->addStretch(1);
-    rows->addWidget(m_replaceRow);
+    // The fields, and the buttons after them, line up in columns.
+    int column = 0;
+    for (QWidget *widget : std::initializer_list<QWidget *>{findLabel, txtFind, cmdPrevious, cmdNext, chkMatchCase,
+                                                            chkWholeWords, chkRegularExpression})
+        grid->addWidget(widget, 0, column++);
+    grid->addWidget(cmdClose, 0, column + 1, Qt::AlignRight);
+    m_replaceRow = {replaceLabel, txtReplace, cmdReplace, cmdReplaceAll};
+    for (int i = 0; i < int(m_replaceRow.size()); ++i)
+        grid->addWidget(m_replaceRow[i], 1, i);
+    // The note goes under the options, on the replace row; a long one is cut
+    // short (its tooltip holds all of it) rather than widen the window.
+    grid->addWidget(lblMessage, 1, 4, 1, 4);
+    lblMessage->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    lblMessage->hide();
+    grid->setColumnStretch(1, 2);
+    grid->setColumnStretch(7, 1);
+    // A narrow window clips the bar instead of growing to fit it.
+    grid->setSizeConstraint(QLayout::SetNoConstraint);
+    content->setMinimumWidth(1);
     setWidget(content);
     setFocusProxy(txtFind);
 
@@ -154,7 +139,8 @@ RichTextBox *FindBar::editor() const
 
 void FindBar::setReplaceShown(bool shown)
 {
-    m_replaceRow->setVisible(shown);
+    for (QWidget *widget : m_replaceRow)
+        widget->setVisible(shown);
 }
 
 void FindBar::present(bool focusField)
@@ -299,7 +285,8 @@ void FindBar::replaceAll()
         showMessage(tr("Not found"), true);
         return;
     }
-    const QString note = tr("Replaced %n occurrence(s)", nullptr, count);
+    // Without a plural: the program has no English translation to give one.
+    const QString note = tr("Replaced: %1").arg(QLocale().toString(count));
     showMessage(note, false);
     m_workspace.ShowStatus(note);
 }
@@ -309,6 +296,7 @@ void FindBar::showMessage(const QString &text, bool failure)
     m_failed = failure;
     lblMessage->setText(text);
     lblMessage->setToolTip(text);
+    lblMessage->setVisible(!text.isEmpty());
     // The field turns pale red while its text finds nothing.
     if (failure) {
         QPalette palette = txtFind->palette();

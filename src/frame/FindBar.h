@@ -60,7 +60,7 @@ private:
     void showMessage(const QString &text, bool failure);
 
     Workspace &m_workspace;
-    QWidget *m_replaceRow;
+    QList<QWidget *> m_replaceRow;
     bool m_failed = false;
 };
 
