@@ -237,6 +237,10 @@ Erneut dort speichern?</translation>
         <source>Replaced: %1</source>
         <translation>Ersetzt: %1</translation>
     </message>
+    <message>
+        <source>The document would grow too large: nothing was replaced</source>
+        <translation>Das Dokument würde zu groß: Es wurde nichts ersetzt</translation>
+    </message>
 </context>
 <context>
     <name>plinder::LinkText</name>

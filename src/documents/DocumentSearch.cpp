@@ -1,5 +1,7 @@
 #include "documents/DocumentSearch.h"
 
+#include "rtf/reader/RtfReader.h"
+
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -101,6 +103,11 @@ bool DocumentSearch::scanBlock(const QTextBlock &block, int offset, const Visit 
         segmentStart = i + 1;
     }
     return true;
+}
+
+bool IsWithinOneLine(QStringView text)
+{
+    return std::none_of(text.cbegin(), text.cend(), isBarrier);
 }
 
 SearchResult DocumentSearch::findNext(const QTextDocument &document, int from) const
@@ -262,10 +269,23 @@ bool DocumentSearch::replace(QTextCursor &cursor, const QString &replacement) co
     return done;
 }
 
-int DocumentSearch::replaceAll(QTextDocument &document, const QString &replacement) const
+int DocumentSearch::replaceAll(QTextDocument &document, const QString &replacement, qint64 maxCharacters) const
 {
     if (!isValid())
         return 0;
+    if (maxCharacters < 0)
+        maxCharacters = rtf::MaxTextLength;
+    // What the document would grow to, first: a short find with a long
+    // replacement could otherwise swell it past anything it can hold.
+    qint64 size = document.characterCount();
+    for (QTextBlock block = document.begin(); block.isValid() && size <= maxCharacters; block = block.next()) {
+        scanBlock(block, 0, [&](const SearchMatch &m, const QRegularExpressionMatch &match) {
+            size += expand(replacement, match).size() - m.length();
+            return size <= maxCharacters;
+        });
+    }
+    if (size > maxCharacters)
+        return -1;
     int count = 0;
     QTextCursor cursor(&document);
     cursor.beginEditBlock();

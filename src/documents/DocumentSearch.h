@@ -19,6 +19,11 @@ struct SearchOptions {
     friend bool operator==(const SearchOptions &, const SearchOptions &) = default;
 };
 
+// Whether a match could take in all of `text` (a document's text, as
+// QTextCursor::selectedText gives it): no line or paragraph break, table
+// edge or object character in it.
+bool IsWithinOneLine(QStringView text);
+
 // A stretch of the document, in document positions.
 struct SearchMatch {
     int start = -1;
@@ -74,8 +79,10 @@ public:
     // backslash; otherwise the replacement is plain text. False when the
     // selection is no match.
     bool replace(QTextCursor &cursor, const QString &replacement) const;
-    // Replaces every match in one undo step; the number replaced.
-    int replaceAll(QTextDocument &document, const QString &replacement) const;
+    // Replaces every match in one undo step; the number replaced. When the
+    // document would grow past `maxCharacters` (by default what a file may
+    // hold) nothing is replaced and the answer is -1.
+    int replaceAll(QTextDocument &document, const QString &replacement, qint64 maxCharacters = -1) const;
 
 private:
     // Matches in the text of `block` from `offset` on; `visit` returns false

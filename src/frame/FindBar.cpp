@@ -159,11 +159,7 @@ void FindBar::showFind()
         const QTextCursor cursor = edit->textCursor();
         if (cursor.hasSelection() && cursor.selectionEnd() - cursor.selectionStart() <= kLongestPrefill) {
             QString text = cursor.selectedText();
-            const bool oneLine = std::none_of(text.cbegin(), text.cend(), [](QChar c) {
-                return c == QChar::ParagraphSeparator || c == QChar::LineSeparator ||
-                       c == QChar::ObjectReplacementCharacter || c.unicode() == 0xfdd0 || c.unicode() == 0xfdd1;
-            });
-            if (oneLine) {
+            if (IsWithinOneLine(text)) {
                 text.replace(QChar::Nbsp, QLatin1Char(' '));
                 txtFind->setText(chkRegularExpression->isChecked() ? QRegularExpression::escape(text) : text);
             }
@@ -281,6 +277,10 @@ void FindBar::replaceAll()
         return;
     }
     const int count = search.replaceAll(*edit->document(), txtReplace->text());
+    if (count < 0) {
+        showMessage(tr("The document would grow too large: nothing was replaced"), true);
+        return;
+    }
     if (count == 0) {
         showMessage(tr("Not found"), true);
         return;

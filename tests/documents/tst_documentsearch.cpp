@@ -69,6 +69,7 @@ private Q_SLOTS:
     void replaceAll_data();
     void replaceAll();
     void replaceAllIsOneUndoStep();
+    void replaceAllRefusesTooLargeAResult();
     void replaceOnlyAMatch();
     void replaceInTableAndList();
 };
@@ -261,6 +262,20 @@ void tst_DocumentSearch::replaceAllIsOneUndoStep()
     QCOMPARE(document->toPlainText(), plainBefore);
     QCOMPARE(test::describe(*document), before);
     QVERIFY(!document->isUndoAvailable());
+}
+
+void tst_DocumentSearch::replaceAllRefusesTooLargeAResult()
+{
+    const auto document = documentOf(QStringLiteral("html:a b a b"));
+    const DocumentSearch search(QStringLiteral("(a)"), optionsOf(QStringLiteral("r")));
+    const QString fourTimes = QStringLiteral("\\1\\1\\1\\1");
+    // 7 characters and the final paragraph mark; each "a" grows by 3.
+    QCOMPARE(document->characterCount(), 8);
+    QCOMPARE(search.replaceAll(*document, fourTimes, 13), -1);
+    QCOMPARE(document->toPlainText(), QStringLiteral("a b a b"));
+    QVERIFY(!document->isUndoAvailable());
+    QCOMPARE(search.replaceAll(*document, fourTimes, 14), 2);
+    QCOMPARE(document->toPlainText(), QStringLiteral("aaaa b aaaa b"));
 }
 
 void tst_DocumentSearch::replaceOnlyAMatch()
