@@ -32,6 +32,17 @@
     </message>
 </context>
 <context>
+    <name>plinder::DocumentSearch</name>
+    <message>
+        <source>Nothing to find</source>
+        <translation>Nichts zu suchen</translation>
+    </message>
+    <message>
+        <source>Invalid regular expression: %1 (at character %2)</source>
+        <translation>Ungültiger regulärer Ausdruck: %1 (bei Zeichen %2)</translation>
+    </message>
+</context>
+<context>
     <name>plinder::EditCommands</name>
     <message>
         <source>The clipboard holds nothing that can be pasted.</source>
@@ -165,10 +176,70 @@ Erneut dort speichern?</translation>
     </message>
 </context>
 <context>
-    <name>plinder::PicturePlaceholder</name>
+    <name>plinder::FindBar</name>
     <message>
-        <source>Picture %1 × %2 not shown</source>
-        <translation>Bild %1 × %2 nicht angezeigt</translation>
+        <source>Match &amp;case</source>
+        <translation>Groß-/&amp;Kleinschreibung</translation>
+    </message>
+    <message>
+        <source>Wh&amp;ole words</source>
+        <translation>Nur &amp;ganze Wörter</translation>
+    </message>
+    <message>
+        <source>Re&amp;gular expression</source>
+        <translation>&amp;Regulärer Ausdruck</translation>
+    </message>
+    <message>
+        <source>P&amp;revious</source>
+        <translation>&amp;Zurück</translation>
+    </message>
+    <message>
+        <source>&amp;Next</source>
+        <translation>&amp;Weiter</translation>
+    </message>
+    <message>
+        <source>Re&amp;place</source>
+        <translation>&amp;Ersetzen</translation>
+    </message>
+    <message>
+        <source>Replace A&amp;ll</source>
+        <translation>Alle erse&amp;tzen</translation>
+    </message>
+    <message>
+        <source>Find</source>
+        <translation>Suchen</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Schließen</translation>
+    </message>
+    <message>
+        <source>Fin&amp;d:</source>
+        <translation>&amp;Suchen:</translation>
+    </message>
+    <message>
+        <source>Replace wi&amp;th:</source>
+        <translation>Ersetzen d&amp;urch:</translation>
+    </message>
+    <message>
+        <source>Not found</source>
+        <translation>Nicht gefunden</translation>
+    </message>
+    <message>
+        <source>Search wrapped round to the start of the document</source>
+        <translation>Suche am Anfang des Dokuments fortgesetzt</translation>
+    </message>
+    <message>
+        <source>Search wrapped round to the end of the document</source>
+        <translation>Suche am Ende des Dokuments fortgesetzt</translation>
+    </message>
+    <message>
+        <source>Replaced: %1</source>
+        <translation>Ersetzt: %1</translation>
+    </message>
+    <message>
+        <source>The document would grow too large: nothing was replaced</source>
+        <translation>Das Dokument würde zu groß: Es wurde nichts ersetzt</translation>
     </message>
 </context>
 <context>
@@ -204,6 +275,13 @@ Erneut dort speichern?</translation>
     <message>
         <source>Open %1?</source>
         <translation>%1 öffnen?</translation>
+    </message>
+</context>
+<context>
+    <name>plinder::PicturePlaceholder</name>
+    <message>
+        <source>Picture %1 × %2 not shown</source>
+        <translation>Bild %1 × %2 nicht angezeigt</translation>
     </message>
 </context>
 <context>
@@ -452,6 +530,22 @@ Erneut dort speichern?</translation>
     <message>
         <source>Version %1</source>
         <translation>Version %1</translation>
+    </message>
+    <message>
+        <source>&amp;Find...</source>
+        <translation>&amp;Suchen...</translation>
+    </message>
+    <message>
+        <source>Find &amp;Next</source>
+        <translation>&amp;Weitersuchen</translation>
+    </message>
+    <message>
+        <source>Find Pre&amp;vious</source>
+        <translation>&amp;Vorheriges suchen</translation>
+    </message>
+    <message>
+        <source>&amp;Replace...</source>
+        <translation>Erse&amp;tzen...</translation>
     </message>
 </context>
 <context>

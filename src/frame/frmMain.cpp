@@ -5,6 +5,7 @@
 #include "documents/TransferData.h"
 #include "documents/frmDocument.h"
 #include "frame/Commands.h"
+#include "frame/FindBar.h"
 #include "frame/StatusBar.h"
 #include "platform/AppError.h"
 #include "platform/AppInfo.h"
@@ -118,6 +119,9 @@ frmMain::frmMain(const Services &services, QWidget *parent)
 
     sbStatusBar = new StatusBar(this);
     setStatusBar(sbStatusBar);
+    fndFindBar = new FindBar(*this, this);
+    addDockWidget(Qt::BottomDockWidgetArea, fndFindBar);
+    fndFindBar->hide();
 
     createMenus();
     createActions();
@@ -509,6 +513,26 @@ void frmMain::mnuEditCopy_Click()
 void frmMain::mnuEditPaste_Click()
 {
     m_editCommands.Paste();
+}
+
+void frmMain::mnuEditFind_Click()
+{
+    fndFindBar->showFind();
+}
+
+void frmMain::mnuEditFindNext_Click()
+{
+    fndFindBar->findNext();
+}
+
+void frmMain::mnuEditFindPrevious_Click()
+{
+    fndFindBar->findPrevious();
+}
+
+void frmMain::mnuEditReplace_Click()
+{
+    fndFindBar->showReplace();
 }
 
 void frmMain::mnuHelpAbout_Click()

@@ -17,6 +17,7 @@ class QMenu;
 
 namespace plinder {
 
+class FindBar;
 class frmDocument;
 class StatusBar;
 
@@ -66,11 +67,14 @@ public:
     ImageList imlToolbarIcons;
     CommonDialog dlgCommonDialog;
     QMdiArea *mdiArea;
+    // Find and replace on the active document, hidden until asked for.
+    FindBar *fndFindBar;
 
     QMenu *mnuFile, *mnuEdit, *mnuView, *mnuWindow, *mnuHelp;
     QAction *mnuFileNew, *mnuFileOpen, *mnuFileSave, *mnuFileSaveAs, *mnuFilePageSetup,
         *mnuFilePrint, *mnuFileExit;
     QAction *mnuEditUndo, *mnuEditCut, *mnuEditCopy, *mnuEditPaste;
+    QAction *mnuEditFind, *mnuEditFindNext, *mnuEditFindPrevious, *mnuEditReplace;
     QAction *mnuViewToolbar, *mnuViewStatusBar;
     QAction *mnuWindowNewWindow, *mnuWindowCascade, *mnuWindowTileHorizontal,
         *mnuWindowTileVertical, *mnuWindowArrangeIcons;
@@ -91,6 +95,10 @@ public:
     void mnuEditCut_Click();
     void mnuEditCopy_Click();
     void mnuEditPaste_Click();
+    void mnuEditFind_Click();
+    void mnuEditFindNext_Click();
+    void mnuEditFindPrevious_Click();
+    void mnuEditReplace_Click();
     void mnuViewToolbar_Click();
     void mnuViewStatusBar_Click();
     void mnuWindowNewWindow_Click();
