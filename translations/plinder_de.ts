@@ -237,6 +237,13 @@ Erneut dort speichern?</translation>
     </message>
 </context>
 <context>
+    <name>plinder::RecentFiles</name>
+    <message>
+        <source>%1 no longer exists. It has been taken off the list of recent files.</source>
+        <translation>%1 gibt es nicht mehr. Die Datei wurde aus der Liste der zuletzt geöffneten Dateien entfernt.</translation>
+    </message>
+</context>
+<context>
     <name>plinder::RichTextBox</name>
     <message>
         <source>%1 (Ctrl+click to follow)</source>
@@ -452,6 +459,22 @@ Erneut dort speichern?</translation>
     <message>
         <source>Version %1</source>
         <translation>Version %1</translation>
+    </message>
+    <message>
+        <source>&amp;Redo</source>
+        <translation>&amp;Wiederholen</translation>
+    </message>
+    <message>
+        <source>Select &amp;All</source>
+        <translation>Alles au&amp;swählen</translation>
+    </message>
+    <message>
+        <source>&amp;Recent Files</source>
+        <translation>&amp;Zuletzt geöffnet</translation>
+    </message>
+    <message>
+        <source>&amp;Clear List</source>
+        <translation>&amp;Liste leeren</translation>
     </message>
 </context>
 <context>
