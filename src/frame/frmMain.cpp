@@ -251,7 +251,6 @@ void frmMain::rebuildRecentMenu()
         auto *action = new QAction(RecentFiles::menuText(int(i), path), mnuFileRecent);
         action->setObjectName(QStringLiteral("mnuFileRecent%1").arg(i + 1));
         action->setToolTip(QDir::toNativeSeparators(path));
-        action->setStatusTip(QDir::toNativeSeparators(path));
         action->setData(path);
         mnuFileRecent->insertAction(before, action);
         connect(action, &QAction::triggered, this, [this, path] { RunGuarded([&] { mnuFileRecentFile_Click(path); }); });

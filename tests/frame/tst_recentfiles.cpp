@@ -246,7 +246,6 @@ void tst_RecentFiles::menuShowsAndReopensFiles()
     QCOMPARE(shown.size(), 4); // b, a, separator, Clear List
     QCOMPARE(shown[0]->text(), "&1 b.cfg");
     QCOMPARE(shown[0]->toolTip(), f.path("b"));
-    QCOMPARE(shown[0]->statusTip(), f.path("b"));
     QCOMPARE(shown[1]->text(), "&2 a.cfg");
     QVERIFY(shown[2]->isSeparator());
     QCOMPARE(shown[3], m->mnuFileRecentClear);
