@@ -197,8 +197,8 @@ void frmMain::createActions()
     connect(mnuEdit, &QMenu::aboutToShow, this, &frmMain::updateEditActions);
     updateEditActions();
 
-    // Qt gives F10 no meaning on every platform; here it always reaches the
-    // menu bar.
+    // Qt's menu bar does nothing on F10 under X11 (it only knows Alt);
+    // here F10 opens the first menu, as desktops expect.
     keyMenuBar = new QAction(this);
     keyMenuBar->setObjectName(QStringLiteral("keyMenuBar"));
     keyMenuBar->setShortcut(QKeySequence(Qt::Key_F10));
@@ -251,7 +251,6 @@ void frmMain::rebuildRecentMenu()
         auto *action = new QAction(RecentFiles::menuText(int(i), path), mnuFileRecent);
         action->setObjectName(QStringLiteral("mnuFileRecent%1").arg(i + 1));
         action->setToolTip(QDir::toNativeSeparators(path));
-        action->setData(path);
         mnuFileRecent->insertAction(before, action);
         connect(action, &QAction::triggered, this, [this, path] { RunGuarded([&] { mnuFileRecentFile_Click(path); }); });
     }
