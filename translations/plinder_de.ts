@@ -315,6 +315,13 @@ Erneut dort speichern?</translation>
     </message>
 </context>
 <context>
+    <name>plinder::RecentFiles</name>
+    <message>
+        <source>%1 no longer exists. It has been taken off the list of recent files.</source>
+        <translation>%1 gibt es nicht mehr. Die Datei wurde aus der Liste der zuletzt geöffneten Dateien entfernt.</translation>
+    </message>
+</context>
+<context>
     <name>plinder::RichTextBox</name>
     <message>
         <source>%1 (Ctrl+click to follow)</source>
@@ -544,8 +551,24 @@ Erneut dort speichern?</translation>
         <translation>&amp;Vorheriges suchen</translation>
     </message>
     <message>
-        <source>&amp;Replace...</source>
+        <source>R&amp;eplace...</source>
         <translation>Erse&amp;tzen...</translation>
+    </message>
+    <message>
+        <source>&amp;Redo</source>
+        <translation>Wieder&amp;holen</translation>
+    </message>
+    <message>
+        <source>Select &amp;All</source>
+        <translation>A&amp;lles auswählen</translation>
+    </message>
+    <message>
+        <source>&amp;Recent Files</source>
+        <translation>&amp;Zuletzt geöffnet</translation>
+    </message>
+    <message>
+        <source>&amp;Clear List</source>
+        <translation>&amp;Liste leeren</translation>
     </message>
 </context>
 <context>

@@ -19,6 +19,18 @@ void EditCommands::Undo()
         document->rtfText->undo();
 }
 
+void EditCommands::Redo()
+{
+    if (frmDocument *document = m_workspace.ActiveForm())
+        document->rtfText->redo();
+}
+
+void EditCommands::SelectAll()
+{
+    if (frmDocument *document = m_workspace.ActiveForm())
+        document->rtfText->selectAll();
+}
+
 void EditCommands::Cut()
 {
     QString markup;

@@ -7,7 +7,8 @@ namespace plinder {
 class ClipboardService;
 class Workspace;
 
-// Undo, Cut, Copy and Paste on the active document; Undo is the editor's own.
+// Undo, Redo, Select All, Cut, Copy and Paste on the active document; Undo,
+// Redo and Select All are the editor's own.
 // Cut and Copy put the selection's RTF markup on the clipboard as text, and
 // as RTF; Paste takes RTF, HTML, text or a picture, in that order (see
 // PastedText), and says so in the status bar when there is none of them.
@@ -20,6 +21,8 @@ public:
     }
 
     void Undo();
+    void Redo();
+    void SelectAll();
     void Cut();
     void Copy();
     void Paste();

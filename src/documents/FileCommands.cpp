@@ -84,6 +84,7 @@ bool FileCommands::OpenFile(const QString &path)
     if (!reportingFailure("open", path, [&] { document->rtfText->LoadFile(path, m_limits); }))
         return false;
     document->setCaption(path);
+    used(path);
     // Plain text grows on its way to RTF (CJK about threefold): a file may
     // open and still be too large to save. Better said now than after the
     // edits.
@@ -115,7 +116,10 @@ bool FileCommands::Save(frmDocument &target)
         if (!mayWriteOver(*document, path) || !document)
             return false;
     }
-    return reportingFailure("save", path, [&] { document->rtfText->SaveFile(path, m_limits); });
+    if (!reportingFailure("save", path, [&] { document->rtfText->SaveFile(path, m_limits); }))
+        return false;
+    used(path);
+    return true;
 }
 
 bool FileCommands::mayWriteOver(frmDocument &document, const QString &path)
@@ -159,7 +163,8 @@ void FileCommands::SaveAs()
     if (path.isEmpty() || !document)
         return;
     document->setCaption(path);
-    reportingFailure("save", path, [&] { document->rtfText->SaveFile(path, m_limits); });
+    if (reportingFailure("save", path, [&] { document->rtfText->SaveFile(path, m_limits); }))
+        used(path);
 }
 
 } // namespace plinder

@@ -6,6 +6,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 namespace plinder {
 
 class CommonDialog;
@@ -42,10 +44,19 @@ public:
     // them may be closed (see ConfirmUnsavedChanges).
     bool MayClose(const QList<frmDocument *> &documents);
 
+    // Runs with the path of each file that Open, Save or Save As has read
+    // or written in full.
+    void setFileUsed(std::function<void(const QString &)> fileUsed) { m_fileUsed = std::move(fileUsed); }
+
 private:
     // Asks before Save writes over a file that changed on disk since the
     // document read or wrote it, or brings back one removed meanwhile.
     bool mayWriteOver(frmDocument &document, const QString &path);
+    void used(const QString &path)
+    {
+        if (m_fileUsed)
+            m_fileUsed(path);
+    }
     template <typename F>
     bool reportingFailure(const char *verb, const QString &path, F &&fileStep);
 
@@ -53,6 +64,7 @@ private:
     CommonDialog &m_dialog;
     MessageBoxService &m_messages;
     FileLimits m_limits;
+    std::function<void(const QString &)> m_fileUsed;
 };
 
 } // namespace plinder

@@ -17,10 +17,12 @@
 #include <QGuiApplication>
 #include <QSessionManager>
 #include <QCloseEvent>
+#include <QDir>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTextDocument>
 
 #include <algorithm>
 #include <limits>
@@ -83,7 +85,8 @@ frmMain::frmMain(const Services &services, QWidget *parent)
       m_services(services),
       m_fileCommands(*this, dlgCommonDialog, services.messages),
       m_editCommands(*this, services.clipboard),
-      m_printCommands(*this, dlgCommonDialog)
+      m_printCommands(*this, dlgCommonDialog),
+      m_recentFiles(services.settings, ApplicationTitle())
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(ApplicationTitle());
@@ -140,7 +143,14 @@ frmMain::frmMain(const Services &services, QWidget *parent)
     resize(qRound(4680 / 15.0), qRound(3195 / 15.0));
 }
 
-frmMain::~frmMain() = default;
+frmMain::~frmMain()
+{
+    // The workspace and the editors go after this object: what they signal
+    // while they go must not reach it.
+    for (frmDocument *document : documents())
+        disconnect(document->rtfText, nullptr, this, nullptr);
+    disconnect(mdiArea, nullptr, this, nullptr);
+}
 
 void frmMain::createMenus()
 {
@@ -184,6 +194,91 @@ void frmMain::createActions()
     }
     m_windowListGroup = new QActionGroup(mnuWindow);
     connect(mnuWindow, &QMenu::aboutToShow, this, &frmMain::rebuildWindowList);
+
+    createRecentMenu();
+
+    connect(mdiArea, &QMdiArea::subWindowActivated, this, &frmMain::updateEditActions);
+    connect(mnuEdit, &QMenu::aboutToShow, this, &frmMain::updateEditActions);
+    updateEditActions();
+
+    // Qt's menu bar does nothing on F10 under X11 (it only knows Alt);
+    // here F10 opens the first menu, as desktops expect.
+    keyMenuBar = new QAction(this);
+    keyMenuBar->setObjectName(QStringLiteral("keyMenuBar"));
+    keyMenuBar->setShortcut(QKeySequence(Qt::Key_F10));
+    addAction(keyMenuBar);
+    connect(keyMenuBar, &QAction::triggered, this, [this] {
+        const QList<QAction *> menus = menuBar()->actions();
+        if (!menus.isEmpty())
+            menuBar()->setActiveAction(menus.first());
+    });
+}
+
+void frmMain::createRecentMenu()
+{
+    mnuFileRecent = new QMenu(tr("&Recent Files"), mnuFile);
+    mnuFileRecent->setObjectName(QStringLiteral("mnuFileRecent"));
+    mnuFileRecent->menuAction()->setObjectName(QStringLiteral("mnuFileRecent"));
+    mnuFileRecent->setToolTipsVisible(true);
+    mnuFile->insertMenu(mnuFileExit, mnuFileRecent);
+    mnuFileRecent->addSeparator();
+    mnuFileRecentClear = mnuFileRecent->addAction(tr("&Clear List"));
+    mnuFileRecentClear->setObjectName(QStringLiteral("mnuFileRecentClear"));
+    connect(mnuFileRecentClear, &QAction::triggered, this, [this] { RunGuarded([this] { mnuFileRecentClear_Click(); }); });
+
+    m_fileCommands.setFileUsed([this](const QString &path) {
+        m_recentFiles.add(path);
+        rebuildRecentMenu();
+        // A file read in brings a new undo history.
+        updateEditActions();
+    });
+    // Another running copy may have changed the list meanwhile.
+    connect(mnuFile, &QMenu::aboutToShow, this, &frmMain::rebuildRecentMenu);
+    rebuildRecentMenu();
+}
+
+void frmMain::rebuildRecentMenu()
+{
+    // The item being triggered may be one of these: it goes once its signal
+    // has returned.
+    const QList<QAction *> old = mnuFileRecent->actions();
+    for (QAction *action : old) {
+        if (action->isSeparator())
+            break;
+        mnuFileRecent->removeAction(action);
+        action->deleteLater();
+    }
+    QAction *before = mnuFileRecent->actions().value(0);
+    const QStringList files = m_recentFiles.files();
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        const QString &path = files[i];
+        auto *action = new QAction(RecentFiles::menuText(int(i), path), mnuFileRecent);
+        action->setObjectName(QStringLiteral("mnuFileRecent%1").arg(i + 1));
+        action->setToolTip(QDir::toNativeSeparators(path));
+        mnuFileRecent->insertAction(before, action);
+        connect(action, &QAction::triggered, this, [this, path] { RunGuarded([&] { mnuFileRecentFile_Click(path); }); });
+    }
+    mnuFileRecent->menuAction()->setEnabled(!files.isEmpty());
+}
+
+void frmMain::mnuFileRecentFile_Click(const QString &path)
+{
+    m_recentFiles.reopen(path, m_services.messages, [this](const QString &file) { m_fileCommands.OpenFile(file); });
+    rebuildRecentMenu();
+    updateEditActions();
+}
+
+void frmMain::mnuFileRecentClear_Click()
+{
+    m_recentFiles.clear();
+    rebuildRecentMenu();
+}
+
+void frmMain::updateEditActions()
+{
+    const frmDocument *document = ActiveForm();
+    mnuEditRedo->setEnabled(document && document->rtfText->document()->isRedoAvailable());
+    mnuEditSelectAll->setEnabled(document != nullptr);
 }
 
 void frmMain::tbToolBar_ButtonClick(ToolbarButton *button)
@@ -321,6 +416,8 @@ void frmMain::CreateDocumentWindow()
         }
     });
     connect(document->rtfText, &RichTextBox::FilesDropped, this, &frmMain::OpenDroppedFiles);
+    connect(document->rtfText, &QTextEdit::redoAvailable, this, &frmMain::updateEditActions);
+    updateEditActions();
     // A file's link target is no command: files are opened only when the
     // user agrees, programs never.
     connect(document->rtfText, &RichTextBox::LinkActivated, this, [this, document](const QString &href) {
@@ -533,6 +630,16 @@ void frmMain::mnuEditFindPrevious_Click()
 void frmMain::mnuEditReplace_Click()
 {
     fndFindBar->showReplace();
+}
+
+void frmMain::mnuEditRedo_Click()
+{
+    m_editCommands.Redo();
+}
+
+void frmMain::mnuEditSelectAll_Click()
+{
+    m_editCommands.SelectAll();
 }
 
 void frmMain::mnuHelpAbout_Click()

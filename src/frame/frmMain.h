@@ -4,6 +4,7 @@
 #include "documents/FileCommands.h"
 #include "documents/PrintCommands.h"
 #include "documents/Workspace.h"
+#include "frame/RecentFiles.h"
 #include "frame/ToolBar.h"
 #include "platform/CommonDialog.h"
 #include "platform/Services.h"
@@ -73,8 +74,14 @@ public:
     QMenu *mnuFile, *mnuEdit, *mnuView, *mnuWindow, *mnuHelp;
     QAction *mnuFileNew, *mnuFileOpen, *mnuFileSave, *mnuFileSaveAs, *mnuFilePageSetup,
         *mnuFilePrint, *mnuFileExit;
-    QAction *mnuEditUndo, *mnuEditCut, *mnuEditCopy, *mnuEditPaste;
+    QAction *mnuEditUndo, *mnuEditCut, *mnuEditCopy, *mnuEditPaste, *mnuEditRedo, *mnuEditSelectAll;
     QAction *mnuEditFind, *mnuEditFindNext, *mnuEditFindPrevious, *mnuEditReplace;
+    // The files last opened or saved, between Print and Exit; disabled while
+    // there are none.
+    QMenu *mnuFileRecent;
+    QAction *mnuFileRecentClear;
+    // F10: opens the first menu of the menu bar.
+    QAction *keyMenuBar;
     QAction *mnuViewToolbar, *mnuViewStatusBar;
     QAction *mnuWindowNewWindow, *mnuWindowCascade, *mnuWindowTileHorizontal,
         *mnuWindowTileVertical, *mnuWindowArrangeIcons;
@@ -99,6 +106,12 @@ public:
     void mnuEditFindNext_Click();
     void mnuEditFindPrevious_Click();
     void mnuEditReplace_Click();
+    void mnuEditRedo_Click();
+    void mnuEditSelectAll_Click();
+    void mnuFileRecentClear_Click();
+    // Opens the file of the recent list's item, or takes a file that is gone
+    // off the list.
+    void mnuFileRecentFile_Click(const QString &path);
     void mnuViewToolbar_Click();
     void mnuViewStatusBar_Click();
     void mnuWindowNewWindow_Click();
@@ -121,11 +134,16 @@ private:
     void createMenus();
     void createActions();
     void rebuildWindowList();
+    void createRecentMenu();
+    void rebuildRecentMenu();
+    // Redo and Select All as the active document allows.
+    void updateEditActions();
 
     Services m_services;
     FileCommands m_fileCommands;
     EditCommands m_editCommands;
     PrintCommands m_printCommands;
+    RecentFiles m_recentFiles;
     qint32 m_documentCount = 0;
     bool m_loaded = false;
     bool m_unloaded = false;

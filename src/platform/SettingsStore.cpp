@@ -36,6 +36,18 @@ std::unique_ptr<QSettings> openStore(const QString &folder, const QString &appli
                                        QSettings::IniFormat);
 }
 
+// The stored text of `path`, or `defaultValue`.
+QString textOf(const QSettings &settings, const QString &path, const QString &defaultValue)
+{
+    const QVariant value = settings.value(path);
+    if (!value.isValid())
+        return defaultValue;
+    // A hand-edited INI line "a, b" reads back as a list; it is still one text.
+    if (value.typeId() == QMetaType::QStringList)
+        return value.toStringList().join(QStringLiteral(", "));
+    return value.toString();
+}
+
 } // namespace
 
 QString SettingsStore::GetSetting(const QString &application, const QString &section, const QString &key,
@@ -43,13 +55,26 @@ QString SettingsStore::GetSetting(const QString &application, const QString &sec
 {
     // A store that cannot be read holds nothing, so every key reads as missing.
     const auto settings = openStore(m_folder, application);
-    const QVariant value = settings->value(settingPath(section, key));
-    if (!value.isValid())
-        return defaultValue;
-    // A hand-edited INI line "a, b" reads back as a list; it is still one text.
-    if (value.typeId() == QMetaType::QStringList)
-        return value.toStringList().join(QStringLiteral(", "));
-    return value.toString();
+    return textOf(*settings, settingPath(section, key), defaultValue);
+}
+
+QStringList SettingsStore::GetSettings(const QString &application, const QString &section,
+                                       const QStringList &keys) const
+{
+    const auto settings = openStore(m_folder, application);
+    QStringList values;
+    for (const QString &key : keys)
+        values << textOf(*settings, settingPath(section, key), QString());
+    return values;
+}
+
+void SettingsStore::SaveSettings(const QString &application, const QString &section, const QStringList &keys,
+                                 const QStringList &values)
+{
+    const auto settings = openStore(m_folder, application);
+    for (qsizetype i = 0; i < keys.size(); ++i)
+        settings->setValue(settingPath(section, keys[i]), values.value(i));
+    settings->sync();
 }
 
 void SettingsStore::SaveSetting(const QString &application, const QString &section, const QString &key,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace plinder {
 
@@ -25,6 +26,12 @@ public:
     // written leaves everything as it was, silently.
     void SaveSetting(const QString &application, const QString &section, const QString &key,
                      const QString &value);
+
+    // Several keys of one section at once, read or written in one go (one
+    // file write instead of one a key).
+    QStringList GetSettings(const QString &application, const QString &section, const QStringList &keys) const;
+    void SaveSettings(const QString &application, const QString &section, const QStringList &keys,
+                      const QStringList &values);
 
 private:
     QString m_folder;

@@ -20,6 +20,8 @@ private Q_SLOTS:
     void menuItemsFollowTheTable();
     void toolbarFollowsTheTable();
     void noKeyRunsTwoCommands();
+    void platformKeysReachTheirCommands_data();
+    void platformKeysReachTheirCommands();
     void checkableItemsToggleOnce_data();
     void checkableItemsToggleOnce();
     void toolbarKeysCompareExactly_data();
@@ -80,6 +82,45 @@ void tst_Commands::noKeyRunsTwoCommands()
         }
     }
     QVERIFY(owner.contains(QKeySequence(Qt::CTRL | Qt::Key_B)));
+}
+
+void tst_Commands::platformKeysReachTheirCommands_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QKeySequence>("shown");
+    QTest::addColumn<int>("platformKeys");
+    const struct {
+        const char *item;
+        QKeyCombination shown;
+        QKeySequence::StandardKey platform;
+    } rows[] = {
+        {"mnuFileOpen", Qt::CTRL | Qt::Key_O, QKeySequence::Open},
+        {"mnuFileSave", Qt::CTRL | Qt::Key_S, QKeySequence::Save},
+        {"mnuFilePrint", Qt::CTRL | Qt::Key_P, QKeySequence::Print},
+        {"mnuFileExit", Qt::CTRL | Qt::Key_Q, QKeySequence::Quit},
+        {"mnuEditUndo", Qt::CTRL | Qt::Key_Z, QKeySequence::Undo},
+        {"mnuEditRedo", Qt::CTRL | Qt::Key_Y, QKeySequence::Redo},
+        {"mnuEditSelectAll", Qt::CTRL | Qt::Key_A, QKeySequence::SelectAll},
+    };
+    for (const auto &r : rows)
+        QTest::newRow(r.item) << r.item << QKeySequence(r.shown) << int(r.platform);
+}
+
+// The menu shows the usual key; the platform's own keys for the same job
+// (Ctrl+Shift+Z for Redo...) run it too.
+void tst_Commands::platformKeysReachTheirCommands()
+{
+    QFETCH(QString, item);
+    QFETCH(QKeySequence, shown);
+    QFETCH(int, platformKeys);
+    test::AppFixture app;
+    auto *action = app.main()->findChild<QAction *>(item);
+    QVERIFY(action);
+    QCOMPARE(action->shortcut(), shown);
+    for (const QKeySequence &k : QKeySequence::keyBindings(QKeySequence::StandardKey(platformKeys)))
+        QVERIFY2(action->shortcuts().contains(k), qPrintable(k.toString()));
+    if (item == "mnuEditRedo")
+        QVERIFY(action->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)));
 }
 
 void tst_Commands::checkableItemsToggleOnce_data()

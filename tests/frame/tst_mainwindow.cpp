@@ -174,19 +174,21 @@ void tst_MainWindow::menuBar_data()
     } rows[] = {
         {"mnuFile", "mnuFileNew", "&New", QKeySequence(Qt::CTRL | Qt::Key_N)},
         {"mnuFile", "mnuFileOpen", "&Open...", QKeySequence(Qt::CTRL | Qt::Key_O)},
-        {"mnuFile", "mnuFileSave", "&Save", none},
+        {"mnuFile", "mnuFileSave", "&Save", QKeySequence(Qt::CTRL | Qt::Key_S)},
         {"mnuFile", "mnuFileSaveAs", "Save &As...", none},
         {"mnuFile", "mnuFilePageSetup", "Page Set&up...", none},
-        {"mnuFile", "mnuFilePrint", "&Print...", none},
-        {"mnuFile", "mnuFileExit", "E&xit", none},
-        {"mnuEdit", "mnuEditUndo", "&Undo", none},
+        {"mnuFile", "mnuFilePrint", "&Print...", QKeySequence(Qt::CTRL | Qt::Key_P)},
+        {"mnuFile", "mnuFileExit", "E&xit", QKeySequence(Qt::CTRL | Qt::Key_Q)},
+        {"mnuEdit", "mnuEditUndo", "&Undo", QKeySequence(Qt::CTRL | Qt::Key_Z)},
         {"mnuEdit", "mnuEditCut", "Cu&t", QKeySequence(Qt::CTRL | Qt::Key_X)},
         {"mnuEdit", "mnuEditCopy", "&Copy", QKeySequence(Qt::CTRL | Qt::Key_C)},
         {"mnuEdit", "mnuEditPaste", "&Paste", QKeySequence(Qt::CTRL | Qt::Key_V)},
+        {"mnuEdit", "mnuEditRedo", "&Redo", QKeySequence(Qt::CTRL | Qt::Key_Y)},
+        {"mnuEdit", "mnuEditSelectAll", "Select &All", QKeySequence(Qt::CTRL | Qt::Key_A)},
         {"mnuEdit", "mnuEditFind", "&Find...", QKeySequence(Qt::CTRL | Qt::Key_F)},
         {"mnuEdit", "mnuEditFindNext", "Find &Next", QKeySequence(Qt::Key_F3)},
         {"mnuEdit", "mnuEditFindPrevious", "Find Pre&vious", QKeySequence(Qt::SHIFT | Qt::Key_F3)},
-        {"mnuEdit", "mnuEditReplace", "&Replace...", QKeySequence(Qt::CTRL | Qt::Key_H)},
+        {"mnuEdit", "mnuEditReplace", "R&eplace...", QKeySequence(Qt::CTRL | Qt::Key_H)},
         {"mnuView", "mnuViewToolbar", "&Toolbar", none},
         {"mnuView", "mnuViewStatusBar", "Status &Bar", none},
         {"mnuWindow", "mnuWindowNewWindow", "&New Window", none},
@@ -218,7 +220,8 @@ void tst_MainWindow::menuBar()
     QVERIFY2(action, qPrintable(item + " not in " + menu));
     QCOMPARE(action->text(), caption);
     QCOMPARE(action->shortcut(), shortcut);
-    QVERIFY(action->isEnabled());
+    // Redo waits for something to redo.
+    QCOMPARE(action->isEnabled(), item != "mnuEditRedo");
     QVERIFY(action->isVisible());
 }
 
@@ -230,14 +233,21 @@ void tst_MainWindow::menuOrderHasNoSeparators()
         titles << a->text();
     QCOMPARE(titles, (QStringList{"&File", "&Edit", "&View", "&Window", "&Help"}));
 
-    const QStringList fileItems{"mnuFileNew",       "mnuFileOpen",  "mnuFileSave", "mnuFileSaveAs",
-                                "mnuFilePageSetup", "mnuFilePrint", "mnuFileExit"};
+    // The recent files come before Exit, as a submenu of their own.
+    const QStringList fileItems{"mnuFileNew",   "mnuFileOpen",   "mnuFileSave", "mnuFileSaveAs", "mnuFilePageSetup",
+                                "mnuFilePrint", "mnuFileRecent", "mnuFileExit"};
     QStringList seen;
     for (QAction *a : app.main()->mnuFile->actions()) {
         QVERIFY(!a->isSeparator());
         seen << a->objectName();
     }
     QCOMPARE(seen, fileItems);
+    QStringList editItems;
+    for (QAction *a : app.main()->mnuEdit->actions())
+        editItems << a->objectName();
+    QCOMPARE(editItems, (QStringList{"mnuEditUndo", "mnuEditCut", "mnuEditCopy", "mnuEditPaste", "mnuEditRedo",
+                                     "mnuEditSelectAll", "mnuEditFind", "mnuEditFindNext", "mnuEditFindPrevious",
+                                     "mnuEditReplace"}));
     for (QMenu *menu : {app.main()->mnuEdit, app.main()->mnuView, app.main()->mnuHelp}) {
         for (QAction *a : menu->actions())
             QVERIFY(!a->isSeparator());
