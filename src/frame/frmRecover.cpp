@@ -46,9 +46,10 @@ frmRecover::frmRecover(const RecoveryScan &found, RecoveryCopies &copies, Worksp
     lstDocuments->setHeaderLabels({tr("Document"), tr("Written"), tr("State")});
     lblDropped->setObjectName(QStringLiteral("lblDropped"));
     lblDropped->setWordWrap(true);
-    lblDropped->setText(tr("%n older copies were removed to keep the recovery folder within %1.", nullptr, found.dropped)
+    lblDropped->setText(tr("Older copies were removed to keep the recovery folder within %1: %2.")
                             .arg(QLocale().formattedDataSize(copies.folder().bounds().totalBytes, 0,
-                                                             QLocale::DataSizeTraditionalFormat)));
+                                                             QLocale::DataSizeTraditionalFormat))
+                            .arg(found.dropped));
     lblDropped->setVisible(found.dropped > 0);
     cmdRestore->setObjectName(QStringLiteral("cmdRestore"));
     cmdDiscard->setObjectName(QStringLiteral("cmdDiscard"));
@@ -69,7 +70,7 @@ frmRecover::frmRecover(const RecoveryScan &found, RecoveryCopies &copies, Worksp
     layout->addWidget(lblDropped);
     layout->addLayout(buttons);
     fillList();
-    resize(640, 300);
+    resize(760, 320);
 }
 
 void frmRecover::fillList()
@@ -82,27 +83,26 @@ void frmRecover::fillList()
         case RecoveryEntry::State::Ready:
             anyReady = true;
             if (e.savedAfterCopy)
-                state = tr("the file was saved after this copy was made");
+                state = tr("file saved after this copy was made");
             else if (e.fileChange == DiskChange::Changed)
-                state = tr("the file has changed since it was opened");
+                state = tr("file changed since it was opened");
             else if (e.fileChange == DiskChange::Removed)
-                state = tr("the file is gone");
+                state = tr("file gone");
             else
                 state = e.record.path.isEmpty() ? tr("never saved") : tr("unsaved changes");
             break;
         case RecoveryEntry::State::Damaged:
         case RecoveryEntry::State::TooLarge: state = e.problem; break;
         }
-        // A damaged copy has only its file's name.
-        const QString name = e.record.caption.isEmpty() ? e.id : e.record.caption;
+        // A copy whose record is lost has no name but its files'.
+        const QString name = e.record.caption.isEmpty() ? tr("(unknown document)") : e.record.caption;
         auto *item = new QTreeWidgetItem(
             lstDocuments, {name, QLocale().toString(e.written.toLocalTime(), QLocale::ShortFormat), state});
-        item->setToolTip(0, name);
+        item->setToolTip(0, e.record.caption.isEmpty() ? e.rtfPath : name);
         item->setToolTip(2, state);
     }
-    lstDocuments->header()->setSectionResizeMode(0, QHeaderView::Stretch);
-    lstDocuments->resizeColumnToContents(1);
-    lstDocuments->resizeColumnToContents(2);
+    lstDocuments->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    lstDocuments->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     cmdRestore->setEnabled(anyReady);
 }
 
@@ -126,12 +126,15 @@ void frmRecover::cmdRestore_Click()
     }
     lblMessage->setText(tr("These copies cannot be restored. Discard removes them; Later keeps them."));
     fillList();
+    // The restored documents came to the front; what is left to decide
+    // stays in view.
+    raise();
+    activateWindow();
 }
 
 void frmRecover::cmdDiscard_Click()
 {
-    if (!m_messages.confirm(tr("Discard the %n document(s) listed? The changes in them are lost.", nullptr,
-                               int(m_entries.size()))))
+    if (!m_messages.confirm(tr("Discard the documents listed? The changes in them are lost.")))
         return;
     for (const RecoveryEntry &e : std::as_const(m_entries))
         m_copies.discard(e);

@@ -104,9 +104,9 @@ void tst_RecoverWindow::restoreBringsBackWhatCanBe()
     QPointer<frmRecover> window = recoverWindow();
     QVERIFY(window);
     QCOMPARE(window->lstDocuments->topLevelItemCount(), 3);
-    QCOMPARE(stateOf(*window, left.file), QStringLiteral("the file was saved after this copy was made"));
+    QCOMPARE(stateOf(*window, left.file), QStringLiteral("file saved after this copy was made"));
     QCOMPARE(stateOf(*window, QStringLiteral("Document 3")), QStringLiteral("never saved"));
-    QVERIFY(stateOf(*window, left.ids[2]).startsWith(QStringLiteral("damaged")));
+    QVERIFY(stateOf(*window, QStringLiteral("(unknown document)")).startsWith(QStringLiteral("damaged")));
     QVERIFY(window->cmdRestore->isEnabled());
 
     window->cmdRestore_Click();
