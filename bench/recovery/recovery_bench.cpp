@@ -1,7 +1,7 @@
 // What one recovery copy of a large document costs, split as the program
-// splits it: the snapshot (QTextDocument::clone) on the interface thread,
-// then the RTF and the two files on the copying thread. Beside it, what the
-// interface thread would spend writing the RTF itself.
+// splits it: the RTF made on the interface thread, the two files written on
+// the copying thread. Beside it, the other way it could go: a snapshot
+// (QTextDocument::clone) on the interface thread, to make the RTF elsewhere.
 //
 //   recovery_bench FILE [--repeat N]
 //
@@ -83,31 +83,31 @@ int main(int argc, char **argv)
     record.caption = record.path = args[1];
     record.written = QDateTime::currentDateTimeUtc();
 
-    std::vector<double> cloneWall, cloneCpu, writeWall, filesWall, directWall, copyWall;
+    std::vector<double> rtfWall, rtfCpu, filesWall, filesCpu, cloneWall, cloneCpu, cloneRtfWall;
     qint64 bytes = 0;
     for (int i = 0; i < repeat; ++i) {
+        QByteArray rtf;
+        const Sample write = timed([&] { rtf = plinder::rtf::WriteRtf(*document); });
+        const Sample files = timed([&] { folder.write(id, rtf, record); });
         std::unique_ptr<QTextDocument> snapshot;
         const Sample clone = timed([&] { snapshot.reset(document->clone()); });
-        QByteArray rtf;
-        const Sample write = timed([&] { rtf = plinder::rtf::WriteRtf(*snapshot); });
-        const Sample files = timed([&] { folder.write(id, rtf, record); });
-        snapshot.reset();
-        const Sample direct = timed([&] { (void)plinder::rtf::WriteRtf(*document); });
+        const Sample cloneRtf = timed([&] { (void)plinder::rtf::WriteRtf(*snapshot); });
         bytes = rtf.size();
+        rtfWall.push_back(write.wall);
+        rtfCpu.push_back(write.cpu);
+        filesWall.push_back(files.wall);
+        filesCpu.push_back(files.cpu);
         cloneWall.push_back(clone.wall);
         cloneCpu.push_back(clone.cpu);
-        writeWall.push_back(write.wall);
-        filesWall.push_back(files.wall);
-        directWall.push_back(direct.wall);
-        copyWall.push_back(clone.wall + write.wall + files.wall);
+        cloneRtfWall.push_back(cloneRtf.wall);
     }
     std::printf("recovery copy of %s: %d characters, %.1f MB of RTF (median of %d)\n",
                 qPrintable(args[1]), document->characterCount(), bytes / 1e6, repeat);
-    std::printf("  interface thread: snapshot (clone)    %8.1f ms wall %8.1f ms cpu\n", median(cloneWall),
-                median(cloneCpu));
-    std::printf("  copying thread:   RTF of the snapshot %8.1f ms wall\n", median(writeWall));
-    std::printf("  copying thread:   both files written  %8.1f ms wall\n", median(filesWall));
-    std::printf("  whole copy                            %8.1f ms wall\n", median(copyWall));
-    std::printf("  for comparison: RTF on the interface thread %8.1f ms wall\n", median(directWall));
+    std::printf("  interface thread: RTF made            %8.1f ms wall %8.1f ms cpu\n", median(rtfWall),
+                median(rtfCpu));
+    std::printf("  copying thread:   both files written  %8.1f ms wall %8.1f ms cpu\n", median(filesWall),
+                median(filesCpu));
+    std::printf("  not taken: snapshot by clone          %8.1f ms wall %8.1f ms cpu (then RTF %.1f ms wall)\n",
+                median(cloneWall), median(cloneCpu), median(cloneRtfWall));
     return 0;
 }

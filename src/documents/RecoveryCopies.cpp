@@ -128,50 +128,44 @@ void RecoveryCopies::copyNow(DocumentCopy &copy, const QStringList &thenRemove)
         m_ids.insert(copy.id);
     }
     const RecoveryRecord record = recordOf(copy.document);
-    std::shared_ptr<QTextDocument> snapshot;
+    // The RTF is made here, on the interface thread: a snapshot to write it
+    // elsewhere (QTextDocument::clone) costs several times more than writing
+    // it (bench/recovery). Only the files are written on the copying thread.
+    QByteArray rtf;
     try {
-        snapshot.reset(copy.document.rtfText->document()->clone());
+        rtf = rtf::WriteRtf(*copy.document.rtfText->document());
     } catch (const std::bad_alloc &) {
         Q_EMIT Problem(tr("No recovery copy of %1 was written: not enough memory").arg(record.caption));
         return;
     }
-    // Written and deleted on the copying thread, which no event reaches.
-    snapshot->moveToThread(nullptr);
+    if (rtf.size() > m_folder.bounds().copyBytes) {
+        Q_EMIT Problem(tr("No recovery copy of %1 was written: %2").arg(record.caption, tr("too large to read back")));
+        return;
+    }
     copy.inFlight = true;
     copy.onDisk = true;
-    const qint64 limit = m_folder.bounds().copyBytes;
-    m_pool.start([this, folder = &m_folder, id = copy.id, record, snapshot, limit, thenRemove,
-                  target = QPointer<DocumentCopy>(&copy)]() mutable {
+    m_pool.start([this, folder = &m_folder, id = copy.id, record, rtf, thenRemove,
+                  target = QPointer<DocumentCopy>(&copy)] {
         QString problem;
         try {
-            const QByteArray rtf = rtf::WriteRtf(*snapshot);
-            snapshot.reset();
-            if (rtf.size() > limit)
-                problem = tr("too large to read back");
-            else
-                folder->write(id, rtf, record);
-        } catch (const AppError &e) {
-            problem = e.description();
-        } catch (const std::bad_alloc &) {
-            problem = tr("not enough memory");
-        }
-        snapshot.reset();
-        // The old copy goes only once the new one is safe.
-        if (problem.isEmpty()) {
+            folder->write(id, rtf, record);
+            // The old copy goes only once the new one is safe.
             for (const QString &old : thenRemove)
                 folder->remove(old);
+        } catch (const AppError &e) {
+            problem = e.description();
         }
         QMetaObject::invokeMethod(
             this, [this, target, problem, caption = record.caption] {
                 if (!problem.isEmpty())
                     Q_EMIT Problem(tr("No recovery copy of %1 was written: %2").arg(caption, problem));
-                written(target.data(), problem);
+                written(target.data());
             },
             Qt::QueuedConnection);
     });
 }
 
-void RecoveryCopies::written(DocumentCopy *copy, const QString &)
+void RecoveryCopies::written(DocumentCopy *copy)
 {
     if (!copy)
         return;

@@ -20,8 +20,8 @@ class frmDocument;
 // what was typed survives the program's death. The copy is written a few
 // seconds after the typing pauses (see RecoverySchedule) and goes when the
 // document is saved, its changes are undone or discarded, or it closes.
-// The document is taken (cloned) on the interface thread and written as
-// RTF on a thread of its own, one copy after the other.
+// The RTF is made on the interface thread and its files are written on a
+// thread of their own, one copy after the other.
 class RecoveryCopies : public QObject {
     Q_OBJECT
 public:
@@ -60,7 +60,7 @@ private:
     friend class DocumentCopy;
     void copyNow(DocumentCopy &copy, const QStringList &thenRemove = {});
     void removeCopy(DocumentCopy &copy);
-    void written(DocumentCopy *copy, const QString &problem);
+    void written(DocumentCopy *copy);
 
     RecoveryFolder &m_folder;
     RecoverySchedule::Delays m_delays;
