@@ -526,6 +526,10 @@ Erneut dort speichern?</translation>
         <source>no document window could be opened</source>
         <translation>es konnte kein Dokumentfenster geöffnet werden</translation>
     </message>
+    <message>
+        <source>the copy is a link</source>
+        <translation>die Kopie ist eine Verknüpfung</translation>
+    </message>
 </context>
 <context>
     <name>plinder::RecoveryText</name>

@@ -193,6 +193,11 @@ bool RecoveryCopies::restore(const RecoveryEntry &entry, Workspace &workspace, Q
         *problem = entry.problem;
         return false;
     }
+    // A link put there since the scan is not followed out of the folder.
+    if (QFileInfo(entry.rtfPath).isSymLink()) {
+        *problem = tr("damaged: %1").arg(tr("the copy is a link"));
+        return false;
+    }
     std::unique_ptr<QTextDocument> text;
     try {
         FileLimits limits;

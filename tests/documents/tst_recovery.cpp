@@ -499,12 +499,19 @@ void tst_Recovery::restoreOfUnreadableCopyFails()
     QString reason;
     const std::optional<RecoveryScan> scan = copies.start(&reason);
     QVERIFY(scan && scan->entries.size() == 1);
-    // Gone between the scan and the restore.
+    // Gone between the scan and the restore, then a link in its place.
     QVERIFY(QFile::remove(folder.rtfPathOf(ids[0])));
     Documents workspace;
     QString problem;
     QVERIFY(!copies.restore(scan->entries[0], workspace, &problem));
     QVERIFY(!problem.isEmpty());
+    QTemporaryDir outside;
+    const QString elsewhere = outside.filePath(QStringLiteral("elsewhere.rtf"));
+    QVERIFY(writeFile(elsewhere, kRtf));
+    QVERIFY(QFile::link(elsewhere, folder.rtfPathOf(ids[0])));
+    problem.clear();
+    QVERIFY(!copies.restore(scan->entries[0], workspace, &problem));
+    QVERIFY(problem.contains(QStringLiteral("link")));
     QVERIFY(workspace.made.isEmpty());
 }
 

@@ -63,6 +63,20 @@ struct LeftCopies {
     QStringList ids;
 };
 
+// A main window started with those copies left, its recovery on.
+struct StartedWithCopies {
+    StartedWithCopies() : left(app.dir.path()), folder(left.recovery), copies(folder)
+    {
+        StartRecovery(copies, *app.main(), app.messages);
+        window = recoverWindow();
+    }
+    AppFixture app;
+    const LeftCopies left;
+    RecoveryFolder folder;
+    RecoveryCopies copies;
+    QPointer<frmRecover> window;
+};
+
 QString stateOf(const frmRecover &window, const QString &name)
 {
     for (int i = 0; i < window.lstDocuments->topLevelItemCount(); ++i) {
@@ -96,12 +110,8 @@ void tst_RecoverWindow::nothingLeftShowsNothing()
 
 void tst_RecoverWindow::restoreBringsBackWhatCanBe()
 {
-    AppFixture app;
-    const LeftCopies left(app.dir.path());
-    RecoveryFolder folder(left.recovery);
-    RecoveryCopies copies(folder);
-    StartRecovery(copies, *app.main(), app.messages);
-    QPointer<frmRecover> window = recoverWindow();
+    StartedWithCopies started;
+    auto &[app, left, folder, copies, window] = started;
     QVERIFY(window);
     QCOMPARE(window->lstDocuments->topLevelItemCount(), 3);
     QCOMPARE(stateOf(*window, left.file), QStringLiteral("file saved after this copy was made"));
@@ -148,12 +158,8 @@ void tst_RecoverWindow::restoreBringsBackWhatCanBe()
 
 void tst_RecoverWindow::discardAsksThenRemoves()
 {
-    AppFixture app;
-    const LeftCopies left(app.dir.path());
-    RecoveryFolder folder(left.recovery);
-    RecoveryCopies copies(folder);
-    StartRecovery(copies, *app.main(), app.messages);
-    QPointer<frmRecover> window = recoverWindow();
+    StartedWithCopies started;
+    auto &[app, left, folder, copies, window] = started;
     QVERIFY(window);
     // No, the default, keeps them.
     window->cmdDiscard_Click();
