@@ -5,6 +5,7 @@
 #include "frame/Module1.h"
 #include "frame/Translations.h"
 #include "frame/frmMain.h"
+#include "documents/RecoveryCopies.h"
 #include "platform/SystemServices.h"
 
 namespace {
@@ -40,7 +41,12 @@ int main(int argc, char *argv[])
     // The composition root: the real platform seams, built once here and
     // handed down to every window that needs one.
     const plinder::SystemServices system;
-    plinder::Module1::StartApplication(system.services(), arguments.files);
+    plinder::RecoveryFolder recoveryFolder(plinder::RecoveryFolder::DefaultPath());
+    plinder::RecoveryCopies recovery(recoveryFolder);
+    plinder::Module1::StartApplication(system.services(), arguments.files, &recovery);
     plinder::ReportReadyWhenShown(plinder::Module1::mainWindow);
-    return app.exec();
+    const int status = app.exec();
+    // Every document was saved or its changes let go: no copy stays.
+    recovery.finish();
+    return status;
 }

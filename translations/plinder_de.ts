@@ -613,4 +613,153 @@ Erneut dort speichern?</translation>
         <translation>Tipps beim &amp;Start anzeigen</translation>
     </message>
 </context>
+<context>
+    <name>plinder::RecoveryCopies</name>
+    <message>
+        <source>No recovery copy is kept: %1</source>
+        <translation>Es wird keine Wiederherstellungskopie angelegt: %1</translation>
+    </message>
+    <message>
+        <source>No recovery copy of %1 was written: not enough memory</source>
+        <translation>Keine Wiederherstellungskopie von %1 geschrieben: nicht genug Speicher</translation>
+    </message>
+    <message>
+        <source>too large to read back</source>
+        <translation>zu groß, um wieder gelesen zu werden</translation>
+    </message>
+    <message>
+        <source>not enough memory</source>
+        <translation>nicht genug Speicher</translation>
+    </message>
+    <message>
+        <source>No recovery copy of %1 was written: %2</source>
+        <translation>Keine Wiederherstellungskopie von %1 geschrieben: %2</translation>
+    </message>
+    <message>
+        <source>damaged: %1</source>
+        <translation>beschädigt: %1</translation>
+    </message>
+    <message>
+        <source>no document window could be opened</source>
+        <translation>es konnte kein Dokumentfenster geöffnet werden</translation>
+    </message>
+    <message>
+        <source>the copy is a link</source>
+        <translation>die Kopie ist eine Verknüpfung</translation>
+    </message>
+</context>
+<context>
+    <name>plinder::RecoveryText</name>
+    <message>
+        <source>%1 cannot be made: %2</source>
+        <translation>%1 kann nicht angelegt werden: %2</translation>
+    </message>
+    <message>
+        <source>%1 is not a folder of its own (a link or a file)</source>
+        <translation>%1 ist kein eigener Ordner (eine Verknüpfung oder eine Datei)</translation>
+    </message>
+    <message>
+        <source>%1 cannot be opened: %2</source>
+        <translation>%1 kann nicht geöffnet werden: %2</translation>
+    </message>
+    <message>
+        <source>%1 belongs to another user</source>
+        <translation>%1 gehört einem anderen Benutzer</translation>
+    </message>
+    <message>
+        <source>%1 cannot be made private: %2</source>
+        <translation>%1 kann nicht privat gemacht werden: %2</translation>
+    </message>
+    <message>
+        <source>the lock in %1 cannot be taken</source>
+        <translation>die Sperre in %1 kann nicht gesetzt werden</translation>
+    </message>
+    <message>
+        <source>damaged: its record cannot be read</source>
+        <translation>beschädigt: die Angaben zur Kopie sind unlesbar</translation>
+    </message>
+    <message>
+        <source>damaged: the copy is missing</source>
+        <translation>beschädigt: die Kopie fehlt</translation>
+    </message>
+    <message>
+        <source>too large to read back</source>
+        <translation>zu groß, um wieder gelesen zu werden</translation>
+    </message>
+</context>
+<context>
+    <name>plinder::frmRecover</name>
+    <message>
+        <source>&amp;Restore</source>
+        <translation>&amp;Wiederherstellen</translation>
+    </message>
+    <message>
+        <source>&amp;Discard</source>
+        <translation>&amp;Verwerfen</translation>
+    </message>
+    <message>
+        <source>&amp;Later</source>
+        <translation>&amp;Später</translation>
+    </message>
+    <message>
+        <source>Recover Documents</source>
+        <translation>Dokumente wiederherstellen</translation>
+    </message>
+    <message>
+        <source>When %1 last ended, these documents had changes that were not saved. Restore opens them again, unsaved; Discard throws the changes away; Later keeps them for the next start.</source>
+        <translation>Als %1 zuletzt beendet wurde, hatten diese Dokumente ungespeicherte Änderungen. „Wiederherstellen“ öffnet sie wieder, ungespeichert; „Verwerfen“ verwirft die Änderungen; „Später“ hebt sie für den nächsten Start auf.</translation>
+    </message>
+    <message>
+        <source>Document</source>
+        <translation>Dokument</translation>
+    </message>
+    <message>
+        <source>Written</source>
+        <translation>Geschrieben</translation>
+    </message>
+    <message>
+        <source>State</source>
+        <translation>Zustand</translation>
+    </message>
+    <message>
+        <source>Older copies were removed to keep the recovery folder within %1: %2.</source>
+        <translation>Ältere Kopien wurden entfernt, damit der Wiederherstellungsordner %1 nicht überschreitet: %2.</translation>
+    </message>
+    <message>
+        <source>file saved after this copy was made</source>
+        <translation>Datei nach dieser Kopie gespeichert</translation>
+    </message>
+    <message>
+        <source>file changed since it was opened</source>
+        <translation>Datei seit dem Öffnen geändert</translation>
+    </message>
+    <message>
+        <source>file gone</source>
+        <translation>Datei nicht mehr vorhanden</translation>
+    </message>
+    <message>
+        <source>(unknown document)</source>
+        <translation>(unbekanntes Dokument)</translation>
+    </message>
+    <message>
+        <source>never saved</source>
+        <translation>nie gespeichert</translation>
+    </message>
+    <message>
+        <source>unsaved changes</source>
+        <translation>ungespeicherte Änderungen</translation>
+    </message>
+    <message>
+        <source>These copies cannot be restored. Discard removes them; Later keeps them.</source>
+        <translation>Diese Kopien können nicht wiederhergestellt werden. „Verwerfen“ entfernt sie; „Später“ hebt sie auf.</translation>
+    </message>
+    <message>
+        <source>Discard the documents listed? The changes in them are lost.</source>
+        <translation>Die aufgeführten Dokumente verwerfen? Ihre Änderungen gehen verloren.</translation>
+    </message>
+    <message>
+        <source>No recovery copies are kept: %1</source>
+        <translation>Es werden keine Wiederherstellungskopien angelegt: %1</translation>
+    </message>
+</context>
 </TS>

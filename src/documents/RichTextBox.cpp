@@ -172,8 +172,27 @@ void RichTextBox::LoadFile(const QString &path, const FileLimits &limits)
     // Built detached and handed over whole: much faster than filling the
     // document on screen, and the load stays out of the undo history.
     // Taken before the read: a change while reading counts as one after it.
-    const DiskStamp stamp = StampOf(path);
-    std::unique_ptr<QTextDocument> loaded = LoadDocument(path, limits);
+    const DiskStamp stamp = plinder::StampOf(path);
+    adopt(LoadDocument(path, limits));
+    m_filePath = path;
+    m_fileStamp = stamp;
+}
+
+void RichTextBox::Restore(std::unique_ptr<QTextDocument> document, const QString &path, const DiskStamp &stamp)
+{
+    adopt(std::move(document));
+    m_filePath = path;
+    m_fileStamp = stamp;
+    this->document()->setModified(true);
+}
+
+DiskStamp RichTextBox::StampOf(const QString &path) const
+{
+    return path == m_filePath ? m_fileStamp : DiskStamp{};
+}
+
+void RichTextBox::adopt(std::unique_ptr<QTextDocument> loaded)
+{
     QTextDocument *old = document();
     // Ask before the swap: QTextEdit deletes the document it made itself
     // inside setDocument, so `old` may be gone afterwards.
@@ -194,8 +213,6 @@ void RichTextBox::LoadFile(const QString &path, const FileLimits &limits)
     setRightMargin(m_rightMargin);
     m_lastSelection = {-1, -1};
     selectionMoved();
-    m_filePath = path;
-    m_fileStamp = stamp;
 }
 
 void RichTextBox::SaveFile(const QString &path, const FileLimits &limits)
@@ -203,7 +220,7 @@ void RichTextBox::SaveFile(const QString &path, const FileLimits &limits)
     SaveDocument(*document(), path, limits);
     document()->setModified(false);
     m_filePath = path;
-    m_fileStamp = StampOf(path);
+    m_fileStamp = plinder::StampOf(path);
 }
 
 DiskChange RichTextBox::ChangeOnDisk(const QString &path) const

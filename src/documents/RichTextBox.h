@@ -63,6 +63,14 @@ public:
     // What became of `path` since this editor last loaded or saved it;
     // None for a file it has not read or written.
     DiskChange ChangeOnDisk(const QString &path) const;
+    // The file `path` as this editor last loaded or saved it; a stamp of no
+    // file when it has not.
+    DiskStamp StampOf(const QString &path) const;
+    // Takes `document` (a kept copy of unsaved work) as its text, modified,
+    // as if `path` had been loaded when the file was as `stamp` tells: Save
+    // then asks before it writes over a file changed since. An empty path
+    // leaves the editor without a file.
+    void Restore(std::unique_ptr<QTextDocument> document, const QString &path, const DiskStamp &stamp);
 
     // Changed since made, loaded or last saved; undoing back to that state
     // makes it unmodified again.
@@ -117,6 +125,7 @@ protected:
 
 private:
     void writeAttribute(const QTextCharFormat &format);
+    void adopt(std::unique_ptr<QTextDocument> loaded);
     void selectionMoved();
     void followDocument();
     // The pointing hand over a link while Ctrl is held; `at` in the viewport.

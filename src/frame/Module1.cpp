@@ -4,6 +4,7 @@
 #include "platform/Pictures.h"
 #include "platform/StartupTrace.h"
 #include "frame/frmMain.h"
+#include "frame/frmRecover.h"
 #include "frame/frmSplash.h"
 #include "tips/frmTip.h"
 
@@ -13,7 +14,7 @@ namespace plinder::Module1 {
 
 frmMain *mainWindow = nullptr;
 
-void StartApplication(const Services &services, const QStringList &files)
+void StartApplication(const Services &services, const QStringList &files, RecoveryCopies *recovery)
 {
     // Steps 1 and 2: the splash window, painted completely before the
     // (slower) main window is built.
@@ -44,6 +45,13 @@ void StartApplication(const Services &services, const QStringList &files)
     TraceStartupPhase("tip shown");
 
     RunGuarded([&] { mainWindow->OpenFiles(files); });
+
+    // After the tip: what an earlier run left unsaved is the first thing
+    // to decide on, so its window comes last and in front.
+    if (recovery) {
+        RunGuarded([&] { StartRecovery(*recovery, *mainWindow, services.messages); });
+        TraceStartupPhase("recovery checked");
+    }
 }
 
 } // namespace plinder::Module1

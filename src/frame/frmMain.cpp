@@ -423,6 +423,7 @@ void frmMain::CreateDocumentWindow()
     connect(document->rtfText, &RichTextBox::LinkActivated, this, [this, document](const QString &href) {
         RunGuarded([&] { document->rtfText->FollowLink(href, m_services.urls, m_services.messages); });
     });
+    Q_EMIT DocumentCreated(document);
 }
 
 void frmMain::OpenFiles(const QStringList &paths)

@@ -122,6 +122,10 @@ public:
     void mnuHelpAbout_Click();
     void tbToolBar_ButtonClick(ToolbarButton *button);
 
+Q_SIGNALS:
+    // A new document window is open, shown and active.
+    void DocumentCreated(plinder::frmDocument *document);
+
 protected:
     void closeEvent(QCloseEvent *event) override;
 
