@@ -275,8 +275,13 @@ std::optional<PageRequest> pageRequest(QStringList args, qsizetype files)
     return request;
 }
 
-int printPdf(const PageRequest &request)
+int printPdf(const PageRequest &request, int &argc, char **argv)
 {
+    // Printing lays text out with fonts, which takes a GUI application; it
+    // needs no screen.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     QElapsedTimer clock;
     clock.start();
     const std::unique_ptr<QTextDocument> document = load(request.files[0]);
@@ -303,9 +308,10 @@ int printPage(const PageRequest &request)
     return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
-int run(const QStringList &args)
+int run(const QStringList &args, int &argc, char **argv)
 {
     if (args.size() == 3 && args[0] == QLatin1String("--convert")) {
+        QCoreApplication app(argc, argv);
         const std::unique_ptr<QTextDocument> document = load(args[1]);
         save(*document, args[2]);
         return 0;
@@ -315,10 +321,14 @@ int run(const QStringList &args)
         const std::optional<PageRequest> request = pageRequest(args.mid(1), pdf ? 2 : 1);
         if (!request)
             return 2;
-        return pdf ? printPdf(*request) : printPage(*request);
+        if (pdf)
+            return printPdf(*request, argc, argv);
+        QCoreApplication app(argc, argv);
+        return printPage(*request);
     }
     if (args.size() != 1 || args[0].startsWith(QLatin1String("--")))
         return usage();
+    QCoreApplication app(argc, argv);
     const std::unique_ptr<QTextDocument> document = load(args[0]);
     const QByteArray json = dump(*document);
     std::fwrite(json.constData(), 1, std::size_t(json.size()), stdout);
@@ -329,19 +339,11 @@ int run(const QStringList &args)
 
 int main(int argc, char *argv[])
 {
-    // Printing lays text out with fonts, which takes a GUI application; it
-    // needs no screen.
-    const bool printing = argc > 1 && std::strcmp(argv[1], "--pdf") == 0;
-    if (printing && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    std::unique_ptr<QCoreApplication> app;
-    if (printing)
-        app = std::make_unique<QApplication>(argc, argv);
-    else
-        app = std::make_unique<QCoreApplication>(argc, argv);
-    const QStringList args = QCoreApplication::arguments().mid(1);
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
     try {
-        return run(args);
+        return run(args, argc, argv);
     } catch (const Failure &e) {
         std::fprintf(stderr, "rtfdump: %s\n", e.message.toLocal8Bit().constData());
         return 1;
