@@ -1,14 +1,26 @@
 // rtfdump FILE             prints the document read from FILE as JSON
 // rtfdump --convert IN OUT  reads IN and writes it to OUT as RTF
+// rtfdump --pdf [--page-defaults W,H,L,R,T,B] IN OUT
+//                           prints IN to the PDF file OUT as Print does, on
+//                           the file's page, with no page numbers
+// rtfdump --page [--page-defaults W,H,L,R,T,B] IN
+//                           prints that page as "W H L R T B" in twips
+// The defaults (twips) stand for what the file does not name; without
+// them, US Letter with 1-inch margins.
+#include "documents/PagePrinter.h"
+#include "platform/AppError.h"
 #include "rtf/CharAttributes.h"
 #include "rtf/RtfKept.h"
 #include "rtf/reader/RtfPicture.h"
 #include "rtf/reader/RtfReader.h"
 #include "rtf/writer/RtfWriter.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QPrinter>
 #include <QSaveFile>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -17,8 +29,11 @@
 #include <QTextList>
 #include <QTextTable>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -225,28 +240,110 @@ void save(const QTextDocument &document, const QString &path)
 
 int usage()
 {
-    std::fputs("usage: rtfdump FILE\n       rtfdump --convert IN OUT\n", stderr);
+    std::fputs("usage: rtfdump FILE\n       rtfdump --convert IN OUT\n"
+               "       rtfdump --pdf [--page-defaults W,H,L,R,T,B] IN OUT\n"
+               "       rtfdump --page [--page-defaults W,H,L,R,T,B] IN\n",
+               stderr);
     return 2;
+}
+
+// --pdf and --page: the files named after the options, and the defaults.
+struct PageRequest {
+    QStringList files;
+    plinder::rtf::PageTwips defaults = plinder::rtf::DefaultPage;
+};
+
+std::optional<PageRequest> pageRequest(QStringList args, qsizetype files)
+{
+    PageRequest request;
+    if (args.size() >= 2 && args[0] == QLatin1String("--page-defaults")) {
+        const auto defaults = plinder::rtf::ParsePageTwips(args[1]);
+        if (!defaults) {
+            std::fprintf(stderr, "rtfdump: --page-defaults wants W,H,L,R,T,B in twips, each from %d to %d"
+                                 " (margins from 0)\n", plinder::rtf::MinPageTwips, plinder::rtf::MaxPageTwips);
+            return std::nullopt;
+        }
+        request.defaults = *defaults;
+        args = args.mid(2);
+    }
+    if (args.size() != files || std::any_of(args.cbegin(), args.cend(),
+                                            [](const QString &a) { return a.startsWith(QLatin1String("--")); })) {
+        usage();
+        return std::nullopt;
+    }
+    request.files = args;
+    return request;
+}
+
+int printPdf(const PageRequest &request, int &argc, char **argv)
+{
+    // Printing lays text out with fonts, which takes a GUI application; it
+    // needs no screen.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QElapsedTimer clock;
+    clock.start();
+    const std::unique_ptr<QTextDocument> document = load(request.files[0]);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(request.files[1]);
+    if (!printer.setPageLayout(plinder::PageLayoutOf(plinder::rtf::PageOf(*document, request.defaults))))
+        fail(request.files[0], QStringLiteral("the printer does not take its page"));
+    try {
+        plinder::PrintPages(*document, printer, plinder::PageNumbers::None);
+    } catch (const plinder::AppError &e) {
+        fail(request.files[1], e.description());
+    }
+    std::fprintf(stderr, "rtfdump: %s ms=%lld\n", request.files[0].toLocal8Bit().constData(),
+                 static_cast<long long>(clock.elapsed()));
+    return 0;
+}
+
+int printPage(const PageRequest &request)
+{
+    const std::unique_ptr<QTextDocument> document = load(request.files[0]);
+    const plinder::rtf::PageTwips page = plinder::rtf::PageOf(*document, request.defaults);
+    std::printf("%d %d %d %d %d %d\n", page.width, page.height, page.left, page.right, page.top, page.bottom);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+int run(const QStringList &args, int &argc, char **argv)
+{
+    if (args.size() == 3 && args[0] == QLatin1String("--convert")) {
+        QCoreApplication app(argc, argv);
+        const std::unique_ptr<QTextDocument> document = load(args[1]);
+        save(*document, args[2]);
+        return 0;
+    }
+    if (!args.isEmpty() && (args[0] == QLatin1String("--pdf") || args[0] == QLatin1String("--page"))) {
+        const bool pdf = args[0] == QLatin1String("--pdf");
+        const std::optional<PageRequest> request = pageRequest(args.mid(1), pdf ? 2 : 1);
+        if (!request)
+            return 2;
+        if (pdf)
+            return printPdf(*request, argc, argv);
+        QCoreApplication app(argc, argv);
+        return printPage(*request);
+    }
+    if (args.size() != 1 || args[0].startsWith(QLatin1String("--")))
+        return usage();
+    QCoreApplication app(argc, argv);
+    const std::unique_ptr<QTextDocument> document = load(args[0]);
+    const QByteArray json = dump(*document);
+    std::fwrite(json.constData(), 1, std::size_t(json.size()), stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
-    const QStringList args = QCoreApplication::arguments().mid(1);
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
     try {
-        if (args.size() == 3 && args[0] == QLatin1String("--convert")) {
-            const std::unique_ptr<QTextDocument> document = load(args[1]);
-            save(*document, args[2]);
-            return 0;
-        }
-        if (args.size() != 1 || args[0].startsWith(QLatin1String("--")))
-            return usage();
-        const std::unique_ptr<QTextDocument> document = load(args[0]);
-        const QByteArray json = dump(*document);
-        std::fwrite(json.constData(), 1, std::size_t(json.size()), stdout);
-        return std::fflush(stdout) == 0 ? 0 : 1;
+        return run(args, argc, argv);
     } catch (const Failure &e) {
         std::fprintf(stderr, "rtfdump: %s\n", e.message.toLocal8Bit().constData());
         return 1;

@@ -19,12 +19,13 @@ namespace {
 struct Sheet {
     QRectF body;           // one page of the laid-out document, in device pixels
     QPointF pageNumberPos; // bottom right of the page number, on a page
+    bool numbered = true;
 };
 
 // Lays a copy of `source` out on the printer's pages: the text fills the
 // page inside the printer's margins (the ones Page Setup chose), but for a
 // line at the foot that holds the page number.
-Sheet layOut(QTextDocument &doc, QPainter &painter, const QPrinter &printer)
+Sheet layOut(QTextDocument &doc, QPainter &painter, const QPrinter &printer, PageNumbers numbers)
 {
     QAbstractTextDocumentLayout *layout = doc.documentLayout();
     layout->setPaintDevice(painter.device());
@@ -38,8 +39,10 @@ Sheet layOut(QTextDocument &doc, QPainter &painter, const QPrinter &printer)
     const double gap = 5 * printer.logicalDpiY() / 72.0;
     const QSizeF printable(printer.width(), printer.height());
     Sheet sheet;
+    sheet.numbered = numbers == PageNumbers::Shown;
+    const double foot = sheet.numbered ? number.height() + gap : 0;
     // At least one pixel of text a page, however little room the margins leave.
-    sheet.body = QRectF(0, 0, printable.width(), std::max(1.0, printable.height() - number.height() - gap));
+    sheet.body = QRectF(0, 0, printable.width(), std::max(1.0, printable.height() - foot));
     sheet.pageNumberPos = QPointF(printable.width(), printable.height() - number.descent());
     doc.setPageSize(sheet.body.size());
     return sheet;
@@ -57,6 +60,10 @@ void printPage(int number, QPainter &painter, const QTextDocument &doc, const Sh
     context.palette.setColor(QPalette::Text, Qt::black);
     doc.documentLayout()->draw(&painter, context);
 
+    if (!sheet.numbered) {
+        painter.restore();
+        return;
+    }
     painter.setClipping(false);
     painter.setFont(doc.defaultFont());
     const QString text = QString::number(number);
@@ -68,14 +75,14 @@ void printPage(int number, QPainter &painter, const QTextDocument &doc, const Sh
 
 } // namespace
 
-void PrintPages(const QTextDocument &document, QPrinter &printer)
+void PrintPages(const QTextDocument &document, QPrinter &printer, PageNumbers numbers)
 {
     QPainter painter;
     if (!painter.begin(&printer))
         throw AppError(ErrorNumber::PathFileAccess, QStringLiteral("The printer cannot be opened"));
     const std::unique_ptr<QTextDocument> doc(document.clone());
     ShowPicturePlaceholders(*doc);
-    const Sheet sheet = layOut(*doc, painter, printer);
+    const Sheet sheet = layOut(*doc, painter, printer, numbers);
 
     QList<int> pages;
     const QPageRanges ranges = printer.printRange() == QPrinter::PageRange ? printer.pageRanges() : QPageRanges();
@@ -101,6 +108,23 @@ void PrintPages(const QTextDocument &document, QPrinter &printer)
             throw AppError(ErrorNumber::PathFileAccess, QStringLiteral("The printer refused a new page"));
         printPage(sequence[i], painter, *doc, sheet);
     }
+}
+
+QPageLayout PageLayoutOf(const rtf::PageTwips &page)
+{
+    const bool wide = page.width > page.height;
+    const QSizeF points = QSizeF(wide ? page.height : page.width, wide ? page.width : page.height) / 20.0;
+    const QMarginsF margins(page.left / 20.0, page.top / 20.0, page.right / 20.0, page.bottom / 20.0);
+    return QPageLayout(QPageSize(points, QPageSize::Point), wide ? QPageLayout::Landscape : QPageLayout::Portrait,
+                       margins, QPageLayout::Point);
+}
+
+std::optional<QPageLayout> DocumentPageLayout(const QTextDocument &document)
+{
+    const rtf::PageWords words = rtf::PageWordsOf(document);
+    if (!words.any())
+        return std::nullopt;
+    return PageLayoutOf(rtf::ResolvePage(words));
 }
 
 void PrintRange(const QTextCursor &cursor, QPrinter &printer)

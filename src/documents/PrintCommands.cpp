@@ -1,5 +1,6 @@
 #include "documents/PrintCommands.h"
 
+#include "documents/PagePrinter.h"
 #include "documents/RichTextBox.h"
 #include "documents/Workspace.h"
 #include "documents/frmDocument.h"
@@ -28,6 +29,8 @@ void Step(int &lastError, F &&step) noexcept
 
 void PrintCommands::PageSetup()
 {
+    const frmDocument *document = m_workspace.ActiveForm();
+    m_dialog.DocumentPage = document ? DocumentPageLayout(*document->rtfText->document()) : std::nullopt;
     m_dialog.DialogTitle = tr("Page Setup");
     m_dialog.CancelError = true;
     // A cancel keeps the page the next Print starts from.
@@ -39,6 +42,7 @@ void PrintCommands::Print()
     if (!m_workspace.ActiveForm())
         return;
     int lastError = 0;
+    m_dialog.DocumentPage = DocumentPageLayout(*m_workspace.ActiveForm()->rtfText->document());
     m_dialog.DialogTitle = tr("Print");
     m_dialog.CancelError = true;
     m_dialog.Flags = PrintFlags::ReturnDC;

@@ -104,12 +104,15 @@ void CommonDialog::ShowSave()
         cancelled();
 }
 
-// The page Page Setup confirmed last; before that, the printer's paper with
-// 2 cm margins all round, as Page Setup then offers them.
+// The page Page Setup confirmed last; before that, the document's own page,
+// or the printer's paper with 2 cm margins all round, as Page Setup then
+// offers them.
 void CommonDialog::startPage(QPrinter &printer) const
 {
     if (m_pageLayout)
         printer.setPageLayout(*m_pageLayout);
+    else if (DocumentPage)
+        printer.setPageLayout(*DocumentPage);
     else
         printer.setPageMargins(QMarginsF(20, 20, 20, 20), QPageLayout::Millimeter);
 }

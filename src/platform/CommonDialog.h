@@ -74,6 +74,9 @@ public:
     qint32 Flags = 0;
     QString FileName;
     qint32 hDC = 0; // device context of the printer the last ShowPrinter chose
+    // The page of the document at hand: ShowPrinter and ShowPageSetup start
+    // from it until a page set-up is confirmed.
+    std::optional<QPageLayout> DocumentPage;
 
     // Each returns when the dialog has closed. A cancel with CancelError set
     // throws AppError(ErrorNumber::Cancel); without it, FileName is emptied.

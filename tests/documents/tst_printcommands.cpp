@@ -8,6 +8,7 @@
 #include "platform/AppError.h"
 #include "platform/CommonDialog.h"
 #include "frame/frmMain.h"
+#include "rtf/reader/RtfReader.h"
 
 #include <QApplication>
 #include <QFile>
@@ -136,6 +137,8 @@ private Q_SLOTS:
     void printsInsideTheChosenMargins();
     void pageSetupShapesTheNextPrint_data();
     void pageSetupShapesTheNextPrint();
+    void printStartsFromTheDocumentsPage_data();
+    void printStartsFromTheDocumentsPage();
     void qtPageSetupDialog();
     void cancelPrintsNothing();
     void noDocument();
@@ -420,6 +423,53 @@ void TestPrintCommands::pageSetupShapesTheNextPrint()
 
 // The real page set-up dialog behind the shared dialog: titled as asked, and
 // its Cancel is a cancel.
+void TestPrintCommands::printStartsFromTheDocumentsPage_data()
+{
+    QTest::addColumn<bool>("pageSetup"); // confirmed before Print: A4, 40 mm left margin
+    QTest::addColumn<QSizeF>("paper");   // points
+    QTest::addColumn<double>("left");    // where the text starts, points
+    QTest::newRow("the file's A5, 2 inch left margin") << false << QSizeF(419.55, 595.3) << 144.0;
+    QTest::newRow("Page Setup's answer wins") << true << QSizeF(595.3, 841.9) << 40 * kPointsPerMm;
+}
+
+// A document read from a file that names its page prints on that page, and
+// Page Setup offers it first; what Page Setup confirms wins from then on.
+void TestPrintCommands::printStartsFromTheDocumentsPage()
+{
+    QFETCH(bool, pageSetup);
+    QFETCH(QSizeF, paper);
+    QFETCH(double, left);
+    AppFixture app;
+    RichTextBox *editor = app.active()->rtfText;
+    QString error;
+    QVERIFY(rtf::ReadRtf(R"({\rtf1\ansi\paperw8391\paperh11906\margl2880\margr720\margt1440 Intro words\par})",
+                         *editor->document(), &error));
+    if (pageSetup) {
+        QPageLayout offered;
+        app.dialogs.onPageSetup = [&](QPrinter &printer) {
+            offered = printer.pageLayout();
+            printer.setPageSize(QPageSize(QPageSize::A4));
+            printer.setPageMargins(QMarginsF(40, 10, 10, 10), QPageLayout::Millimeter);
+        };
+        app.dialogs.pageSetupAnswers << true;
+        app.main()->mnuFilePageSetup->trigger();
+        QVERIFY(qAbs(offered.fullRect(QPageLayout::Point).width() - 419.55) < 1);
+        QVERIFY(qAbs(offered.margins(QPageLayout::Point).left() - 144) < 0.5);
+    }
+    const QString pdf = app.dir.filePath(QStringLiteral("page.pdf"));
+    app.dialogs.printToPdf = pdf;
+    app.dialogs.printerAnswers << true;
+    app.main()->mnuFilePrint->trigger();
+    QVERIFY(app.messages.shown.isEmpty());
+    const QSizeF size = pageSizePoints(pdf);
+    QVERIFY2(qAbs(size.width() - paper.width()) < 1 && qAbs(size.height() - paper.height()) < 1,
+             qPrintable(pdfInfo(pdf, QStringLiteral("Page size"))));
+    const QList<Word> words = pageWords(pdf, 1);
+    QVERIFY(!words.isEmpty());
+    QCOMPARE(words.first().text, QStringLiteral("Intro"));
+    QVERIFY2(qAbs(words.first().box.left() - left) < 1.5, qPrintable(QString::number(words.first().box.left())));
+}
+
 void TestPrintCommands::qtPageSetupDialog()
 {
     QWidget parent;

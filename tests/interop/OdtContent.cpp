@@ -23,6 +23,8 @@ struct Style {
     std::optional<bool> bold;
     std::optional<bool> italic;
     std::optional<bool> underline;
+    QMap<QString, QString> look; // OdtLook's names
+    QString masterPage;
 };
 
 // The attributes in force where text stands.
@@ -31,7 +33,54 @@ struct Format {
     bool bold = false;
     bool italic = false;
     bool underline = false;
+    QMap<QString, QString> look;
 };
+
+// A length in points, one decimal, so that two units compare; anything else as it is.
+QString points(const QString &length)
+{
+    static const struct {
+        const char *unit;
+        double points;
+    } units[] = {{"in", 72}, {"cm", 72 / 2.54}, {"mm", 72 / 25.4}, {"pt", 1}, {"pc", 12}, {"px", 0.75}};
+    for (const auto &u : units) {
+        if (length.endsWith(QLatin1String(u.unit))) {
+            bool ok = false;
+            const double value = length.chopped(2).toDouble(&ok);
+            if (ok)
+                return QString::number(value * u.points + 0.0, 'f', 1) + QStringLiteral("pt");
+        }
+    }
+    return length;
+}
+
+QString alignmentName(Qt::Alignment a)
+{
+    return a == Qt::AlignHCenter ? QStringLiteral("center")
+           : a == Qt::AlignRight ? QStringLiteral("right")
+           : a == Qt::AlignJustify ? QStringLiteral("justify")
+                                   : QStringLiteral("left");
+}
+
+// "a*2,b*1" for a, a, b.
+void appendRunLength(QString &coded, const QString &value, qsizetype count)
+{
+    if (count <= 0)
+        return;
+    const qsizetype last = coded.lastIndexOf(u',') + 1;
+    const qsizetype star = coded.lastIndexOf(u'*');
+    if (!coded.isEmpty() && star >= last && QStringView(coded).sliced(last, star - last) == value) {
+        const qsizetype before = QStringView(coded).sliced(star + 1).toLongLong();
+        coded.truncate(star + 1);
+        coded += QString::number(before + count);
+        return;
+    }
+    if (!coded.isEmpty())
+        coded += u',';
+    coded += value + u'*' + QString::number(count);
+}
+
+const char *const kCharacterLook[] = {"font-size", "font-name", "bold", "italic", "underline"};
 
 using Runs = QList<OdtRun>;
 
@@ -57,6 +106,8 @@ public:
             if (m_xml.readNext() == QXmlStreamReader::StartElement)
                 element();
         }
+        const QString master = m_firstMaster.isEmpty() ? QStringLiteral("Standard") : m_firstMaster;
+        out.look.page = m_pageLayouts.value(m_masterLayouts.value(master));
         return !m_xml.hasError();
     }
 
@@ -99,10 +150,50 @@ private:
         format.bold = style.bold.value_or(format.bold);
         format.italic = style.italic.value_or(format.italic);
         format.underline = style.underline.value_or(format.underline);
+        for (auto it = style.look.cbegin(); it != style.look.cend(); ++it)
+            format.look.insert(it.key(), it.value());
     }
     Runs run(const QString &text) const
     {
-        return {OdtRun{text, m_format.bold, m_format.italic, m_format.underline}};
+        OdtRun r{text, m_format.bold, m_format.italic, m_format.underline, {}};
+        for (const char *name : kCharacterLook)
+            r.look.insert(QLatin1String(name), m_format.look.value(QLatin1String(name)));
+        r.look.insert(QStringLiteral("bold"), r.bold ? QStringLiteral("yes") : QStringLiteral("no"));
+        r.look.insert(QStringLiteral("italic"), r.italic ? QStringLiteral("yes") : QStringLiteral("no"));
+        r.look.insert(QStringLiteral("underline"), r.underline ? QStringLiteral("yes") : QStringLiteral("no"));
+        return {r};
+    }
+
+    QString styleMaster(const QString &name, int depth = 0) const
+    {
+        const auto it = m_styles.constFind(name);
+        if (it == m_styles.cend() || depth > 32)
+            return {};
+        if (!it->masterPage.isEmpty())
+            return it->masterPage;
+        return it->parent.isEmpty() ? QString() : styleMaster(it->parent, depth + 1);
+    }
+
+    // A page layout's size and margins.
+    void readPageLayout()
+    {
+        const QString name = attr(kStyle, "name");
+        QMap<QString, QString> page;
+        while (m_xml.readNextStartElement()) {
+            if (is(kStyle, "page-layout-properties")) {
+                for (const char *property : {"page-width", "page-height", "margin-left", "margin-right",
+                                             "margin-top", "margin-bottom"}) {
+                    const QString value = attr(kFo, property);
+                    if (!value.isEmpty())
+                        page.insert(QLatin1String(property).startsWith(QLatin1String("page"))
+                                        ? QString(QLatin1String(property))
+                                        : QStringLiteral("page-") + QLatin1String(property),
+                                    points(value));
+                }
+            }
+            m_xml.skipCurrentElement();
+        }
+        m_pageLayouts.insert(name, page);
     }
 
     QString styleList(const QString &name, int depth = 0) const
@@ -123,8 +214,14 @@ private:
         const QString family = attr(kStyle, "family");
         s.parent = attr(kStyle, "parent-style-name");
         s.listStyle = attr(kStyle, "list-style-name");
+        s.masterPage = attr(kStyle, "master-page-name");
         while (m_xml.readNextStartElement()) {
             if (is(kStyle, "paragraph-properties")) {
+                for (const char *property : {"margin-left", "margin-right", "text-indent", "margin-top", "margin-bottom"}) {
+                    const QString value = attr(kFo, property);
+                    if (!value.isEmpty())
+                        s.look.insert(QLatin1String(property), points(value));
+                }
                 const QString align = attr(kFo, "text-align");
                 if (align == QLatin1String("center"))
                     s.alignment = Qt::AlignHCenter;
@@ -146,6 +243,13 @@ private:
                     s.italic = attr(kFo, "font-style") != QLatin1String("normal");
                 if (a.hasAttribute(kStyle, QStringLiteral("text-underline-style")))
                     s.underline = attr(kStyle, "text-underline-style") != QLatin1String("none");
+                if (a.hasAttribute(kFo, QStringLiteral("font-size")))
+                    s.look.insert(QStringLiteral("font-size"), points(attr(kFo, "font-size")));
+                if (a.hasAttribute(kStyle, QStringLiteral("font-name")))
+                    s.look.insert(QStringLiteral("font-name"), attr(kStyle, "font-name"));
+            } else if (is(kStyle, "table-column-properties")) {
+                if (m_xml.attributes().hasAttribute(kStyle, QStringLiteral("column-width")))
+                    s.look.insert(QStringLiteral("column-width"), points(attr(kStyle, "column-width")));
             }
             m_xml.skipCurrentElement();
         }
@@ -236,14 +340,37 @@ private:
     void table()
     {
         QStringList rows;
+        QStringList widths;
+        // Tables in cells come after the one they are in.
+        const qsizetype index = m_out->look.tables.size();
+        m_out->look.tables.append(QMap<QString, QString>());
         while (m_xml.readNextStartElement()) {
             if (is(kTable, "table-row") || is(kTable, "table-header-rows") || is(kTable, "table-rows")) {
                 rowsOf(rows);
+            } else if (is(kTable, "table-column") || is(kTable, "table-columns")
+                       || is(kTable, "table-header-columns")) {
+                columnsOf(widths);
             } else {
                 m_xml.skipCurrentElement();
             }
         }
+        m_out->look.tables[index].insert(QStringLiteral("column-width"), widths.join(u','));
         add(OdtContent::Tables, rows.join(QLatin1String(" / ")));
+    }
+
+    void columnsOf(QStringList &widths)
+    {
+        if (!is(kTable, "table-column")) {
+            while (m_xml.readNextStartElement())
+                columnsOf(widths);
+            return;
+        }
+        const QString width = m_styles.value(attr(kTable, "style-name")).look.value(QStringLiteral("column-width"));
+        // At most a table's worth: a repeat count is the file's to choose.
+        const int repeated = qBound(1, attr(kTable, "number-columns-repeated").toInt(), 1024);
+        for (int i = 0; i < repeated; ++i)
+            widths.append(width);
+        m_xml.skipCurrentElement();
     }
 
     void rowsOf(QStringList &rows)
@@ -275,6 +402,9 @@ private:
         m_format = Format();
         apply(m_paragraphDefault, m_format);
         applyStyle(style, m_format);
+        if (m_inBody && m_firstMaster.isEmpty())
+            m_firstMaster = styleMaster(style);
+        const QMap<QString, QString> paragraphLook = m_format.look;
         const OdtParagraph paragraph{m_format.alignment, children()};
         m_format = outer;
         const QString text = textOf(paragraph.runs);
@@ -282,12 +412,31 @@ private:
             add(OdtContent::Hidden, text);
             return;
         }
+        addLook(paragraph, paragraphLook);
         if (listItem) {
             const QString kind = m_listStyles.value(m_listStyle).value(m_listLevel, QStringLiteral("number"));
             add(OdtContent::Lists, QStringLiteral("L%1 %2: %3").arg(m_listLevel).arg(kind, text.simplified()));
         }
         if (m_sink)
             m_sink->append(paragraph);
+    }
+
+    void addLook(const OdtParagraph &paragraph, const QMap<QString, QString> &format)
+    {
+        OdtLook::Paragraph look{textOf(paragraph.runs).simplified(), {}};
+        for (const char *name : {"margin-left", "margin-right", "text-indent", "margin-top", "margin-bottom"})
+            look.properties.insert(QLatin1String(name), format.value(QLatin1String(name), QStringLiteral("0.0pt")));
+        look.properties.insert(QStringLiteral("align"), alignmentName(paragraph.alignment));
+        // Blanks are laid out with the text around them: only letters count.
+        for (const char *name : kCharacterLook) {
+            QString coded;
+            for (const OdtRun &r : paragraph.runs) {
+                const QString letters = r.text.simplified().remove(u' ');
+                appendRunLength(coded, r.look.value(QLatin1String(name)), letters.size());
+            }
+            look.properties.insert(QLatin1String(name), coded);
+        }
+        m_out->look.paragraphs.append(look);
     }
 
     // Reads the current element to its end; returns its text as part of a paragraph.
@@ -297,9 +446,16 @@ private:
             readStyle();
         } else if (is(kText, "list-style")) {
             readListStyle();
+        } else if (is(kStyle, "page-layout")) {
+            readPageLayout();
+        } else if (is(kStyle, "master-page")) {
+            m_masterLayouts.insert(attr(kStyle, "name"), attr(kStyle, "page-layout-name"));
+            children();
         } else if (is(kOffice, "text")) {
             QList<OdtParagraph> body;
+            m_inBody = true;
             paragraphsOf(&body);
+            m_inBody = false;
             for (const OdtParagraph &p : std::as_const(body))
                 add(OdtContent::Body, textOf(p.runs));
             m_out->paragraphs += body;
@@ -395,6 +551,10 @@ private:
     QString m_listStyle;
     int m_listLevel = 0;
     bool m_listItemOpen = false;
+    bool m_inBody = false;
+    QString m_firstMaster; // the master page of the body's first paragraph
+    QHash<QString, QMap<QString, QString>> m_pageLayouts;
+    QHash<QString, QString> m_masterLayouts; // master page: its page layout
 };
 
 const char *const kKindNames[] = {"body",     "tables",   "lists",    "pictures",        "links",

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -13,6 +14,25 @@ struct OdtRun {
     bool bold = false;
     bool italic = false;
     bool underline = false;
+    QMap<QString, QString> look; // character properties, as OdtLook names them
+};
+
+// How LibreOffice lays the document out: properties by name, their values
+// resolved through the styles (lengths in points, one decimal).
+//   paragraph: margin-left margin-right text-indent margin-top margin-bottom align
+//   character: font-size font-name bold italic underline, each as the value
+//              of every character run-length coded ("12pt*5,14pt*3")
+//   table:     column-width ("72pt,144pt")
+//   page:      page-width page-height page-margin-left page-margin-right
+//              page-margin-top page-margin-bottom (of the first page)
+struct OdtLook {
+    struct Paragraph {
+        QString text; // whitespace-normalised
+        QMap<QString, QString> properties;
+    };
+    QList<Paragraph> paragraphs; // every shown one, in document order, cells and notes too
+    QList<QMap<QString, QString>> tables;
+    QMap<QString, QString> page;
 };
 
 struct OdtParagraph {
@@ -30,6 +50,7 @@ struct OdtContent {
     // The paragraphs behind Body, as they are: empty ones too, with their
     // alignment and bold, italic and underlined runs.
     QList<OdtParagraph> paragraphs;
+    OdtLook look;
 
     static const char *kindName(int kind);
     static int kindFromName(const QString &name); // -1 when unknown

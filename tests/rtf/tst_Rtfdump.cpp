@@ -5,7 +5,11 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QFile>
 #include <QMap>
+#include <QPointF>
+#include <QRegularExpression>
+#include <QSizeF>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -134,8 +138,22 @@ private Q_SLOTS:
         QTest::newRow("device as input")
             << QStringList{QStringLiteral("--convert"), QStringLiteral("/dev/null"), QStringLiteral("/")}
             << "rtfdump: /dev/null: is not a file\n" << 1;
-        QTest::newRow("no arguments") << QStringList{} << "usage: rtfdump FILE\n       rtfdump --convert IN OUT\n"
-                                      << 2;
+        const QString usage = QStringLiteral("usage: rtfdump FILE\n       rtfdump --convert IN OUT\n"
+                                             "       rtfdump --pdf [--page-defaults W,H,L,R,T,B] IN OUT\n"
+                                             "       rtfdump --page [--page-defaults W,H,L,R,T,B] IN\n");
+        QTest::newRow("no arguments") << QStringList{} << usage << 2;
+        QTest::newRow("--pdf without its output") << QStringList{QStringLiteral("--pdf"), QStringLiteral("x.rtf")}
+                                                  << usage << 2;
+        QTest::newRow("--page with an unknown option")
+            << QStringList{QStringLiteral("--page"), QStringLiteral("--margins"), QStringLiteral("x.rtf")} << usage << 2;
+        QTest::newRow("bad page defaults")
+            << QStringList{QStringLiteral("--page"), QStringLiteral("--page-defaults"), QStringLiteral("1,2,3"),
+                           QStringLiteral("x.rtf")}
+            << "rtfdump: --page-defaults wants W,H,L,R,T,B in twips, each from 144 to 172800 (margins from 0)\n" << 2;
+        QTest::newRow("--page of a missing file")
+            << QStringList{QStringLiteral("--page"), QStringLiteral("/nonexistent/x.rtf")}
+            << "rtfdump: /nonexistent/x.rtf: not found\n" << 1;
+
     }
 
     void failuresGoToStandardError()
@@ -147,6 +165,106 @@ private Q_SLOTS:
         QCOMPARE(r.exitCode, exitCode);
         QCOMPARE(QString::fromUtf8(r.err), message);
         QVERIFY(r.out.isEmpty());
+    }
+
+    void pagePrintsTheFilesPage_data()
+    {
+        QTest::addColumn<QByteArray>("words");
+        QTest::addColumn<QString>("defaults"); // empty: none given
+        QTest::addColumn<QByteArray>("page");
+        const QString a4 = QStringLiteral("11906,16838,1000,1100,1200,1300");
+        QTest::newRow("the file's page") << QByteArray(R"(\paperw11906\paperh16838\margl1134\margr850\margt1417\margb1134)")
+                                         << QString() << QByteArray("11906 16838 1134 850 1417 1134\n");
+        QTest::newRow("the section's page wins")
+            << QByteArray(R"(\paperw12240\margl1440\sectd\pgwsxn11906\pghsxn16838\margrsxn900\margbsxn700)") << QString()
+            << QByteArray("11906 16838 1440 900 1440 700\n");
+        QTest::newRow("none: LibreOffice's") << QByteArray() << QString()
+                                            << QByteArray("12240 15840 1440 1440 1440 1440\n");
+        QTest::newRow("none: the defaults given") << QByteArray() << a4 << QByteArray("11906 16838 1000 1100 1200 1300\n");
+        QTest::newRow("some: the rest from the defaults")
+            << QByteArray(R"(\paperh15000\margt100)") << a4 << QByteArray("11906 15000 1000 1100 100 1300\n");
+    }
+
+    void pagePrintsTheFilesPage()
+    {
+        QFETCH(QByteArray, words);
+        QFETCH(QString, defaults);
+        QFETCH(QByteArray, page);
+        const QString in = m_dir.filePath(QStringLiteral("page.rtf"));
+        QVERIFY(writeFile(in, R"({\rtf1\ansi )" + words + R"( Text\par})"));
+        QStringList args{QStringLiteral("--page")};
+        if (!defaults.isEmpty())
+            args << QStringLiteral("--page-defaults") << defaults;
+        const Result r = rtfdump(args << in);
+        QCOMPARE(r.err, QByteArray());
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(r.out, page);
+    }
+
+    void pdfIsLaidOutOnTheFilesPage_data()
+    {
+        QTest::addColumn<QByteArray>("words");
+        QTest::addColumn<QString>("defaults");
+        QTest::addColumn<QSizeF>("paper"); // points
+        QTest::addColumn<QPointF>("text"); // the top left of the margins, points
+        QTest::newRow("A5 with wide margins") << QByteArray(R"(\paperw8391\paperh11906\margl2880\margt2000)") << QString()
+                                              << QSizeF(419.55, 595.3) << QPointF(144, 100);
+        QTest::newRow("landscape Letter") << QByteArray(R"(\landscape\paperw15840\paperh12240\margl720\margt720)")
+                                          << QString() << QSizeF(792, 612) << QPointF(36, 36);
+        QTest::newRow("none: the defaults given") << QByteArray() << QStringLiteral("11906,16838,567,567,1134,567")
+                                                  << QSizeF(595.3, 841.9) << QPointF(28.35, 56.7);
+    }
+
+    // The paper is the file's, the text starts at its margins, and there is
+    // no page number.
+    void pdfIsLaidOutOnTheFilesPage()
+    {
+        QFETCH(QByteArray, words);
+        QFETCH(QString, defaults);
+        QFETCH(QSizeF, paper);
+        QFETCH(QPointF, text);
+        if (plinder::test::runProcess(QStringLiteral("pdftotext"), {QStringLiteral("-v")}).exitCode != 0)
+            QSKIP("pdftotext (poppler-utils) is not installed");
+        const QString in = m_dir.filePath(QStringLiteral("pdf.rtf"));
+        const QString pdf = m_dir.filePath(QStringLiteral("pdf.pdf"));
+        QVERIFY(writeFile(in, R"({\rtf1\ansi)" + words + R"({\fonttbl{\f0 DejaVu Serif;}}\f0\fs24 Hello world\par})"));
+        QStringList args{QStringLiteral("--pdf")};
+        if (!defaults.isEmpty())
+            args << QStringLiteral("--page-defaults") << defaults;
+        const Result r = rtfdump(args << in << pdf);
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY2(r.err.contains(" ms="), r.err.constData()); // how long it took, for the layout measurements
+
+        const QString info = QString::fromUtf8(plinder::test::runProcess(QStringLiteral("pdfinfo"), {pdf}).out);
+        const auto size = QRegularExpression(QStringLiteral("Page size:\\s*([0-9.]+) x ([0-9.]+) pts")).match(info);
+        QVERIFY2(size.hasMatch(), qPrintable(info));
+        QVERIFY2(qAbs(size.captured(1).toDouble() - paper.width()) < 1 && qAbs(size.captured(2).toDouble() - paper.height()) < 1,
+                 qPrintable(info));
+        const QString bbox = QString::fromUtf8(
+            plinder::test::runProcess(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")}).out);
+        QStringList printed;
+        const QRegularExpression word(QStringLiteral("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\"[^>]*>([^<]*)</word>"));
+        QPointF first;
+        for (auto it = word.globalMatch(bbox); it.hasNext();) {
+            const auto m = it.next();
+            if (printed.isEmpty())
+                first = QPointF(m.captured(1).toDouble(), m.captured(2).toDouble());
+            printed << m.captured(3);
+        }
+        QCOMPARE(printed, (QStringList{QStringLiteral("Hello"), QStringLiteral("world")}));
+        // Up to a point of the glyph's side bearing and the line's leading.
+        QVERIFY2(qAbs(first.x() - text.x()) < 1.5 && first.y() >= text.y() - 0.5 && first.y() < text.y() + 4,
+                 qPrintable(QStringLiteral("%1,%2").arg(first.x()).arg(first.y())));
+    }
+
+    void pdfThatCannotBeWrittenFails()
+    {
+        const QString in = m_dir.filePath(QStringLiteral("fine.rtf"));
+        QVERIFY(writeFile(in, R"({\rtf1 Text\par})"));
+        const Result r = rtfdump({QStringLiteral("--pdf"), in, QStringLiteral("/nonexistent/x.pdf")});
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.contains("rtfdump: /nonexistent/x.pdf: The printer cannot be opened\n"), r.err.constData());
+        QVERIFY(!QFile::exists(QStringLiteral("/nonexistent/x.pdf")));
     }
 
 private:

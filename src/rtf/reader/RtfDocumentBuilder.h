@@ -323,6 +323,7 @@ private:
     std::vector<QByteArray> m_fieldInstructions;
     std::vector<std::pair<QByteArray, QByteArray>> m_sectionFormat; // of the first section: word, as read
     bool m_sectionEnded = false;
+    std::vector<std::pair<QByteArray, QByteArray>> m_pageFormat; // the document's page words: word, as read
     std::vector<std::int32_t> m_links; // of each field instruction: the innermost link it is or is in; -1: none
     std::vector<QString> m_linkTargets;  // of each field instruction: its link target, empty when it is no link
     std::vector<std::int32_t> m_fieldParents; // of each field instruction: the field it is in; -1: none

@@ -2,6 +2,7 @@
 
 #include "rtf/reader/RtfDocumentBuilder.h"
 
+#include "rtf/PageSetup.h"
 #include "rtf/RtfKept.h"
 #include "rtf/reader/RtfPicture.h"
 
@@ -280,6 +281,11 @@ void DocumentBuilder::keepDocumentTables()
         section += rtf;
     if (!section.isEmpty())
         root.setProperty(SectionFormat, section);
+    QByteArray page;
+    for (const auto &[word, rtf] : m_pageFormat)
+        page += rtf;
+    if (!page.isEmpty())
+        root.setProperty(DocumentPageFormat, page);
     m_document.rootFrame()->setFrameFormat(root);
 }
 

@@ -46,7 +46,7 @@ enum class Symbol : std::uint8_t {
     Paragraph, Line, Tab, Cell, Row, NestedCell, NestedRow, Character, NoteMark, CommentMark, SectionBreak,
 };
 
-enum class SectionWord : std::uint8_t { Defaults, Format };
+enum class SectionWord : std::uint8_t { Defaults, Format, Page }; // Page: the document's page size and margins
 
 struct Keyword {
     KeywordKind kind;

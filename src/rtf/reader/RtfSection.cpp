@@ -1,7 +1,8 @@
 // Section formatting: what the document cannot show (title page, header
 // and footer distances, columns, line and page numbering), kept for the
 // first section and written back after \sectd, so that headers and footers
-// come back as they were.
+// come back as they were. The document's page words are kept the same way
+// (rtf/PageSetup.h reads both).
 
 #include "rtf/reader/RtfDocumentBuilder.h"
 
@@ -26,31 +27,49 @@ std::span<const KeywordEntry> SectionKeywords()
         {"pgwsxn", W::Format}, {"pghsxn", W::Format}, {"marglsxn", W::Format}, {"margrsxn", W::Format},
         {"margtsxn", W::Format}, {"margbsxn", W::Format}, {"guttersxn", W::Format}, {"lndscpsxn", W::Format},
         {"vertalt", W::Format}, {"vertalb", W::Format}, {"vertalc", W::Format}, {"vertalj", W::Format},
+        {"paperw", W::Page}, {"paperh", W::Page}, {"margl", W::Page}, {"margr", W::Page},
+        {"margt", W::Page}, {"margb", W::Page}, {"landscape", W::Page}, {"gutter", W::Page},
     };
     return table;
 }
 
+namespace {
+
+// The last of each word counts.
+void keepWord(std::vector<std::pair<QByteArray, QByteArray>> &words, const Token &token)
+{
+    const QByteArray word(token.word.data(), qsizetype(token.word.size()));
+    QByteArray rtf = '\\' + word;
+    if (token.hasParam)
+        rtf += QByteArray::number(qint64(token.param));
+    const auto same = std::find_if(words.begin(), words.end(), [&](const auto &entry) { return entry.first == word; });
+    if (same != words.end())
+        same->second = rtf;
+    else
+        words.emplace_back(word, rtf);
+}
+
+} // namespace
+
 // Only the body's words count, up to the first section break; \sectd in
-// the middle of the text (Word writes it after fields) resets nothing.
+// the middle of the text (Word writes it after fields) resets nothing. The
+// page words are the whole document's, wherever they stand.
 void DocumentBuilder::section(SectionWord id, const Token &token)
 {
-    if (m_stack.back().dest != Dest::Body || m_sectionEnded || m_rootClosed)
+    if (m_stack.back().dest != Dest::Body || m_rootClosed)
+        return;
+    if (id == SectionWord::Page) {
+        keepWord(m_pageFormat, token);
+        return;
+    }
+    if (m_sectionEnded)
         return;
     if (id == SectionWord::Defaults) {
         if (builtText() == 0)
             m_sectionFormat.clear();
         return;
     }
-    const QByteArray word(token.word.data(), qsizetype(token.word.size()));
-    QByteArray rtf = '\\' + word;
-    if (token.hasParam)
-        rtf += QByteArray::number(qint64(token.param));
-    const auto same = std::find_if(m_sectionFormat.begin(), m_sectionFormat.end(),
-                                   [&](const auto &entry) { return entry.first == word; });
-    if (same != m_sectionFormat.end())
-        same->second = rtf;
-    else
-        m_sectionFormat.emplace_back(word, rtf);
+    keepWord(m_sectionFormat, token);
 }
 
 } // namespace plinder::rtf

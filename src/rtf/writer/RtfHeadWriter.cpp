@@ -1,6 +1,7 @@
 #include "rtf/writer/RtfHeadWriter.h"
 
 #include "rtf/CodePage.h"
+#include "rtf/PageSetup.h"
 #include "rtf/RtfKept.h"
 #include "rtf/writer/RtfEmitter.h"
 
@@ -60,6 +61,7 @@ DocumentHead::DocumentHead(const QTextDocument &document)
     }
     m_documentGroups = root.property(DocumentGroups).toByteArray();
     m_sectionFormat = root.property(SectionFormat).toByteArray();
+    m_pageFormat = root.property(DocumentPageFormat).toByteArray();
     const int codePage = root.property(DocumentCodePage).toInt();
     if (codePage > 0 && codePage != 1252 && codePage != CodePage::Utf8 && CodePage::isKnown(codePage)) {
         // Kept groups hold bytes of that page.
@@ -156,6 +158,11 @@ QByteArray DocumentHead::write() const
     out.newline();
     if (!m_documentGroups.isEmpty()) {
         out.raw(m_documentGroups);
+        out.newline();
+    }
+    // The page before the section: the section's own words win over it.
+    if (!m_pageFormat.isEmpty()) {
+        out.raw(m_pageFormat);
         out.newline();
     }
     if (!m_sectionFormat.isEmpty()) {
