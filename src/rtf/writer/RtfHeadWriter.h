@@ -59,6 +59,7 @@ private:
     QHash<QRgb, int> m_colorIndex;
     QByteArray m_documentGroups;
     QByteArray m_sectionFormat;
+    int m_defaultTab = 0; // \deftab as read; 0: none
     int m_codePage = 1252;
     bool m_codePageBytes = true; // characters of Windows-1252 may go as \'hh
 };
