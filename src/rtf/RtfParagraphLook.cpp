@@ -92,6 +92,10 @@ void ApplyParagraphLook(QTextBlockFormat &format, const ParagraphLook &look, con
     if (listItem) {
         if (look.first)
             format.setProperty(ListItemFirstIndent, look.first);
+        // What the level gives is not written with the item.
+        if (const int level = (look.flags & ParagraphLook::LevelLeft ? 1 : 0)
+                | (look.flags & ParagraphLook::LevelFirst ? 2 : 0))
+            format.setProperty(ListLevelIndents, level);
     } else if (look.first) {
         format.setTextIndent(PixelsFromTwips(look.first));
     }
@@ -150,13 +154,15 @@ QByteArray ParagraphLookWords(const QTextBlockFormat &format)
         out += "\\keepn";
     if (format.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
         out += "\\pagebb";
+    const int level = format.intProperty(ListLevelIndents);
     if (format.hasProperty(ListItemFirstIndent)) {
-        if (const int first = format.intProperty(ListItemFirstIndent))
+        if (const int first = format.intProperty(ListItemFirstIndent); first && !(level & 2))
             word("fi", first);
     } else {
         twips(QTextFormat::TextIndent, "fi");
     }
-    twips(QTextFormat::BlockLeftMargin, "li");
+    if (!(level & 1))
+        twips(QTextFormat::BlockLeftMargin, "li");
     twips(QTextFormat::BlockRightMargin, "ri");
     twips(QTextFormat::BlockTopMargin, "sb");
     twips(QTextFormat::BlockBottomMargin, "sa");

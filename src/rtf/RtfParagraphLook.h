@@ -20,6 +20,7 @@ enum ParagraphLookProperty {
     KeepTogether,         // bool: \keep
     ListItemFirstIndent,  // int on a list item: its \fi in twips; the number stands left of the text instead
     ListLevelNumber,      // int on a list format: its \ilvl where the format's indent does not say it
+    ListLevelIndents,     // int on a list item: which indents are its level's, not its own (1 left, 2 first)
     DefaultTabTwips,      // int on the root frame format: \deftab
 };
 
@@ -41,7 +42,7 @@ inline int TwipsFromPixels(double pixels)
 // A paragraph's look as its control words set it (twips); \pard brings
 // back the defaults.
 struct ParagraphLook {
-    enum Flags : std::uint8_t {
+    enum Flags : std::uint16_t {
         LineMultiple = 1, // \slmult1: `line` is in 240ths of single spacing
         KeepNext = 2,
         Keep = 4,
@@ -49,9 +50,11 @@ struct ParagraphLook {
         HasLeft = 16,  // \li was given: it wins over the list level's
         HasFirst = 32, // \fi was given
         ListItem = 64, // the reader's: a list item placed at its indents
+        LevelLeft = 128, // the reader's: `left` is the list level's
+        LevelFirst = 256, // the reader's: `first` is the list level's
     };
     std::int32_t left = 0, right = 0, first = 0, before = 0, after = 0, line = 0;
-    std::uint8_t flags = 0;
+    std::uint16_t flags = 0;
     QByteArray words; // tab, border and shading words, as read
 
     // The words a paragraph keeps are bounded: past this they are dropped.

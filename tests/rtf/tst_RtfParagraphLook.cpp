@@ -194,13 +194,13 @@ void tst_RtfParagraphLook::listItemsStandAtTheirLevelsIndent_data()
 {
     QTest::addColumn<QByteArray>("item"); // the paragraph words of the second level's item
     QTest::addColumn<QString>("expected");
-    QTest::addColumn<QByteArray>("written");
+    QTest::addColumn<QByteArray>("written"); // what the level gives is not
 
-    QTest::newRow("level's indents") << QByteArray() << "left=96 listfirst=-360" << QByteArray("\\fi-360\\li1440\\ls1\\ilvl1{");
+    QTest::newRow("level's indents") << QByteArray() << "left=96 listfirst=-360" << QByteArray("\\pard\\ls1\\ilvl1{");
     QTest::newRow("own indent wins") << QByteArray("\\li2160") << "left=144 listfirst=-360"
-                                     << QByteArray("\\fi-360\\li2160\\ls1\\ilvl1{");
+                                     << QByteArray("\\pard\\li2160\\ls1\\ilvl1{");
     QTest::newRow("own first-line indent wins") << QByteArray("\\fi-720") << "left=96 listfirst=-720"
-                                                << QByteArray("\\fi-720\\li1440\\ls1\\ilvl1{");
+                                                << QByteArray("\\pard\\fi-720\\ls1\\ilvl1{");
 }
 
 void tst_RtfParagraphLook::listItemsStandAtTheirLevelsIndent()

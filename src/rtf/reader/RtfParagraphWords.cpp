@@ -103,7 +103,7 @@ void DocumentBuilder::paragraphWord(ParagraphWord id, const Token &token)
     case ParagraphWord::KeepNext:
     case ParagraphWord::Keep:
     case ParagraphWord::PageBefore: {
-        const std::uint8_t bit = id == ParagraphWord::KeepNext ? ParagraphLook::KeepNext
+        const std::uint16_t bit = id == ParagraphWord::KeepNext ? ParagraphLook::KeepNext
             : id == ParagraphWord::Keep                         ? ParagraphLook::Keep
                                                                 : ParagraphLook::PageBefore;
         if (!token.hasParam || token.param != 0)
@@ -149,13 +149,20 @@ std::int32_t DocumentBuilder::lookIndex(const ParaProps &para)
         look.flags |= ParagraphLook::PageBefore;
     if (level.known) {
         // The paragraph's own indents win over its level's.
-        if (!(look.flags & ParagraphLook::HasLeft))
+        if (!(look.flags & ParagraphLook::HasLeft)) {
             look.left = level.left;
-        if (!(look.flags & ParagraphLook::HasFirst))
+            look.flags |= ParagraphLook::LevelLeft;
+        }
+        if (!(look.flags & ParagraphLook::HasFirst)) {
             look.first = level.first;
-        // The number stands left of the text, which starts at the indent.
+            look.flags |= ParagraphLook::LevelFirst;
+        }
+        // The number stands left of the text, which starts at the indent;
+        // with no room for it there, Qt's indent steps make that room.
         if (look.left > 0)
             look.flags |= ParagraphLook::ListItem;
+        else
+            look = para.look;
     }
     auto [it, added] = m_lookIndex.emplace(std::move(look), std::int32_t(m_looks.size()));
     if (added)
