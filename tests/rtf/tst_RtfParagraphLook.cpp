@@ -127,6 +127,11 @@ void tst_RtfParagraphLook::readAndWriteBack_data()
         << QByteArray("one\\page two\\par") << "one:\ntwo:pagebreak" << QByteArray("\\pard\\pagebb two");
     QTest::newRow("page break after a paragraph mark")
         << QByteArray("one\\par\\page two\\par") << "one:\ntwo:pagebreak" << QByteArray("\\pard\\pagebb two");
+    QTest::newRow("page break alone in a paragraph")
+        << QByteArray("one\\par\\pard\\page\\par\\pard two\\par") << "one:\n:\ntwo:pagebreak"
+        << QByteArray("\\pard\\pagebb two");
+    QTest::newRow("page break between paragraphs")
+        << QByteArray("one{\\page}\\par two\\par") << "one:\n:pagebreak\ntwo:" << QByteArray("\\pard\\pagebb\\par");
     QTest::newRow("no page break in a table")
         << QByteArray("\\trowd\\cellx2000\\pard\\intbl one \\page two\\cell\\row\\pard three\\par")
         << ":\none two:\nthree:" << QByteArray("one two\\cell");
@@ -194,13 +199,15 @@ void tst_RtfParagraphLook::listItemsStandAtTheirLevelsIndent_data()
 {
     QTest::addColumn<QByteArray>("item"); // the paragraph words of the second level's item
     QTest::addColumn<QString>("expected");
-    QTest::addColumn<QByteArray>("written"); // what the level gives is not
+    // What the level gives is not written; the item's own indents follow
+    // \\ls, which would give the level's to a reader.
+    QTest::addColumn<QByteArray>("written");
 
     QTest::newRow("level's indents") << QByteArray() << "left=96 listfirst=-360" << QByteArray("\\pard\\ls1\\ilvl1{");
     QTest::newRow("own indent wins") << QByteArray("\\li2160") << "left=144 listfirst=-360"
-                                     << QByteArray("\\pard\\li2160\\ls1\\ilvl1{");
+                                     << QByteArray("\\ls1\\ilvl1{\\listtext a.\\tab}\\li2160 two");
     QTest::newRow("own first-line indent wins") << QByteArray("\\fi-720") << "left=96 listfirst=-720"
-                                                << QByteArray("\\pard\\fi-720\\ls1\\ilvl1{");
+                                                << QByteArray("\\ls1\\ilvl1{\\listtext a.\\tab}\\fi-720 two");
 }
 
 void tst_RtfParagraphLook::listItemsStandAtTheirLevelsIndent()

@@ -378,7 +378,9 @@ private:
     std::int32_t m_lastLook = 0;
     ParaProps m_lastPara;              // of the last text, for a last paragraph without a mark
     bool m_borderOpen = false;         // border words go to the paragraph's border named last
-    bool m_pageBreakNext = false;      // \page: the next paragraph starts a page
+    // \page: the next paragraph starts a page, or with NextWithText the
+    // next one that has text, or follows the one the break stood alone in.
+    enum class PageBreak : std::uint8_t { None, Next, NextWithText } m_pageBreak = PageBreak::None;
     std::int32_t m_defaultTab = -1;    // \deftab; -1: none given
 };
 

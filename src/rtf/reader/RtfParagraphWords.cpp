@@ -70,9 +70,12 @@ void DocumentBuilder::paragraphWord(ParagraphWord id, const Token &token)
         // starts the next page. Tables break no pages.
         if (tableDepth(st) > 0)
             return;
-        if (!m_needBlock && (m_blockHasText || !m_run.isEmpty()))
+        if (!m_needBlock && (m_blockHasText || !m_run.isEmpty())) {
             paragraph();
-        m_pageBreakNext = true;
+            m_pageBreak = PageBreak::Next;
+        } else {
+            m_pageBreak = PageBreak::NextWithText;
+        }
         return;
     }
     // Border words of a cell, a row or a run are not the paragraph's.
@@ -135,7 +138,15 @@ std::size_t DocumentBuilder::LookHash::operator()(const ParagraphLook &l) const
 // before it and the indent of its list level.
 std::int32_t DocumentBuilder::lookIndex(const ParaProps &para)
 {
-    const bool pageBreak = std::exchange(m_pageBreakNext, false);
+    // A break alone in its paragraph goes to the one after it, as
+    // LibreOffice reads it.
+    bool pageBreak = m_pageBreak != PageBreak::None;
+    if (m_pageBreak == PageBreak::NextWithText && !m_blockHasText && m_run.isEmpty()) {
+        pageBreak = false;
+        m_pageBreak = PageBreak::Next;
+    } else {
+        m_pageBreak = PageBreak::None;
+    }
     const ListDefinitions::LevelIndent level =
         para.list >= 0 && para.legacy < 0 ? m_listDefinitions.indent(para.list, para.listLevel)
                                           : ListDefinitions::LevelIndent();

@@ -58,11 +58,13 @@ bool ParagraphWriter::begin(const QTextBlock &block, int position)
     const ParagraphState &format = paragraphFor(block);
     if (format.align)
         m_out.word(align[format.align]);
-    if (!format.look.isEmpty())
-        writeLook(format.look);
     // The number or bullet goes in the font of the text before it.
     if (format.list)
         m_lists.item(*format.list, {m_state.symbol, m_state.unicodeOnly});
+    // After the list: readers give a list item its level's indents when
+    // they meet \ls, over those before it.
+    if (!format.look.isEmpty())
+        writeLook(format.look);
     // The paragraph mark: only when it lies inside the range.
     const int mark = position + block.length() - 1;
     m_pendingPar = mark >= m_start && mark < m_end;
