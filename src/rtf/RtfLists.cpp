@@ -9,7 +9,7 @@ namespace plinder::rtf {
 namespace {
 
 // Calls `brace` with each '{' and '}' and `word` with each control word of
-// `rtf` and its parameter (0 when it has none).
+// `rtf`, its parameter as an id (0 when it has none) and as a length.
 template<typename Brace, typename Word>
 void scanRtf(QByteArrayView rtf, Brace &&brace, Word &&word)
 {
@@ -20,7 +20,8 @@ void scanRtf(QByteArrayView rtf, Brace &&brace, Word &&word)
             brace(token.type == Token::Type::GroupOpen ? '{' : '}');
         else if (token.type == Token::Type::ControlWord)
             word(QByteArrayView(token.word.data(), qsizetype(token.word.size())),
-                 std::min<std::int64_t>(std::abs(token.param), 0x7FFFFFFF)); // ids are compared, never signed
+                 std::min<std::int64_t>(std::abs(token.param), 0x7FFFFFFF), // ids are compared, never signed
+                 std::clamp<std::int64_t>(token.param, -31680, 31680));
     }
 }
 
@@ -30,6 +31,7 @@ void ListDefinitions::read(QByteArrayView rtf)
 {
     enum class In { Nothing, List, Override, Style } in = In::Nothing;
     std::vector<std::int16_t> levels;
+    std::vector<LevelIndent> levelIndents;
     std::int64_t id = 0;
     std::int64_t ls = -1; // \ls0 is a list too
     int listDepth = -1;
@@ -40,8 +42,10 @@ void ListDefinitions::read(QByteArrayView rtf)
     const auto close = [&] {
         if (in == In::Style && styleList.list >= 0)
             styles[style] = styleList;
-        if (in == In::List)
+        if (in == In::List) {
             kinds[id] = levels;
+            indents[id] = levelIndents;
+        }
         else if (in == In::Override && ls >= 0)
             overrides[ls] = id;
         in = In::Nothing;
@@ -57,7 +61,7 @@ void ListDefinitions::read(QByteArrayView rtf)
             if (brace == '}' && depth-- == listDepth)
                 close();
         },
-        [&](QByteArrayView word, std::int64_t value) {
+        [&](QByteArrayView word, std::int64_t value, std::int64_t signedValue) {
             if (word == "stylesheet") {
                 stylesheetDepth = depth;
             } else if (word == "s" && stylesheetDepth >= 0 && depth == stylesheetDepth + 1 && in == In::Nothing) {
@@ -75,12 +79,18 @@ void ListDefinitions::read(QByteArrayView rtf)
                 in = word == "list" ? In::List : In::Override;
                 listDepth = depth;
                 levels.clear();
+                levelIndents.clear();
                 id = 0;
                 ls = -1;
             } else if (word == "listlevel" && in == In::List && levels.size() < 9) {
                 levels.push_back(0);
+                levelIndents.emplace_back();
             } else if (word == "levelnfc" && in == In::List && !levels.empty()) {
                 levels.back() = std::int16_t(std::min<std::int64_t>(value, 255));
+            } else if ((word == "li" || word == "fi") && in == In::List && !levelIndents.empty()) {
+                LevelIndent &level = levelIndents.back();
+                level.known = true;
+                (word == "li" ? level.left : level.first) = std::int32_t(std::min<std::int64_t>(signedValue, 31680));
             } else if (word == "listid" && in != In::Nothing) {
                 id = value;
             } else if (word == "ls" && in == In::Override) {
@@ -95,7 +105,7 @@ int LegacyNumberKind(QByteArrayView pn)
     bool list = false;
     scanRtf(
         pn, [](char) {},
-        [&](QByteArrayView word, std::int64_t) {
+        [&](QByteArrayView word, std::int64_t, std::int64_t) {
             static const std::pair<const char *, int> kinds[] = {
                 {"pndec", 0}, {"pnucrm", 1}, {"pnlcrm", 2}, {"pnucltr", 3}, {"pnlcltr", 4},
                 {"pnord", 0}, {"pncard", 0}, {"pnordt", 0}, {"pncardt", 0},
@@ -125,6 +135,17 @@ int ListDefinitions::numberKind(std::int64_t list, int level) const
     if (levels != kinds.end() && std::size_t(level) < levels->second.size())
         return levels->second[std::size_t(level)];
     return 0;
+}
+
+ListDefinitions::LevelIndent ListDefinitions::indent(std::int64_t list, int level) const
+{
+    const auto override = overrides.find(list);
+    if (override == overrides.end())
+        return {};
+    const auto levels = indents.find(override->second);
+    if (levels != indents.end() && std::size_t(level) < levels->second.size())
+        return levels->second[std::size_t(level)];
+    return {};
 }
 
 namespace {

@@ -18,6 +18,13 @@ struct ListDefinitions {
         std::int8_t level = -1; // \ilvl; -1: none given
     };
     std::map<std::int64_t, StyleList> styles; // the list of each paragraph style that has one, by \s
+    // Where a level puts its items: \li and \fi in twips.
+    struct LevelIndent {
+        bool known = false; // the level gives \li or \fi
+        std::int32_t left = 0;
+        std::int32_t first = 0;
+    };
+    std::map<std::int64_t, std::vector<LevelIndent>> indents; // of each level, by \listid
 
     // Adds the lists, overrides and paragraph style lists that `rtf`, a kept
     // document group, defines.
@@ -25,6 +32,8 @@ struct ListDefinitions {
     // The \levelnfc of a level of the list that \ls `list` means; -1 when
     // no override defines that \ls.
     int numberKind(std::int64_t list, int level) const;
+    // The indents of a level of the list that \ls `list` means.
+    LevelIndent indent(std::int64_t list, int level) const;
 };
 
 // The \\levelnfc an old-style paragraph numbering group {\\*\\pn ...} shows

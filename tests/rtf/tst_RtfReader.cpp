@@ -107,7 +107,8 @@ void tst_RtfReader::paragraphsAndAlignment_data()
     row("alignment is scoped to its group", R"({\rtf1{\qc a\par}b\par})", "<c>a\nb");
     row("pard resets alignment", R"({\rtf1\qr a\par\pard b\par})", "<r>a\nb");
     row("alignment of an unterminated last paragraph", R"({\rtf1 a\par\qc b})", "a\n<c>b");
-    row("page break adds no text", R"({\rtf1 a\page b\par})", "ab");
+    // As LibreOffice reads it: the text after the break starts a paragraph.
+    row("page break ends the paragraph, adding no text", R"({\rtf1 a\page b\par})", "a\nb");
 }
 
 void tst_RtfReader::characterFormatting_data()

@@ -441,7 +441,7 @@ QStringList listItems(const QTextDocument &document)
     QStringList items;
     for (QTextBlock b = document.begin(); b.isValid(); b = b.next()) {
         const QTextList *list = b.textList();
-        items.append(list ? QStringLiteral("%1 %2 %3").arg(int(list->format().style())).arg(list->format().indent()).arg(b.text())
+        items.append(list ? QStringLiteral("%1 %2 %3").arg(int(list->format().style())).arg(plinder::test::listDepth(list->format())).arg(b.text())
                           : QStringLiteral("- ") + b.text());
     }
     return items;
@@ -593,7 +593,7 @@ void tst_RtfWriter::listsAreWrittenAndReadBack()
         if (const QTextList *list = b.textList()) {
             QTextListFormat f;
             f.setStyle(list->format().style());
-            f.setIndent(list->format().indent());
+            f.setIndent(plinder::test::listDepth(list->format()));
             c.createList(f);
         }
     }

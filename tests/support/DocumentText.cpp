@@ -2,6 +2,7 @@
 #include "TestFiles.h"
 
 #include "rtf/RtfKept.h"
+#include "rtf/RtfParagraphLook.h"
 #include "rtf/reader/RtfReader.h"
 
 #include <QBrush>
@@ -215,7 +216,7 @@ QString describeStructure(const QTextDocument &document)
             line += QStringLiteral("<L%1 %2 %3>")
                         .arg(lists.indexOf(list) + 1)
                         .arg(listStyle(list->format().style()))
-                        .arg(list->format().indent());
+                        .arg(listDepth(list->format()));
         }
         line += alignmentPrefix(block.blockFormat().alignment());
         for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
@@ -282,6 +283,11 @@ QByteArray pngOf(const QColor &color, QSize size)
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
     return png;
+}
+
+int listDepth(const QTextListFormat &format)
+{
+    return format.hasProperty(rtf::ListLevelNumber) ? format.intProperty(rtf::ListLevelNumber) + 1 : format.indent();
 }
 
 } // namespace plinder::test

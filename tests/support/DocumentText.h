@@ -8,6 +8,7 @@
 #include <memory>
 
 class QTextDocument;
+class QTextListFormat;
 
 namespace plinder::test {
 
@@ -37,6 +38,10 @@ QString describeText(const QTextDocument &document);
 // describe; in the text "{kind}" for a kept group, "{picture #rrggbb}" for a
 // picture with the colour its resource draws, and "[href|text]" for a link.
 QString describeStructure(const QTextDocument &document);
+
+// A list's level counted from 1: its indent steps, or for a list whose
+// items stand at their level's indents (no steps), that level.
+int listDepth(const QTextListFormat &format);
 
 // How many tables are around the paragraph most deeply nested.
 int deepestTables(const QTextDocument &document);

@@ -110,6 +110,8 @@ void DocumentBuilder::controlWord(const Token &token)
     m_starPending = false;
     m_lastWasOpen = false;
     const Keyword *keyword = token.word.size() <= 32 ? FindKeyword(token.word) : nullptr;
+    if (!keyword || keyword->kind != KeywordKind::Paragraph)
+        m_borderOpen = false; // the border words after a paragraph's border are over
     if (!keyword) {
         // The \* rule: an unknown destination is skipped whole.
         if (star && starAtOpen) {
@@ -133,6 +135,7 @@ void DocumentBuilder::controlWord(const Token &token)
     }
     case KeywordKind::Symbol: symbol(Symbol(keyword->id), keyword->character); break;
     case KeywordKind::Section: section(SectionWord(keyword->id), token); break;
+    case KeywordKind::Paragraph: paragraphWord(ParagraphWord(keyword->id), token); break;
     case KeywordKind::Ignored: break;
     }
 }
@@ -466,6 +469,7 @@ void DocumentBuilder::newBlock(const State &st)
     if (m_table)
         ++m_table->block;
     m_blockAlign = st.para.align;
+    m_blockLook = 0;
     m_blockHasText = false;
     m_needBlock = false;
 }
@@ -487,6 +491,10 @@ void DocumentBuilder::prepareBody(const State &st)
         m_runKey = key;
     }
     m_lastAlign = st.para.align;
+    if (st.para.lookSerial != m_lastPara.lookSerial) {
+        m_lastPara.look = st.para.look;
+        m_lastPara.lookSerial = st.para.lookSerial;
+    }
     m_blockHasText = true;
 }
 
@@ -519,10 +527,7 @@ void DocumentBuilder::paragraph()
 
 void DocumentBuilder::alignBlock(const State &st)
 {
-    if (st.para.align != m_blockAlign) {
-        m_cursor.setBlockFormat(m_blockFormats[st.para.align]);
-        m_blockAlign = st.para.align;
-    }
+    setBlockLook(st.para.align, st.para);
 }
 
 // The paragraph being ended joins its list.
@@ -554,6 +559,7 @@ void DocumentBuilder::joinList(const ParaProps &para)
         if (nfc < 0)
             return;
         format.setIndent(para.listLevel + 1);
+        placeListItem(format, para.listLevel);
         format.setProperty(ListNumber, para.list);
         format.setStyle(ListStyle(nfc, para.listLevel));
     }
@@ -579,12 +585,15 @@ void DocumentBuilder::finish()
         if (m_keepFinalParagraph)
             newBlock(m_stack.back());
     } else if (m_blockHasText) {
-        if (m_lastAlign != m_blockAlign)
-            m_cursor.setBlockFormat(m_blockFormats[m_lastAlign]);
         // A last paragraph without a mark is an item too, also in a file
         // cut short before its closing brace.
-        joinList(m_rootClosed ? m_finalPara : m_stack.back().para);
+        ParaProps last = m_rootClosed ? m_finalPara : m_stack.back().para;
+        last.look = m_lastPara.look;
+        last.lookSerial = m_lastPara.lookSerial;
+        setBlockLook(m_lastAlign, last);
+        joinList(last);
     }
+    keepDefaultTab();
 }
 
 } // namespace plinder::rtf

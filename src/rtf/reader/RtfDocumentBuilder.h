@@ -5,6 +5,7 @@
 #include "rtf/reader/RtfTableGrid.h"
 #include "rtf/RtfLexer.h"
 #include "rtf/RtfLists.h"
+#include "rtf/RtfParagraphLook.h"
 #include "rtf/reader/RtfTextDecoder.h"
 #include "rtf/SymbolFonts.h"
 
@@ -118,6 +119,8 @@ private:
         std::uint8_t listLevel = 0; // \ilvl
         std::int32_t list = -1;     // \ls; -1: no list
         std::int8_t legacy = -1;    // the number kind of an old-style {\*\pn} item; -1: none
+        std::uint32_t lookSerial = 0; // changes with `look`; 0: the default look
+        ParagraphLook look;
     };
     struct State {
         CharProps chars;
@@ -208,6 +211,7 @@ private:
     void destination(Destination id);
     void symbol(Symbol id, char16_t ch);
     void section(SectionWord id, const Token &token);
+    void paragraphWord(ParagraphWord id, const Token &token);
 
     // groups
     void openGroup(const unsigned char *brace);
@@ -266,6 +270,10 @@ private:
     bool afterRoot() const { return m_rootClosed && !m_markupAfterRoot; }
     void paragraph();
     void alignBlock(const State &st);
+    void setBlockLook(std::uint8_t align, const ParaProps &para);
+    std::int32_t lookIndex(const ParaProps &para);
+    void placeListItem(QTextListFormat &format, int level) const;
+    void keepDefaultTab();
     void joinList(const ParaProps &para);
     void finish();
 
@@ -356,6 +364,25 @@ private:
     std::vector<DeepLevel> m_deepLevels; // below the deepest table shown, the outermost first
     std::int64_t m_deepSerial = 0;       // the rows and cells numbered so far
     int m_blockDepth = 0;                // the tables around the paragraph last ended, shown or not
+
+    // paragraph looks: each one met is numbered, 0 the default, and its
+    // block format made once per alignment
+    struct LookHash {
+        std::size_t operator()(const ParagraphLook &look) const;
+    };
+    std::vector<ParagraphLook> m_looks{ParagraphLook()};
+    std::unordered_map<ParagraphLook, std::int32_t, LookHash> m_lookIndex;
+    std::unordered_map<std::int64_t, QTextBlockFormat> m_lookFormats; // by look * 4 + alignment
+    std::int32_t m_blockLook = 0;      // of the block being built, as set on it
+    std::uint32_t m_lookSerial = 0;    // the last serial given
+    std::uint32_t m_lastLookSerial = 0; // of the paragraph whose look was numbered last
+    std::int32_t m_lastLook = 0;
+    ParaProps m_lastPara;              // of the last text, for a last paragraph without a mark
+    bool m_borderOpen = false;         // border words go to the paragraph's border named last
+    // \page: the next paragraph starts a page, or with NextWithText the
+    // next one that has text, or follows the one the break stood alone in.
+    enum class PageBreak : std::uint8_t { None, Next, NextWithText } m_pageBreak = PageBreak::None;
+    std::int32_t m_defaultTab = -1;    // \deftab; -1: none given
 };
 
 } // namespace plinder::rtf

@@ -7,7 +7,7 @@ namespace plinder::rtf {
 std::span<const KeywordEntry> IgnoredKeywords()
 {
     static constexpr KeywordEntry table[] = {
-        KeywordEntry("rtf"), KeywordEntry("page"), KeywordEntry("column"), KeywordEntry("chpgn"),
+        KeywordEntry("rtf"), KeywordEntry("column"), KeywordEntry("chpgn"),
         KeywordEntry("chdate"), KeywordEntry("chtime"), KeywordEntry("sectnum"), KeywordEntry("htmlrtf"),
         KeywordEntry("cs"), KeywordEntry("ds"), KeywordEntry("ts"), KeywordEntry("deleted"),
         KeywordEntry("lang"), KeywordEntry("langfe"), KeywordEntry("insrsid"),
@@ -27,7 +27,8 @@ std::span<const KeywordEntry> IgnoredKeywords()
 std::span<const std::span<const KeywordEntry>> KeywordTables()
 {
     static const std::span<const KeywordEntry> tables[] = {FlagKeywords(),   ValueKeywords(),   DestinationKeywords(),
-                                                           SymbolKeywords(), IgnoredKeywords(), SectionKeywords()};
+                                                           SymbolKeywords(), IgnoredKeywords(), SectionKeywords(),
+                                                           ParagraphKeywords()};
     return tables;
 }
 

@@ -14,6 +14,7 @@ enum class KeywordKind : std::uint8_t {
     Symbol,      // stands for a character or a mark in the text (\tab, \par, \emdash)
     Ignored,     // known, shows nothing: listed so that \* before it does not drop its group
     Section,     // section formatting (\titlepg, \headery): kept with the document
+    Paragraph,   // how a paragraph looks (\li, \sb, \tx, \brdrt...): RtfParagraphWords.cpp
 };
 
 enum class Flag : std::uint8_t {
@@ -48,6 +49,16 @@ enum class Symbol : std::uint8_t {
 
 enum class SectionWord : std::uint8_t { Defaults, Format, Page }; // Page: the document's page size and margins
 
+enum class ParagraphWord : std::uint8_t {
+    Left, Right, First, Before, After, Line, LineMultiple, KeepNext, Keep, PageBefore,
+    PageBreak,       // \page: the next paragraph starts a page
+    Tab,             // tab stops and their kinds and leaders
+    BorderSide,      // \brdrt, \box...: the border words after it are the paragraph's
+    BorderAttribute, // \brdrs, \brdrw...: of the border named last
+    Shading,
+    DefaultTab,      // \deftab
+};
+
 struct Keyword {
     KeywordKind kind;
     std::uint8_t id;        // a Flag, Value, Destination or Symbol
@@ -70,6 +81,10 @@ struct KeywordEntry {
     }
     constexpr explicit KeywordEntry(std::string_view w) : word(w), keyword{KeywordKind::Ignored, 0} {}
     constexpr KeywordEntry(std::string_view w, SectionWord s) : word(w), keyword{KeywordKind::Section, std::uint8_t(s)} {}
+    constexpr KeywordEntry(std::string_view w, ParagraphWord p)
+        : word(w), keyword{KeywordKind::Paragraph, std::uint8_t(p)}
+    {
+    }
 };
 
 // The tables of each kind, in the file that handles that kind.
@@ -79,6 +94,7 @@ std::span<const KeywordEntry> DestinationKeywords();
 std::span<const KeywordEntry> SymbolKeywords();
 std::span<const KeywordEntry> IgnoredKeywords();
 std::span<const KeywordEntry> SectionKeywords();
+std::span<const KeywordEntry> ParagraphKeywords();
 
 // Every table: a word stands in one of them only.
 std::span<const std::span<const KeywordEntry>> KeywordTables();

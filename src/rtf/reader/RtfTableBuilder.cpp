@@ -84,6 +84,7 @@ void DocumentBuilder::enterTable(bool fromCell)
     m_cursor = scratch;
     m_needBlock = false;
     m_blockAlign = 0;
+    m_blockLook = 0;
     m_blockHasText = false;
     m_runKey = FormatKey();
 }
@@ -258,6 +259,7 @@ void DocumentBuilder::exitTable()
         copyBlocks(source, sourceNumber, t.cellStart, t.block, true, t.cellHasTables);
         m_blockHasText = m_cursor.block().length() > 1;
         m_blockAlign = std::uint8_t(AlignmentOf(m_cursor.blockFormat().alignment()));
+        m_blockLook = -1; // as copied: set again when the paragraph ends
         m_needBlock = afterEndsParagraph;
     }
     if (m_table) {

@@ -3,6 +3,7 @@
 #include "rtf/CodePage.h"
 #include "rtf/PageSetup.h"
 #include "rtf/RtfKept.h"
+#include "rtf/RtfParagraphLook.h"
 #include "rtf/writer/RtfEmitter.h"
 
 #include <QBrush>
@@ -69,6 +70,7 @@ DocumentHead::DocumentHead(const QTextDocument &document)
         m_codePageBytes = false;
     }
     m_defaultFont = fontNumber(document.defaultFont().family());
+    m_defaultTab = root.intProperty(DefaultTabTwips);
 }
 
 int DocumentHead::fontOf(const QTextCharFormat &format)
@@ -126,6 +128,8 @@ QByteArray DocumentHead::write() const
     out.word("\\ansicpg", m_codePage);
     out.word("\\deff", m_defaultFont);
     out.word("\\uc", 1);
+    if (m_defaultTab > 0)
+        out.word("\\deftab", m_defaultTab);
     out.raw("\n");
     out.openGroup();
     out.word("\\fonttbl");

@@ -60,6 +60,7 @@ private:
     QByteArray m_documentGroups;
     QByteArray m_sectionFormat;
     QByteArray m_pageFormat; // the document's page words, as read
+    int m_defaultTab = 0; // \deftab as read; 0: none
     int m_codePage = 1252;
     bool m_codePageBytes = true; // characters of Windows-1252 may go as \'hh
 };

@@ -3,6 +3,7 @@
 #include "rtf/RtfKept.h"
 #include "rtf/RtfLexer.h"
 #include "rtf/RtfLists.h"
+#include "rtf/RtfParagraphLook.h"
 #include "rtf/writer/RtfEmitter.h"
 
 #include <QTextList>
@@ -90,7 +91,10 @@ void ListWriter::item(const QTextList &list, TextEncoding encoding)
             s.number = m_listNumbers.next();
             m_madeLists.insert(&list, s.number);
         }
-        s.level = std::clamp(format.indent() - 1, 0, 8);
+        // A list placed at its level's indents counts no indent steps.
+        s.level = std::clamp(format.hasProperty(ListLevelNumber) ? format.intProperty(ListLevelNumber)
+                                                                 : format.indent() - 1,
+                             0, 8);
         s.style = format.style();
         it = m_lists.insert(&list, s);
     }

@@ -2,6 +2,8 @@
 
 #include "rtf/CharAttributes.h"
 #include "rtf/RtfKept.h"
+#include "rtf/RtfLexer.h"
+#include "rtf/RtfParagraphLook.h"
 #include "rtf/writer/RtfEmitter.h"
 #include "rtf/writer/RtfHeadWriter.h"
 #include "rtf/writer/RtfKeptWriter.h"
@@ -12,6 +14,8 @@
 #include <QTextCharFormat>
 
 #include <algorithm>
+#include <climits>
+#include <string>
 #include <string_view>
 
 namespace plinder::rtf {
@@ -57,6 +61,10 @@ bool ParagraphWriter::begin(const QTextBlock &block, int position)
     // The number or bullet goes in the font of the text before it.
     if (format.list)
         m_lists.item(*format.list, {m_state.symbol, m_state.unicodeOnly});
+    // After the list: readers give a list item its level's indents when
+    // they meet \ls, over those before it.
+    if (!format.look.isEmpty())
+        writeLook(format.look);
     // The paragraph mark: only when it lies inside the range.
     const int mark = position + block.length() - 1;
     m_pendingPar = mark >= m_start && mark < m_end;
@@ -87,9 +95,29 @@ const ParagraphWriter::ParagraphState &ParagraphWriter::paragraphFor(const QText
     const QTextBlockFormat format = block.blockFormat();
     ParagraphState s;
     s.align = int(AlignmentOf(format.alignment()));
+    s.look = ParagraphLookWords(format);
     if (format.objectIndex() >= 0)
         s.list = block.textList();
     return m_paragraphs.store(index, s);
+}
+
+// The words of a paragraph's look, each through the emitter, which ends
+// the last one before the text.
+void ParagraphWriter::writeLook(const QByteArray &words)
+{
+    Lexer lexer(words);
+    Token token;
+    std::string word;
+    while (lexer.next(token)) {
+        if (token.type != Token::Type::ControlWord)
+            continue;
+        word.assign(1, '\\');
+        word += token.word;
+        if (token.hasParam)
+            m_out.word(word, int(std::clamp<std::int64_t>(token.param, INT_MIN, INT_MAX)));
+        else
+            m_out.word(word);
+    }
 }
 
 // The character state of a format, worked out once per format: fonts

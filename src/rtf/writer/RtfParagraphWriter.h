@@ -62,9 +62,11 @@ private:
     struct ParagraphState {
         int align = 0; // as AlignmentOf has it
         QTextList *list = nullptr;
+        QByteArray look; // indents, spacing, tabs, borders... as RTF words
     };
 
     const ParagraphState &paragraphFor(const QTextBlock &block);
+    void writeLook(const QByteArray &words);
     const RunFormat &formatFor(const QTextFragment &fragment);
     void closeFields(qsizetype keep);
 
