@@ -115,6 +115,9 @@ void RichTextBox::setSelUnderline(SelAttr value)
 {
     QTextCharFormat f;
     f.setUnderlineStyle(value == SelAttr::NotSet ? QTextCharFormat::NoUnderline : QTextCharFormat::SingleUnderline);
+    // The underline is the text's own now, also where it showed a tracked
+    // insertion.
+    f.setProperty(rtf::RevisionUnderline, false);
     writeAttribute(f);
 }
 

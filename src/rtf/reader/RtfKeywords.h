@@ -14,6 +14,7 @@ enum class KeywordKind : std::uint8_t {
     Symbol,      // stands for a character or a mark in the text (\tab, \par, \emdash)
     Ignored,     // known, shows nothing: listed so that \* before it does not drop its group
     Section,     // section formatting (\titlepg, \headery): kept with the document
+    CharLook,    // how a run looks beyond font, size, colour and weight (\strike, \up, \revised)
 };
 
 enum class Flag : std::uint8_t {
@@ -46,6 +47,12 @@ enum class Symbol : std::uint8_t {
     Paragraph, Line, Tab, Cell, Row, NestedCell, NestedRow, Character, NoteMark, CommentMark, SectionBreak,
 };
 
+enum class CharLook : std::uint8_t {
+    Strike, DoubleStrike, Caps, SmallCaps, Outline, Shadow, Emboss, Engrave, Deleted, Inserted, // toggles
+    Super, Sub, NoSuperSub, Up, Down, Expand, ExpandTwips, Scale,
+    Author, Time, DeletingAuthor, DeletionTime,
+};
+
 enum class SectionWord : std::uint8_t { Defaults, Format };
 
 struct Keyword {
@@ -69,6 +76,7 @@ struct KeywordEntry {
     {
     }
     constexpr explicit KeywordEntry(std::string_view w) : word(w), keyword{KeywordKind::Ignored, 0} {}
+    constexpr KeywordEntry(std::string_view w, CharLook c) : word(w), keyword{KeywordKind::CharLook, std::uint8_t(c)} {}
     constexpr KeywordEntry(std::string_view w, SectionWord s) : word(w), keyword{KeywordKind::Section, std::uint8_t(s)} {}
 };
 
@@ -79,6 +87,7 @@ std::span<const KeywordEntry> DestinationKeywords();
 std::span<const KeywordEntry> SymbolKeywords();
 std::span<const KeywordEntry> IgnoredKeywords();
 std::span<const KeywordEntry> SectionKeywords();
+std::span<const KeywordEntry> CharLookKeywords();
 
 // Every table: a word stands in one of them only.
 std::span<const std::span<const KeywordEntry>> KeywordTables();

@@ -13,6 +13,7 @@
 #include <QTextFrame>
 
 #include <algorithm>
+#include <cmath>
 
 namespace plinder::rtf {
 namespace {
@@ -66,7 +67,13 @@ DocumentHead::DocumentHead(const QTextDocument &document)
         m_codePage = codePage;
         m_codePageBytes = false;
     }
-    m_defaultFont = fontNumber(document.defaultFont().family());
+    // A font table entry with no name reads as a font named by its number.
+    const QFont font = document.defaultFont();
+    const QString family = font.family();
+    m_defaultFont = fontNumber(family.isEmpty() ? QStringLiteral("Times New Roman") : family);
+    const double points = font.pointSizeF();
+    if (points > 0 && std::lround(points * 2) != 24)
+        m_defaultHalfPoints = int(std::clamp<long>(std::lround(points * 2), 1, 3276));
 }
 
 int DocumentHead::fontOf(const QTextCharFormat &format)
