@@ -189,6 +189,9 @@ void RichTextBox::LoadFile(const QString &path, const FileLimits &limits)
     if (old)
         disconnect(old, &QTextDocument::modificationChanged, this, &RichTextBox::ModifiedChanged);
     setDocument(loaded.release());
+    // The editor's cursor keeps a typing format of its own across the swap;
+    // a new one types in the format of the text where it stands.
+    setTextCursor(QTextCursor(document()));
     if (oldIsOurs)
         old->deleteLater();
     followDocument();
