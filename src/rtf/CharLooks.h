@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QTextFormat>
 
 #include <cstddef>
@@ -60,6 +61,9 @@ enum CharLookProperty {
     // the text's own: the toolbar and the writer look past it.
     RevisionUnderline,
     RevisionStrike,
+    // bool on the root frame: the file named no default font, so the one
+    // shown is RTF's fallback, which is written back unnamed as well.
+    DefaultFontUnnamed,
 };
 
 // Sets `format` to show and keep `looks`.
@@ -67,6 +71,12 @@ void ApplyCharLooks(QTextCharFormat &format, const CharLooks &looks);
 
 // What a format keeps of them; the inverse of ApplyCharLooks.
 CharLooks CharLooksOf(const QTextCharFormat &format);
+
+// The font text in no named font shows in: RTF's default serif.
+inline QString FallbackFontFamily()
+{
+    return QStringLiteral("Times New Roman");
+}
 
 // The colour a tracked change of `author` shows in.
 QColor RevisionAuthorColor(int author);

@@ -217,7 +217,14 @@ void tst_RtfCharLooks::noEmptyFontName()
         const QByteArray saved = WriteRtf(*document);
         QVERIFY2(!empty.match(QString::fromLatin1(saved)).hasMatch(), saved.constData());
     }
-    QVERIFY(WriteRtf(read).contains("\\fcharset0 Times New Roman;}"));
+    // Read from a file that named none, the default is left unnamed, as LibreOffice reads the file;
+    // made here, it is named.
+    QVERIFY2(WriteRtf(read).contains("{\\fonttbl}"), WriteRtf(read).constData());
+    QVERIFY(WriteRtf(nameless).contains("\\fcharset0 Times New Roman;}"));
+    QTextDocument back;
+    QVERIFY(ReadRtf(WriteRtf(read), back));
+    QCOMPARE(back.defaultFont().family(), Default);
+    QCOMPARE(WriteRtf(back), WriteRtf(read));
 }
 
 void tst_RtfCharLooks::trackedChangesOfTheCorpus()

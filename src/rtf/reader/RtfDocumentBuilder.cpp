@@ -5,6 +5,7 @@
 #include "rtf/RtfKept.h"
 
 #include <QFont>
+#include <QTextFrame>
 #include <QTextList>
 
 namespace plinder::rtf {
@@ -590,11 +591,12 @@ void DocumentBuilder::finish()
     if (deff != m_fonts.cend() && !deff->family.isEmpty()) {
         font.setFamilies({deff->family});
     } else {
-        font.setFamilies({QStringLiteral("Times New Roman")});
+        font.setFamilies({FallbackFontFamily()});
         font.setStyleHint(QFont::Serif);
     }
     font.setPointSizeF(DefaultPointSize);
     m_document.setDefaultFont(font);
+    const bool unnamed = deff == m_fonts.cend() || deff->family.isEmpty();
     m_decoder.flush();
     if (!m_hidden.isEmpty())
         flushHidden();
@@ -602,6 +604,11 @@ void DocumentBuilder::finish()
     while (m_table)
         exitTable();
     keepDocumentTables();
+    if (unnamed) {
+        QTextFrameFormat root = m_document.rootFrame()->frameFormat();
+        root.setProperty(DefaultFontUnnamed, true);
+        m_document.rootFrame()->setFrameFormat(root);
+    }
     if (m_needBlock) {
         if (m_keepFinalParagraph)
             newBlock(m_stack.back());

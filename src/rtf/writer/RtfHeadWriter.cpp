@@ -1,5 +1,6 @@
 #include "rtf/writer/RtfHeadWriter.h"
 
+#include "rtf/CharLooks.h"
 #include "rtf/CodePage.h"
 #include "rtf/RtfKept.h"
 #include "rtf/writer/RtfEmitter.h"
@@ -67,10 +68,14 @@ DocumentHead::DocumentHead(const QTextDocument &document)
         m_codePage = codePage;
         m_codePageBytes = false;
     }
-    // A font table entry with no name reads as a font named by its number.
+    // A font table entry with no name reads as a font named by its number:
+    // RTF's fallback font is written as no entry at all, as it was read.
     const QFont font = document.defaultFont();
     const QString family = font.family();
-    m_defaultFont = fontNumber(family.isEmpty() ? QStringLiteral("Times New Roman") : family);
+    if (root.boolProperty(DefaultFontUnnamed) && family == FallbackFontFamily())
+        m_defaultFont = m_fontNumbers.next();
+    else
+        m_defaultFont = fontNumber(family.isEmpty() ? FallbackFontFamily() : family);
     const double points = font.pointSizeF();
     if (points > 0 && std::lround(points * 2) != 24)
         m_defaultHalfPoints = int(std::clamp<long>(std::lround(points * 2), 1, 3276));
