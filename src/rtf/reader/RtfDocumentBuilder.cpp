@@ -466,8 +466,11 @@ void DocumentBuilder::flushRun()
     if (!m_run.isEmpty()) {
         // Text typed at the start of a paragraph takes its block's format:
         // that of the paragraph's first run.
-        if (m_cursor.atBlockStart())
-            m_cursor.setBlockCharFormat(typingFormat(m_runKey));
+        if (m_cursor.atBlockStart()) {
+            const QTextCharFormat typing = typingFormat(m_runKey);
+            if (m_cursor.blockCharFormat() != typing)
+                m_cursor.setBlockCharFormat(typing);
+        }
         m_cursor.insertText(m_run, format(m_runKey));
         m_built += m_run.size();
         m_run.resize(0);
@@ -479,7 +482,7 @@ void DocumentBuilder::newBlock(const State &st)
     flushRun();
     reserveText(1);
     reserveBlocks(1);
-    m_cursor.insertBlock(m_blockFormats[st.para.align]);
+    m_cursor.insertBlock(m_blockFormats[st.para.align], typingFormat(formatKey(st)));
     ++m_built;
     if (m_table)
         ++m_table->block;
