@@ -219,7 +219,7 @@ void tst_RtfCharLooks::noEmptyFontName()
     }
     // Read from a file that named none, the default is left unnamed, as LibreOffice reads the file;
     // made here, it is named.
-    QVERIFY2(WriteRtf(read).contains("{\\fonttbl}"), WriteRtf(read).constData());
+    QVERIFY2(!WriteRtf(read).contains("\\fonttbl"), WriteRtf(read).constData());
     QVERIFY(WriteRtf(nameless).contains("\\fcharset0 Times New Roman;}"));
     QTextDocument back;
     QVERIFY(ReadRtf(WriteRtf(read), back));

@@ -126,17 +126,8 @@ int DocumentHead::colorOf(const QTextCharFormat &format, QTextFormat::Property p
     return index;
 }
 
-// A table to a line.
-QByteArray DocumentHead::write() const
+void DocumentHead::writeFonts(Emitter &out) const
 {
-    Emitter out(Emitter::Lines::AsWritten);
-    out.openGroup();
-    out.word("\\rtf", 1);
-    out.word("\\ansi");
-    out.word("\\ansicpg", m_codePage);
-    out.word("\\deff", m_defaultFont);
-    out.word("\\uc", 1);
-    out.raw("\n");
     out.openGroup();
     out.word("\\fonttbl");
     for (const FontEntry &font : m_fonts) {
@@ -153,6 +144,23 @@ QByteArray DocumentHead::write() const
     }
     out.closeGroup();
     out.newline();
+}
+
+// A table to a line.
+QByteArray DocumentHead::write() const
+{
+    Emitter out(Emitter::Lines::AsWritten);
+    out.openGroup();
+    out.word("\\rtf", 1);
+    out.word("\\ansi");
+    out.word("\\ansicpg", m_codePage);
+    out.word("\\deff", m_defaultFont);
+    out.word("\\uc", 1);
+    out.raw("\n");
+    // No table at all when no font is named: an empty one makes readers
+    // name the default font by its number.
+    if (!m_fonts.empty())
+        writeFonts(out);
     out.openGroup();
     out.word("\\colortbl");
     out.raw(";");

@@ -17,6 +17,8 @@ class QTextDocument;
 
 namespace plinder::rtf {
 
+class Emitter;
+
 // One entry of the font table written.
 struct FontEntry {
     int number;
@@ -52,6 +54,7 @@ public:
 
 private:
     int fontNumber(const QString &family);
+    void writeFonts(Emitter &out) const;
 
     std::vector<FontEntry> m_fonts;
     QHash<QString, int> m_fontIndex; // family: its entry in m_fonts
