@@ -115,6 +115,9 @@ void RichTextBox::setSelUnderline(SelAttr value)
 {
     QTextCharFormat f;
     f.setUnderlineStyle(value == SelAttr::NotSet ? QTextCharFormat::NoUnderline : QTextCharFormat::SingleUnderline);
+    // The underline is the text's own now, also where it showed a tracked
+    // insertion.
+    f.setProperty(rtf::RevisionUnderline, false);
     writeAttribute(f);
 }
 
@@ -205,6 +208,9 @@ void RichTextBox::adopt(std::unique_ptr<QTextDocument> loaded)
     if (old)
         disconnect(old, &QTextDocument::modificationChanged, this, &RichTextBox::ModifiedChanged);
     setDocument(loaded.release());
+    // The editor's cursor keeps a typing format of its own across the swap;
+    // a new one types in the format of the text where it stands.
+    setTextCursor(QTextCursor(document()));
     if (oldIsOurs)
         old->deleteLater();
     followDocument();

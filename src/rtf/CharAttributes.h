@@ -1,5 +1,7 @@
 #pragma once
 
+#include "rtf/CharLooks.h"
+
 #include <QFont>
 #include <QTextCharFormat>
 
@@ -17,9 +19,12 @@ inline bool IsItalic(const QTextCharFormat &f)
     return f.fontItalic();
 }
 
-// Every underline style counts, not only the single line.
+// Every underline style counts, not only the single line; not the one that
+// shows a tracked insertion, which is no underline of the text's own.
 inline bool IsUnderlined(const QTextCharFormat &f)
 {
+    if (f.boolProperty(rtf::RevisionUnderline))
+        return false;
     return f.fontUnderline() || f.underlineStyle() != QTextCharFormat::NoUnderline;
 }
 

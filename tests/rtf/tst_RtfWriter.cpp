@@ -5,6 +5,7 @@
 #include "rtf/reader/RtfReader.h"
 #include "rtf/writer/RtfWriter.h"
 
+#include <QGuiApplication>
 #include <QRect>
 #include <QRegularExpression>
 
@@ -60,6 +61,7 @@ class tst_RtfWriter : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase();
     void header();
     void output_data();
     void output();
@@ -99,6 +101,15 @@ private Q_SLOTS:
     void rowsOfOnlyMergedCellsAreWritten();
     void longColourTablesKeepTheirColours();
 };
+
+void tst_RtfWriter::initTestCase()
+{
+    // Documents made here show their text in RTF's own default size, as
+    // read files do: text with no size of its own is then written with none.
+    QFont font = QGuiApplication::font();
+    font.setPointSizeF(12);
+    QGuiApplication::setFont(font);
+}
 
 void tst_RtfWriter::header()
 {
@@ -353,7 +364,8 @@ void tst_RtfWriter::keptGroupsWrittenWhereTheyStood_data()
         QTest::newRow(name) << QByteArray(rtf) << QByteArray(written);
     };
     row("header", R"({\rtf1{\header \pard H\par}a\par})", R"({\header \pard H\par}a)");
-    row("footnote with its mark", R"({\rtf1 a{\super\chftn}{\footnote \pard N}b\par})", R"(\chftn {\footnote \pard N}b)");
+    row("footnote with its mark", R"({\rtf1 a{\super\chftn}{\footnote \pard N}b\par})",
+        R"(\super\chftn \nosupersub{\footnote \pard N}b)");
     row("comment", R"({\rtf1 a{\*\atnid X}{\*\atnauthor Y}\chatn{\*\annotation C}\par})",
         R"({\*\atnid X}{\*\atnauthor Y}\chatn {\*\annotation C})");
     row("bookmark", R"({\rtf1 a{\*\bkmkstart m}b{\*\bkmkend m}\par})", R"(a{\*\bkmkstart m}b{\*\bkmkend m})");

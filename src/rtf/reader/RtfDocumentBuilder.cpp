@@ -5,6 +5,7 @@
 #include "rtf/RtfKept.h"
 
 #include <QFont>
+#include <QTextFrame>
 #include <QTextList>
 
 namespace plinder::rtf {
@@ -14,7 +15,7 @@ std::size_t DocumentBuilder::FormatKeyHash::operator()(const FormatKey &k) const
     const std::uint64_t a = std::uint64_t(std::uint32_t(k.dense)) << 32 | k.fg;
     const std::uint64_t b = std::uint64_t(k.bg) << 24 | std::uint64_t(k.size) << 8 | k.flags
         | std::uint64_t(std::uint32_t(k.field)) << 40;
-    return std::hash<std::uint64_t>()(a * 0x9E3779B97F4A7C15ULL ^ b);
+    return std::hash<std::uint64_t>()(a * 0x9E3779B97F4A7C15ULL ^ b ^ k.looks.hash());
 }
 
 DocumentBuilder::DocumentBuilder(QTextDocument &document, bool keepFinalParagraph, qsizetype maxText,
@@ -136,6 +137,7 @@ void DocumentBuilder::controlWord(const Token &token)
     case KeywordKind::Symbol: symbol(Symbol(keyword->id), keyword->character); break;
     case KeywordKind::Section: section(SectionWord(keyword->id), token); break;
     case KeywordKind::Paragraph: paragraphWord(ParagraphWord(keyword->id), token); break;
+    case KeywordKind::CharLook: charLook(CharLook(keyword->id), token.hasParam, token.param); break;
     case KeywordKind::Ignored: break;
     }
 }
@@ -400,7 +402,8 @@ DocumentBuilder::FormatKey DocumentBuilder::formatKey(const State &st)
     const std::int32_t shown = st.chars.shownFont();
     const Font *font = shown < 0 ? nullptr : shownFont(st, shown);
     return FormatKey{font ? font->dense : -1, st.chars.fg, st.chars.bg, st.chars.size,
-                     std::uint8_t(st.chars.bold | st.chars.italic << 1 | st.chars.underline << 2), st.field};
+                     std::uint8_t(st.chars.bold | st.chars.italic << 1 | st.chars.underline << 2), st.field,
+                     st.chars.looks};
 }
 
 const QTextCharFormat &DocumentBuilder::format(const FormatKey &key)
@@ -423,8 +426,11 @@ const QTextCharFormat &DocumentBuilder::format(const FormatKey &key)
             f.setFontWeight(QFont::Bold);
         if (key.flags & 2)
             f.setFontItalic(true);
-        if (key.flags & 4)
+        ApplyCharLooks(f, key.looks);
+        if (key.flags & 4) {
             f.setFontUnderline(true);
+            f.clearProperty(RevisionUnderline);
+        }
         if (key.field >= 0 && std::size_t(key.field) < m_fieldInstructions.size()) {
             const QByteArray &instruction = m_fieldInstructions[std::size_t(key.field)];
             f.setProperty(FieldInstruction, instruction);
@@ -450,9 +456,24 @@ const QTextCharFormat &DocumentBuilder::format(const FormatKey &key)
     return it->second;
 }
 
+// The format text typed next to a run takes: that of the run, outside any
+// field it is the result of.
+QTextCharFormat DocumentBuilder::typingFormat(FormatKey key)
+{
+    key.field = -1;
+    return format(key);
+}
+
 void DocumentBuilder::flushRun()
 {
     if (!m_run.isEmpty()) {
+        // Text typed at the start of a paragraph takes its block's format:
+        // that of the paragraph's first run.
+        if (m_cursor.atBlockStart()) {
+            const QTextCharFormat typing = typingFormat(m_runKey);
+            if (m_cursor.blockCharFormat() != typing)
+                m_cursor.setBlockCharFormat(typing);
+        }
         m_cursor.insertText(m_run, format(m_runKey));
         m_built += m_run.size();
         m_run.resize(0);
@@ -464,7 +485,7 @@ void DocumentBuilder::newBlock(const State &st)
     flushRun();
     reserveText(1);
     reserveBlocks(1);
-    m_cursor.insertBlock(m_blockFormats[st.para.align]);
+    m_cursor.insertBlock(m_blockFormats[st.para.align], typingFormat(formatKey(st)));
     ++m_built;
     if (m_table)
         ++m_table->block;
@@ -519,6 +540,9 @@ void DocumentBuilder::paragraph()
     if (m_needBlock)
         newBlock(st);
     flushRun();
+    // An empty paragraph takes the format of its mark, for text typed there.
+    if (m_cursor.block().length() == 1)
+        m_cursor.setBlockCharFormat(typingFormat(formatKey(st)));
     alignBlock(st);
     joinList(st.para);
     markDeepCells(tableDepth(st), false);
@@ -568,12 +592,20 @@ void DocumentBuilder::joinList(const ParaProps &para)
 
 void DocumentBuilder::finish()
 {
+    // Text in no chosen font or size shows in the \deff font at 12 points,
+    // RTF's defaults; with no such font, in the serif that readers fall
+    // back to. Text typed where none is set takes the same.
+    QFont font = m_document.defaultFont();
     const auto deff = m_fonts.constFind(m_defaultFont);
     if (deff != m_fonts.cend() && !deff->family.isEmpty()) {
-        QFont font = m_document.defaultFont();
         font.setFamilies({deff->family});
-        m_document.setDefaultFont(font);
+    } else {
+        font.setFamilies({FallbackFontFamily()});
+        font.setStyleHint(QFont::Serif);
     }
+    font.setPointSizeF(DefaultPointSize);
+    m_document.setDefaultFont(font);
+    const bool unnamed = deff == m_fonts.cend() || deff->family.isEmpty();
     m_decoder.flush();
     if (!m_hidden.isEmpty())
         flushHidden();
@@ -581,6 +613,11 @@ void DocumentBuilder::finish()
     while (m_table)
         exitTable();
     keepDocumentTables();
+    if (unnamed) {
+        QTextFrameFormat root = m_document.rootFrame()->frameFormat();
+        root.setProperty(DefaultFontUnnamed, true);
+        m_document.rootFrame()->setFrameFormat(root);
+    }
     if (m_needBlock) {
         if (m_keepFinalParagraph)
             newBlock(m_stack.back());

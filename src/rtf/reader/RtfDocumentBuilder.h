@@ -1,5 +1,6 @@
 #pragma once
 
+#include "rtf/CharLooks.h"
 #include "rtf/reader/RtfKeywords.h"
 #include "rtf/reader/RtfPicture.h"
 #include "rtf/reader/RtfTableGrid.h"
@@ -60,6 +61,7 @@ private:
     static constexpr int MaxMerges = MaxTableMerges;
     static constexpr int MaxNesting = 8;                // tables in cells; deeper ones join the deepest cell
     static constexpr int MaxFieldNesting = 16;          // fields in field results; deeper ones join the deepest
+    static constexpr double DefaultPointSize = 12;      // of text with no \fs
     // A cell merged with the one above shares the int of its right edge
     // (at most 31680) with a flag.
     static constexpr int MergedUp = 1 << 16;
@@ -93,6 +95,7 @@ private:
         std::uint32_t bg = 0;
         bool bold = false, italic = false, underline = false, hidden = false;
         CharClass charClass = CharClass::None;
+        CharLooks looks;
 
         static constexpr std::int32_t NoFont = -2;
         // Whether weight, slant and size set now show.
@@ -162,6 +165,7 @@ private:
         std::uint16_t size = 0;
         std::uint8_t flags = 0;  // bold 1, italic 2, underline 4
         std::int32_t field = -1; // the field whose result the run is; -1: none
+        CharLooks looks;
         bool operator==(const FormatKey &) const = default;
     };
     struct FormatKeyHash {
@@ -212,6 +216,7 @@ private:
     void symbol(Symbol id, char16_t ch);
     void section(SectionWord id, const Token &token);
     void paragraphWord(ParagraphWord id, const Token &token);
+    void charLook(CharLook id, bool hasParam, std::int64_t param);
 
     // groups
     void openGroup(const unsigned char *brace);
@@ -249,6 +254,7 @@ private:
     // paragraphs and runs
     FormatKey formatKey(const State &st);
     const QTextCharFormat &format(const FormatKey &key);
+    QTextCharFormat typingFormat(FormatKey key);
     void flushRun();
     void newBlock(const State &st);
     void prepareBody(const State &st);

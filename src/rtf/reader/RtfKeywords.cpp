@@ -9,11 +9,9 @@ std::span<const KeywordEntry> IgnoredKeywords()
     static constexpr KeywordEntry table[] = {
         KeywordEntry("rtf"), KeywordEntry("column"), KeywordEntry("chpgn"),
         KeywordEntry("chdate"), KeywordEntry("chtime"), KeywordEntry("sectnum"), KeywordEntry("htmlrtf"),
-        KeywordEntry("cs"), KeywordEntry("ds"), KeywordEntry("ts"), KeywordEntry("deleted"),
+        KeywordEntry("cs"), KeywordEntry("ds"), KeywordEntry("ts"),
         KeywordEntry("lang"), KeywordEntry("langfe"), KeywordEntry("insrsid"),
         KeywordEntry("charrsid"), KeywordEntry("fcs"),
-        KeywordEntry("strike"), KeywordEntry("super"), KeywordEntry("sub"), KeywordEntry("nosupersub"),
-        KeywordEntry("up"), KeywordEntry("dn"), KeywordEntry("scaps"), KeywordEntry("caps"),
         KeywordEntry("additive"), KeywordEntry("fromhtml"), KeywordEntry("fromtext"), KeywordEntry("cocoartf"),
         KeywordEntry("ulc"), KeywordEntry("ltrpar"), KeywordEntry("rtlpar"),
         KeywordEntry("bin"), // its data is the lexer's
@@ -28,7 +26,8 @@ std::span<const std::span<const KeywordEntry>> KeywordTables()
 {
     static const std::span<const KeywordEntry> tables[] = {FlagKeywords(),   ValueKeywords(),   DestinationKeywords(),
                                                            SymbolKeywords(), IgnoredKeywords(), SectionKeywords(),
-                                                           ParagraphKeywords()};
+                                                           ParagraphKeywords(),
+                                                           CharLookKeywords()};
     return tables;
 }
 

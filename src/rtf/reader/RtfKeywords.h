@@ -15,6 +15,7 @@ enum class KeywordKind : std::uint8_t {
     Ignored,     // known, shows nothing: listed so that \* before it does not drop its group
     Section,     // section formatting (\titlepg, \headery): kept with the document
     Paragraph,   // how a paragraph looks (\li, \sb, \tx, \brdrt...): RtfParagraphWords.cpp
+    CharLook,    // how a run looks beyond font, size, colour and weight (\strike, \up, \revised)
 };
 
 enum class Flag : std::uint8_t {
@@ -58,6 +59,12 @@ enum class ParagraphWord : std::uint8_t {
     Shading,
     DefaultTab,      // \deftab
 };
+enum class CharLook : std::uint8_t {
+    Strike, DoubleStrike, Caps, SmallCaps, Outline, Shadow, Emboss, Engrave, Deleted, Inserted, // toggles
+    Super, Sub, NoSuperSub, Up, Down, Expand, ExpandTwips, Scale,
+    Author, Time, DeletingAuthor, DeletionTime,
+};
+
 
 struct Keyword {
     KeywordKind kind;
@@ -80,6 +87,7 @@ struct KeywordEntry {
     {
     }
     constexpr explicit KeywordEntry(std::string_view w) : word(w), keyword{KeywordKind::Ignored, 0} {}
+    constexpr KeywordEntry(std::string_view w, CharLook c) : word(w), keyword{KeywordKind::CharLook, std::uint8_t(c)} {}
     constexpr KeywordEntry(std::string_view w, SectionWord s) : word(w), keyword{KeywordKind::Section, std::uint8_t(s)} {}
     constexpr KeywordEntry(std::string_view w, ParagraphWord p)
         : word(w), keyword{KeywordKind::Paragraph, std::uint8_t(p)}
@@ -95,6 +103,7 @@ std::span<const KeywordEntry> SymbolKeywords();
 std::span<const KeywordEntry> IgnoredKeywords();
 std::span<const KeywordEntry> SectionKeywords();
 std::span<const KeywordEntry> ParagraphKeywords();
+std::span<const KeywordEntry> CharLookKeywords();
 
 // Every table: a word stands in one of them only.
 std::span<const std::span<const KeywordEntry>> KeywordTables();

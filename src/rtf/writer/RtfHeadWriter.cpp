@@ -1,5 +1,6 @@
 #include "rtf/writer/RtfHeadWriter.h"
 
+#include "rtf/CharLooks.h"
 #include "rtf/CodePage.h"
 #include "rtf/PageSetup.h"
 #include "rtf/RtfKept.h"
@@ -15,6 +16,7 @@
 #include <QTextFrame>
 
 #include <algorithm>
+#include <cmath>
 
 namespace plinder::rtf {
 namespace {
@@ -69,7 +71,17 @@ DocumentHead::DocumentHead(const QTextDocument &document)
         m_codePage = codePage;
         m_codePageBytes = false;
     }
-    m_defaultFont = fontNumber(document.defaultFont().family());
+    // A font table entry with no name reads as a font named by its number:
+    // RTF's fallback font is written as no entry at all, as it was read.
+    const QFont font = document.defaultFont();
+    const QString family = font.family();
+    if (root.boolProperty(DefaultFontUnnamed) && family == FallbackFontFamily())
+        m_defaultFont = m_fontNumbers.next();
+    else
+        m_defaultFont = fontNumber(family.isEmpty() ? FallbackFontFamily() : family);
+    const double points = font.pointSizeF();
+    if (points > 0 && std::lround(points * 2) != 24)
+        m_defaultHalfPoints = int(std::clamp<long>(std::lround(points * 2), 1, 3276));
     m_defaultTab = root.intProperty(DefaultTabTwips);
 }
 
@@ -118,19 +130,8 @@ int DocumentHead::colorOf(const QTextCharFormat &format, QTextFormat::Property p
     return index;
 }
 
-// A table to a line.
-QByteArray DocumentHead::write() const
+void DocumentHead::writeFonts(Emitter &out) const
 {
-    Emitter out(Emitter::Lines::AsWritten);
-    out.openGroup();
-    out.word("\\rtf", 1);
-    out.word("\\ansi");
-    out.word("\\ansicpg", m_codePage);
-    out.word("\\deff", m_defaultFont);
-    out.word("\\uc", 1);
-    if (m_defaultTab > 0)
-        out.word("\\deftab", m_defaultTab);
-    out.raw("\n");
     out.openGroup();
     out.word("\\fonttbl");
     for (const FontEntry &font : m_fonts) {
@@ -147,6 +148,25 @@ QByteArray DocumentHead::write() const
     }
     out.closeGroup();
     out.newline();
+}
+
+// A table to a line.
+QByteArray DocumentHead::write() const
+{
+    Emitter out(Emitter::Lines::AsWritten);
+    out.openGroup();
+    out.word("\\rtf", 1);
+    out.word("\\ansi");
+    out.word("\\ansicpg", m_codePage);
+    out.word("\\deff", m_defaultFont);
+    out.word("\\uc", 1);
+    if (m_defaultTab > 0)
+        out.word("\\deftab", m_defaultTab);
+    out.raw("\n");
+    // No table at all when no font is named: an empty one makes readers
+    // name the default font by its number.
+    if (!m_fonts.empty())
+        writeFonts(out);
     out.openGroup();
     out.word("\\colortbl");
     out.raw(";");

@@ -17,6 +17,8 @@ class QTextDocument;
 
 namespace plinder::rtf {
 
+class Emitter;
+
 // One entry of the font table written.
 struct FontEntry {
     int number;
@@ -40,6 +42,9 @@ public:
     const FontEntry *font(int number) const;
     // A format's colour in the colour table, 0 for none.
     int colorOf(const QTextCharFormat &format, QTextFormat::Property property);
+    // The size of text with none of its own, when it is not RTF's 12
+    // points; else 0.
+    int defaultHalfPoints() const { return m_defaultHalfPoints; }
     // False when the text is not in Windows-1252: then our own text goes as \u.
     bool codePageBytes() const { return m_codePageBytes; }
     // The kept groups of the whole document, in their order.
@@ -49,12 +54,14 @@ public:
 
 private:
     int fontNumber(const QString &family);
+    void writeFonts(Emitter &out) const;
 
     std::vector<FontEntry> m_fonts;
     QHash<QString, int> m_fontIndex; // family: its entry in m_fonts
     QHash<int, int> m_numberIndex;   // number: its first entry in m_fonts
     FreeNumbers m_fontNumbers{0};
     int m_defaultFont = 0;
+    int m_defaultHalfPoints = 0;
     QList<QRgb> m_colors; // 0: automatic
     QHash<QRgb, int> m_colorIndex;
     QByteArray m_documentGroups;

@@ -4,6 +4,7 @@
 #include "rtf/RtfKept.h"
 #include "rtf/RtfLexer.h"
 #include "rtf/RtfParagraphLook.h"
+#include "rtf/writer/RtfCharLooksWriter.h"
 #include "rtf/writer/RtfEmitter.h"
 #include "rtf/writer/RtfHeadWriter.h"
 #include "rtf/writer/RtfKeptWriter.h"
@@ -131,12 +132,14 @@ const ParagraphWriter::RunFormat &ParagraphWriter::formatFor(const QTextFragment
     RunFormat run;
     CharState &s = run.state;
     s.font = m_head.fontOf(f);
-    s.halfPoints = f.hasProperty(QTextFormat::FontPointSize) ? halfPoints(f.fontPointSize()) : 0;
+    s.halfPoints =
+        f.hasProperty(QTextFormat::FontPointSize) ? halfPoints(f.fontPointSize()) : m_head.defaultHalfPoints();
     s.fg = m_head.colorOf(f, QTextFormat::ForegroundBrush);
     s.bg = m_head.colorOf(f, QTextFormat::BackgroundBrush);
     s.bold = IsBold(f);
     s.italic = IsItalic(f);
     s.underline = IsUnderlined(f);
+    s.looks = CharLooksOf(f);
     s.object = f.isImageFormat() || f.objectType() != QTextFormat::NoObject;
     const FontEntry *font = m_head.font(s.font);
     // Fonts of a character set other than ANSI take no code-page bytes.
@@ -193,6 +196,7 @@ void ParagraphWriter::run(const QTextFragment &fragment, const QString &paragrap
         m_out.word(s.italic ? "\\i"sv : "\\i0"sv);
     if (s.underline != m_state.underline)
         m_out.word(s.underline ? "\\ul"sv : "\\ulnone"sv);
+    WriteCharLooks(m_out, m_state.looks, s.looks);
     m_state = s;
 
     const int from = std::max(position, m_start) - position;

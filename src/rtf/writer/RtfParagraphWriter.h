@@ -1,5 +1,6 @@
 #pragma once
 
+#include "rtf/CharLooks.h"
 #include "rtf/SymbolFonts.h"
 #include "rtf/writer/ByFormatIndex.h"
 
@@ -48,6 +49,7 @@ private:
         bool bold = false;
         bool italic = false;
         bool underline = false;
+        CharLooks looks;
         bool object = false; // an image or other object: its U+FFFC is not text
         bool unicodeOnly = false; // a font of another character set: no code-page bytes
         SymbolFont symbol = SymbolFont::None; // a symbol font: its characters go as its bytes
