@@ -109,6 +109,8 @@ void DocumentBuilder::controlWord(const Token &token)
     const bool starAtOpen = m_starAtOpen;
     m_starPending = false;
     m_lastWasOpen = false;
+    if (tableLookWord(token))
+        return;
     const Keyword *keyword = token.word.size() <= 32 ? FindKeyword(token.word) : nullptr;
     if (!keyword) {
         // The \* rule: an unknown destination is skipped whole.
