@@ -71,10 +71,10 @@ void tst_RtfTableLook::tableFormat_data()
     QTest::addColumn<int>("alignment");
 
     // \cellx edges include the gap: the first cell starts at \trleft.
-    QTest::newRow("Word's gap") << QByteArray("\\trgaph108\\trleft-108") << (2108 / 15.0) << 7.2 << -7.2
+    QTest::newRow("Word's gap") << QByteArray("\\trgaph108\\trleft-108") << (2108 / 15.0) << 7.2 << -14.4
                                 << int(Qt::AlignLeft);
     QTest::newRow("no gap") << QByteArray() << (2000 / 15.0) << 0.0 << 0.0 << int(Qt::AlignLeft);
-    QTest::newRow("indented") << QByteArray("\\trgaph60\\trleft600") << (1400 / 15.0) << 4.0 << 40.0
+    QTest::newRow("indented") << QByteArray("\\trgaph60\\trleft600") << (1400 / 15.0) << 4.0 << 36.0
                               << int(Qt::AlignLeft);
     QTest::newRow("centred") << QByteArray("\\trgaph108\\trqc") << (2000 / 15.0) << 7.2 << 0.0
                              << int(Qt::AlignHCenter);
@@ -131,19 +131,24 @@ void tst_RtfTableLook::cellFormat_data()
     QTest::newRow("background") << QByteArray("\\clcbpat2") << QByteArray("background")
                                 << QVariant(QColor(Qt::blue));
     QTest::newRow("shading mixes black into white") << QByteArray("\\clshdng5000") << QByteArray("background")
-                                                    << QVariant(QColor(128, 128, 128));
+                                                    << QVariant(QColor(127, 127, 127));
     QTest::newRow("shading mixes pattern colour") << QByteArray("\\clcfpat1\\clcbpat2\\clshdng2500")
-                                                  << QByteArray("background") << QVariant(QColor(64, 0, 191));
+                                                  << QByteArray("background") << QVariant(QColor(63, 0, 191));
     QTest::newRow("no background") << QByteArray("\\clshdng0") << QByteArray("background") << QVariant();
     QTest::newRow("centred") << QByteArray("\\clvertalc") << QByteArray("valign")
                              << QVariant(int(QTextCharFormat::AlignMiddle));
     QTest::newRow("bottom") << QByteArray("\\clvertalb") << QByteArray("valign")
                             << QVariant(int(QTextCharFormat::AlignBottom));
-    QTest::newRow("cell padding") << QByteArray("\\clpadl300\\clpadfl3") << QByteArray("leftPadding")
-                                  << QVariant(20.0);
-    QTest::newRow("cell padding top") << QByteArray("\\clpadt150\\clpadft3") << QByteArray("topPadding")
-                                      << QVariant(10.0);
-    QTest::newRow("padding unit 0 keeps the gap") << QByteArray("\\clpadl300\\clpadfl0")
+    // Word's "left" and "top" cell paddings are each other's.
+    QTest::newRow("cell padding left") << QByteArray("\\clpadt300\\clpadft3\\clpadl150\\clpadfl3")
+                                       << QByteArray("leftPadding") << QVariant(20.0);
+    QTest::newRow("cell padding top") << QByteArray("\\clpadt300\\clpadft3\\clpadl150\\clpadfl3")
+                                      << QByteArray("topPadding") << QVariant(10.0);
+    QTest::newRow("cell padding right") << QByteArray("\\clpadr90\\clpadfr3") << QByteArray("rightPadding")
+                                        << QVariant(6.0);
+    QTest::newRow("row padding") << QByteArray("\\trpaddl300\\trpaddfl3") << QByteArray("leftPadding")
+                                 << QVariant(20.0);
+    QTest::newRow("padding unit 0 keeps the gap") << QByteArray("\\clpadt300\\clpadft0")
                                                   << QByteArray("leftPadding") << QVariant(7.2);
 }
 
@@ -178,6 +183,8 @@ void tst_RtfTableLook::cellFormat()
         actual = f.leftPadding();
     else if (check == "topPadding")
         actual = f.topPadding();
+    else if (check == "rightPadding")
+        actual = f.rightPadding();
     if (expected.userType() == QMetaType::Double)
         QCOMPARE(actual.toDouble(), expected.toDouble());
     else

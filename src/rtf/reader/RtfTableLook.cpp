@@ -102,7 +102,8 @@ void readBorderWord(BorderLook *border, std::string_view w, bool hasParam, std::
 
 // \clpadl and the like: the side their last letter names, and for
 // \clpadfl... the unit.
-bool readPadding(std::string_view w, std::string_view prefix, std::int64_t param, int *padding, int *unit)
+bool readPadding(std::string_view w, std::string_view prefix, std::int64_t param, int *padding, int *unit,
+                 bool swapLeftTop = false)
 {
     if (!startsWith(w, prefix) || w.size() < prefix.size() + 1)
         return false;
@@ -112,9 +113,11 @@ bool readPadding(std::string_view w, std::string_view prefix, std::int64_t param
         rest.remove_prefix(1);
     if (rest.size() != 1)
         return false;
-    const int side = sideOf(rest.front());
+    int side = sideOf(rest.front());
     if (side < 0)
         return false;
+    if (swapLeftTop && (side == int(Side::Left) || side == int(Side::Top)))
+        side = side == int(Side::Left) ? int(Side::Top) : int(Side::Left);
     if (isUnit)
         unit[side] = int(param);
     else
@@ -170,7 +173,9 @@ void readCellWord(RowLook &row, std::string_view w, bool hasParam, std::int64_t 
     } else if (w == "clvertalb") {
         cell.vertical = 2;
     } else {
-        readPadding(w, "clpad", param, cell.padding, cell.paddingUnit);
+        // Word takes a cell's "left" padding for its top and the other way
+        // round, and so does every reader that shows its files alike.
+        readPadding(w, "clpad", param, cell.padding, cell.paddingUnit, true);
     }
 }
 
@@ -189,7 +194,7 @@ QColor backgroundOf(const CellLook &cell, const std::vector<QColor> &colors)
     if (cell.shading <= 0)
         return back;
     const QColor fore = colorAt(colors, cell.pattern, Qt::black);
-    const auto mix = [&](int f, int b) { return (f * cell.shading + b * (10000 - cell.shading) + 5000) / 10000; };
+    const auto mix = [&](int f, int b) { return (f * cell.shading + b * (10000 - cell.shading)) / 10000; };
     return QColor(mix(fore.red(), back.red()), mix(fore.green(), back.green()), mix(fore.blue(), back.blue()));
 }
 
@@ -263,8 +268,9 @@ void ApplyRowLook(QTextTableFormat &format, const RowLook &row, int headerRows)
     } else if (row.align == 2) {
         format.setAlignment(Qt::AlignRight);
     } else {
+        // The first cell's text starts at \trleft, its edge a gap before.
         format.setAlignment(Qt::AlignLeft);
-        format.setLeftMargin(TwipsToPixels(row.left));
+        format.setLeftMargin(TwipsToPixels(row.left - std::max(row.gap, 0)));
     }
     if (headerRows > 0)
         format.setHeaderRowCount(headerRows);
