@@ -148,6 +148,8 @@ void tst_RtfTableLook::cellFormat_data()
                                         << QVariant(6.0);
     QTest::newRow("row padding") << QByteArray("\\trpaddl300\\trpaddfl3") << QByteArray("leftPadding")
                                  << QVariant(20.0);
+    QTest::newRow("padding without unit") << QByteArray("\\clpadt300") << QByteArray("leftPadding")
+                                          << QVariant(20.0);
     QTest::newRow("padding unit 0 keeps the gap") << QByteArray("\\clpadt300\\clpadft0")
                                                   << QByteArray("leftPadding") << QVariant(7.2);
 }
@@ -254,6 +256,11 @@ void tst_RtfTableLook::paragraphBordersStayParagraphs()
     QCOMPARE(f.bottomBorderStyle(), QTextFrameFormat::BorderStyle_Solid);
     QCOMPARE(f.bottomBorder(), 10 / 15.0);
     QVERIFY(WriteRtf(doc).contains("\\trowd\\clbrdrb\\brdrs\\cellx2000"));
+
+    // A group of a row word unknown to us, marked as one to skip, stays skipped.
+    QTextDocument skipped;
+    QVERIFY(ReadRtf(document("{\\*\\trnewword1 not text}A\\par\n"), skipped));
+    QVERIFY(!skipped.toPlainText().contains(QLatin1String("not text")));
 }
 
 void tst_RtfTableLook::nestedAndMergedCellsKeepTheirLook()

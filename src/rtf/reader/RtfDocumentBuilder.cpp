@@ -109,7 +109,7 @@ void DocumentBuilder::controlWord(const Token &token)
     const bool starAtOpen = m_starAtOpen;
     m_starPending = false;
     m_lastWasOpen = false;
-    if (tableLookWord(token))
+    if (!(star && starAtOpen) && tableLookWord(token))
         return;
     const Keyword *keyword = token.word.size() <= 32 ? FindKeyword(token.word) : nullptr;
     if (!keyword) {

@@ -40,7 +40,7 @@ struct CellLook {
     int shading = -1;          // \clshdng, hundredths of a per cent
     std::uint8_t vertical = 0; // 0 top, 1 centre, 2 bottom
     int padding[4] = {-1, -1, -1, -1}; // by Side, twips; -1: the row's
-    int paddingUnit[4] = {0, 0, 0, 0}; // \clpadf?: 3 is twips, others leave the padding unset
+    int paddingUnit[4] = {-1, -1, -1, -1}; // \clpadf?: 0 leaves the padding unset; -1: not given, twips
 };
 
 struct RowLook {
@@ -51,7 +51,7 @@ struct RowLook {
     int height = 0;   // \trrh: at least, or exactly when negative
     bool header = false;
     int padding[4] = {-1, -1, -1, -1};
-    int paddingUnit[4] = {0, 0, 0, 0};
+    int paddingUnit[4] = {-1, -1, -1, -1};
     std::vector<CellLook> cells; // one a \cellx
     CellLook pending;            // the words before the next \cellx
 
