@@ -848,8 +848,9 @@ void tst_RtfWriter::cellsOfDifferentEdgesComeBack()
     QTextDocument document;
     QVERIFY(plinder::rtf::ReadRtf(original, document));
     const QByteArray rtf = plinder::rtf::WriteRtf(document);
-    QVERIFY2(rtf.contains("\\trowd\\trgaph108\\clvmgf\\cellx1000\\cellx3000\\clvmgf\\cellx4000 \n"), rtf.constData());
-    QVERIFY2(rtf.contains("\\trowd\\trgaph108\\clvmrg\\cellx1000\\cellx2000\\cellx3000\\clvmrg\\cellx4000 \n"),
+    // No gap read, none written.
+    QVERIFY2(rtf.contains("\\trowd\\clvmgf\\cellx1000\\cellx3000\\clvmgf\\cellx4000 \n"), rtf.constData());
+    QVERIFY2(rtf.contains("\\trowd\\clvmrg\\cellx1000\\cellx2000\\cellx3000\\clvmrg\\cellx4000 \n"),
              rtf.constData());
     QVERIFY2(rtf.contains("\\cellx2007"), rtf.constData());
     QTextDocument back;

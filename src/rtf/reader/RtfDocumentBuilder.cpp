@@ -110,6 +110,8 @@ void DocumentBuilder::controlWord(const Token &token)
     const bool starAtOpen = m_starAtOpen;
     m_starPending = false;
     m_lastWasOpen = false;
+    if (!(star && starAtOpen) && tableLookWord(token))
+        return;
     const Keyword *keyword = token.word.size() <= 32 ? FindKeyword(token.word) : nullptr;
     if (!keyword || keyword->kind != KeywordKind::Paragraph)
         m_borderOpen = false; // the border words after a paragraph's border are over

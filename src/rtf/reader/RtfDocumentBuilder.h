@@ -4,6 +4,7 @@
 #include "rtf/reader/RtfKeywords.h"
 #include "rtf/reader/RtfPicture.h"
 #include "rtf/reader/RtfTableGrid.h"
+#include "rtf/reader/RtfTableLook.h"
 #include "rtf/RtfLexer.h"
 #include "rtf/RtfLists.h"
 #include "rtf/RtfParagraphLook.h"
@@ -188,6 +189,7 @@ private:
         QTextCursor mainCursor;
         std::vector<CellSpan> cells;
         std::vector<std::vector<int>> rights; // \cellx of each row
+        std::vector<RowLook> looks;           // how each row looks
         int row = 0;
         int column = 0;
         int block = 0;     // the scratch block being written
@@ -291,6 +293,7 @@ private:
     void endCell(const State &st, int depth);
     void endRow(const std::vector<int> &rights);
     void exitTable();
+    bool tableLookWord(const Token &token);
     void copyBlocks(QTextBlock &source, int &sourceNumber, int first, int last, bool intoCurrent, bool hasTables);
     void copyTable(const QTextTable &source);
     void markDeepCells(int depth, bool endsCell);
@@ -366,6 +369,8 @@ private:
     std::unordered_map<const QTextList *, QPointer<QTextList>> m_cellLists; // a table's scratch lists: their copies
     ParaProps m_finalPara;               // of the root group when it closed
     std::vector<int> m_nestedRights;     // that of the table in a cell whose row ends next
+    RowLook m_rowLook;                   // how the row in effect looks
+    RowLook m_nestedLook;                // and that of the table in a cell
     bool m_mergedUp = false;             // \clvmrg: the next \cellx ends a cell merged with the one above
     std::vector<DeepLevel> m_deepLevels; // below the deepest table shown, the outermost first
     std::int64_t m_deepSerial = 0;       // the rows and cells numbered so far

@@ -70,8 +70,10 @@ void DocumentBuilder::flag(Flag id, bool on)
     case Flag::AlignJustify: st.para.align = std::uint8_t(ParagraphAlignment::Justify); break;
     case Flag::InTable: st.para.inTable = true; break;
     case Flag::RowDefaults:
-        if (st.dest == Dest::Body)
+        if (st.dest == Dest::Body) {
             (st.nestedRowProps ? m_nestedRights : m_cellRights).clear();
+            (st.nestedRowProps ? m_nestedLook : m_rowLook) = RowLook();
+        }
         m_mergedUp = false;
         break;
     case Flag::MergedUp: m_mergedUp = st.dest == Dest::Body; break;

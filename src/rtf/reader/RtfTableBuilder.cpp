@@ -126,8 +126,23 @@ void DocumentBuilder::endRow(const std::vector<int> &rights)
     if (t.column == 0)
         return; // no cell since the last row
     t.rights.push_back(rights);
+    t.looks.push_back(&rights == &m_nestedRights ? m_nestedLook : m_rowLook);
     ++t.row;
     t.column = 0;
+}
+
+// Words that say how a table row or its cells look, in the row definition
+// being read.
+bool DocumentBuilder::tableLookWord(const Token &token)
+{
+    const State &st = m_stack.back();
+    if (st.dest != Dest::Body || token.word.empty())
+        return false;
+    switch (token.word.front()) {
+    case 't': case 'c': case 'b': case 'l': case 'r': case 'i': break;
+    default: return false;
+    }
+    return ReadTableWord(st.nestedRowProps ? m_nestedLook : m_rowLook, token.word, token.hasParam, token.param);
 }
 
 void DocumentBuilder::exitTable()
@@ -164,6 +179,7 @@ void DocumentBuilder::exitTable()
     }
     if (t.column > 0) {
         t.rights.push_back(rowRights);
+        t.looks.push_back(m_table ? m_nestedLook : m_rowLook);
         ++t.row;
     }
     m_cursor = t.mainCursor;
@@ -190,18 +206,21 @@ void DocumentBuilder::exitTable()
     const std::vector<std::vector<int>> &starts = layout.starts;
 
     QTextTableFormat format;
-    format.setCellPadding(2);
-    format.setCellSpacing(0);
-    format.setBorder(1);
-    format.setBorderCollapse(true);
+    int headerRows = 0;
+    while (headerRows < int(t.looks.size()) && t.looks[std::size_t(headerRows)].header)
+        ++headerRows;
+    static const RowLook plain;
+    const RowLook &firstLook = t.looks.empty() ? plain : t.looks.front();
+    ApplyRowLook(format, firstLook, std::min(headerRows, rows));
     const std::vector<int> *widthEdges = layout.byEdges ? &layout.edges : nullptr;
     if (!layout.byEdges && !rights.empty() && int(rights.front().size()) == columns)
         widthEdges = &rights.front();
     if (widthEdges) {
         QList<QTextLength> widths;
-        int left = 0;
+        // A cell's edges take in the space between it and its neighbours.
+        int left = std::min(firstLook.left, widthEdges->front() - 1);
         for (int right : *widthEdges) {
-            widths.append(QTextLength(QTextLength::FixedLength, std::max(1, right - left) / 20.0));
+            widths.append(QTextLength(QTextLength::FixedLength, TwipsToPixels(std::max(1, right - left))));
             left = std::max(left, right);
         }
         format.setColumnWidthConstraints(widths);
@@ -211,10 +230,14 @@ void DocumentBuilder::exitTable()
     for (int r = 0; r < rows && r < int(rights.size()); ++r) {
         const std::vector<int> &row = rights[std::size_t(r)];
         const std::vector<int> &at = starts[std::size_t(r)];
-        for (std::size_t c = 0; c + 1 < at.size() && c < row.size(); ++c) {
+        const RowLook *look = std::size_t(r) < t.looks.size() ? &t.looks[std::size_t(r)] : nullptr;
+        for (std::size_t c = 0; c + 1 < at.size(); ++c) {
             QTextTableCell cell = table->cellAt(r, at[c]);
-            QTextCharFormat cf = cell.format();
-            cf.setProperty(CellRight, row[c]);
+            QTextTableCellFormat cf = cell.format().toTableCellFormat();
+            if (c < row.size())
+                cf.setProperty(CellRight, row[c]);
+            if (look)
+                ApplyCellLook(cf, *look, c < look->cells.size() ? &look->cells[c] : nullptr, m_colors);
             cell.setFormat(cf);
         }
     }

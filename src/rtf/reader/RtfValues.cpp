@@ -106,8 +106,10 @@ void DocumentBuilder::value(Value id, bool hasParam, std::int64_t param)
         break;
     case Value::CellRight:
         if (std::vector<int> &rights = st.nestedRowProps ? m_nestedRights : m_cellRights;
-            st.dest == Dest::Body && hasParam && rights.size() < MaxColumns)
+            st.dest == Dest::Body && hasParam && rights.size() < MaxColumns) {
             rights.push_back(int(std::clamp<std::int64_t>(param, 0, 31680)) | (m_mergedUp ? MergedUp : 0));
+            (st.nestedRowProps ? m_nestedLook : m_rowLook).endCell();
+        }
         m_mergedUp = false;
         break;
     case Value::TableDepth:

@@ -2,6 +2,7 @@
 
 #include "rtf/RtfKept.h"
 #include "rtf/reader/RtfTableGrid.h"
+#include "rtf/reader/RtfTableLook.h"
 #include "rtf/writer/RtfEmitter.h"
 
 #include <QTextBlock>
@@ -162,9 +163,9 @@ void TableWriter::endDeepCells()
         for (QStringView right : cell.rights.tokenize(u',', Qt::SkipEmptyParts)) {
             const int value = right.toInt();
             const auto merge = value & MergedUpFlag ? CellEdge::MergedUp : CellEdge::Alone;
-            edges.push_back({value & 0xFFFF, int(edges.size()), merge, true});
+            edges.push_back({value & 0xFFFF, int(edges.size()), merge, true, {}});
         }
-        nestedRowEnd(edges.data(), edges.data() + edges.size());
+        nestedRowEnd(edges.data(), edges.data() + edges.size(), std::nullopt);
     }
     if (m_lastInCell)
         emptyCell(m_depth);
@@ -236,6 +237,7 @@ void TableWriter::listCells(TableLevel &t, int tableLast)
     t.edges.clear();
     t.rowEdges.clear();
     t.rowTrailing.clear();
+    t.rowWords.clear();
     const QTextTable &table = *t.table;
     const int rows = table.rows();
     const int columns = table.columns();
@@ -244,6 +246,8 @@ void TableWriter::listCells(TableLevel &t, int tableLast)
         t.rowEdges.push_back(int(t.edges.size()));
         int left = 0;
         int emptyCells = 0;
+        std::optional<QByteArray> rowWords;
+        bool rowWordsFound = false;
         // A cell spanning columns is one step; one that the cell above
         // spans gets a place of its own: readers want an empty cell there.
         for (int c = 0, span = 1; c < columns; c += span) {
@@ -263,14 +267,22 @@ void TableWriter::listCells(TableLevel &t, int tableLast)
             if (!read)
                 right = std::max(left + 1, width * (c + span));
             const bool mergesDown = !mergedUp && r + 1 < rows && table.cellAt(r + 1, c) == cell;
+            // A cell merged with the one above looks as that one; the row
+            // looks as its own cells say.
+            const QTextFormat format = formatOf(cell);
+            if (!rowWordsFound) {
+                rowWords = RowWordsOf(format);
+                rowWordsFound = !mergedUp;
+            }
             t.edges.push_back({right, c,
                                mergedUp     ? CellEdge::MergedUp
                                : mergesDown ? CellEdge::MergesDown
                                             : CellEdge::Alone,
-                               read});
+                               read, CellWordsOf(format)});
             left = right;
         }
         t.rowTrailing.push_back(emptyCells);
+        t.rowWords.push_back(rowWords);
     }
     t.rowEdges.push_back(int(t.edges.size()));
     fitEdges(t, columns);
@@ -373,6 +385,16 @@ int TableWriter::cellRight(const QTextTableCell &cell)
     return m_cellRights.store(index, m_allFormats.at(index).intProperty(CellRight));
 }
 
+QTextFormat TableWriter::formatOf(const QTextTableCell &cell)
+{
+    if (m_allFormats.isEmpty())
+        m_allFormats = m_doc.allFormats();
+    const int index = cell.tableCellFormatIndex();
+    if (index < 0 || index >= m_allFormats.size())
+        return cell.format();
+    return m_allFormats.at(index);
+}
+
 void TableWriter::enterCell()
 {
     TableLevel &t = level();
@@ -435,15 +457,21 @@ void TableWriter::rowDefinition(int row)
 {
     const TableLevel &t = level();
     const CellEdge *edges = t.edges.data();
-    rowDefinition(edges + t.rowEdges[std::size_t(row)], edges + t.rowEdges[std::size_t(row) + 1]);
+    rowDefinition(edges + t.rowEdges[std::size_t(row)], edges + t.rowEdges[std::size_t(row) + 1],
+                  t.rowWords[std::size_t(row)]);
 }
 
-void TableWriter::rowDefinition(const CellEdge *begin, const CellEdge *end)
+// Rows read come back with their own words; rows made here get Word's gap.
+void TableWriter::rowDefinition(const CellEdge *begin, const CellEdge *end, const std::optional<QByteArray> &rowWords)
 {
     m_out.word("\\trowd");
-    m_out.word("\\trgaph", 108);
+    if (rowWords)
+        m_out.raw(*rowWords);
+    else
+        m_out.word("\\trgaph", 108);
     for (const CellEdge *e = begin; e != end; ++e) {
         const CellEdge &edge = *e;
+        m_out.raw(edge.words);
         if (edge.merge == CellEdge::MergedUp)
             m_out.word("\\clvmrg");
         else if (edge.merge == CellEdge::MergesDown)
@@ -460,16 +488,17 @@ void TableWriter::endRow()
     } else {
         const TableLevel &t = level();
         const CellEdge *edges = t.edges.data();
-        nestedRowEnd(edges + t.rowEdges[std::size_t(t.row)], edges + t.rowEdges[std::size_t(t.row) + 1]);
+        nestedRowEnd(edges + t.rowEdges[std::size_t(t.row)], edges + t.rowEdges[std::size_t(t.row) + 1],
+                     t.rowWords[std::size_t(t.row)]);
     }
 }
 
 // The end of a row of a table in a cell, which defines the row.
-void TableWriter::nestedRowEnd(const CellEdge *begin, const CellEdge *end)
+void TableWriter::nestedRowEnd(const CellEdge *begin, const CellEdge *end, const std::optional<QByteArray> &rowWords)
 {
     // Older readers show the cells of a table in a cell as paragraphs.
     m_out.raw("{\\*\\nesttableprops");
-    rowDefinition(begin, end);
+    rowDefinition(begin, end, rowWords);
     m_out.word("\\nestrow");
     m_out.raw("}{\\nonesttables\\par}");
     m_out.newline();

@@ -2,12 +2,14 @@
 
 #include "rtf/writer/ByFormatIndex.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringView>
 #include <QTextFormat>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 class QTextBlock;
@@ -66,6 +68,7 @@ private:
         int column; // where it starts
         enum Merge : std::uint8_t { Alone, MergesDown, MergedUp } merge;
         bool read; // `right` is the edge it was read with
+        QByteArray words; // how it looks, as read (\clbrdrt, \clcbpat...)
     };
     // A table the walk is in, with its cells listed on entering it.
     struct TableLevel {
@@ -76,6 +79,7 @@ private:
         std::vector<CellEdge> edges;  // the \cellx, row by row
         std::vector<int> rowEdges;    // where each row's begin in edges, and the end
         std::vector<int> rowTrailing; // cells merged with the ones above, after a row's last own cell
+        std::vector<std::optional<QByteArray>> rowWords; // how each row looks, as read (\trgaph, \trleft...)
     };
     static constexpr int MaxDeepLevels = 8; // as many as the reader makes
     // A cell of a table too deep to show around a paragraph (NestedCells).
@@ -98,6 +102,7 @@ private:
     void leaveTable();
     void listCells(TableLevel &t, int tableLast);
     int cellRight(const QTextTableCell &cell);
+    QTextFormat formatOf(const QTextTableCell &cell);
     void fitEdges(TableLevel &t, int columns);
     static std::vector<int> columnEdges(const TableLevel &t, int columns);
     void enterCell();
@@ -107,9 +112,9 @@ private:
     void endRowWithEmptyCells();
     void startRow(int row);
     void rowDefinition(int row);
-    void rowDefinition(const CellEdge *begin, const CellEdge *end);
+    void rowDefinition(const CellEdge *begin, const CellEdge *end, const std::optional<QByteArray> &rowWords);
     void endRow();
-    void nestedRowEnd(const CellEdge *begin, const CellEdge *end);
+    void nestedRowEnd(const CellEdge *begin, const CellEdge *end, const std::optional<QByteArray> &rowWords);
     void deepStep(const QTextBlock &block);
     void deepCells(const QTextBlock &block, QString &text, std::vector<DeepCell> &cells) const;
     bool continuesCell(std::size_t level) const;
