@@ -13,7 +13,7 @@ std::size_t DocumentBuilder::FormatKeyHash::operator()(const FormatKey &k) const
 {
     const std::uint64_t a = std::uint64_t(std::uint32_t(k.dense)) << 32 | k.fg;
     const std::uint64_t b = std::uint64_t(k.bg) << 24 | std::uint64_t(k.size) << 8 | k.flags
-        | std::uint64_t(std::uint32_t(k.field)) << 40;
+        | ((std::uint64_t(std::uint32_t(k.field)) << 40) ^ (std::uint64_t(std::uint32_t(k.words)) << 20));
     return std::hash<std::uint64_t>()(a * 0x9E3779B97F4A7C15ULL ^ b);
 }
 
@@ -119,6 +119,8 @@ void DocumentBuilder::controlWord(const Token &token)
                 st.keep = Keep::Place;
             st.dest = Dest::Skip;
             endDestination(before);
+        } else if (!star) {
+            keepWord(token);
         }
         return;
     }
@@ -397,7 +399,8 @@ DocumentBuilder::FormatKey DocumentBuilder::formatKey(const State &st)
     const std::int32_t shown = st.chars.shownFont();
     const Font *font = shown < 0 ? nullptr : shownFont(st, shown);
     return FormatKey{font ? font->dense : -1, st.chars.fg, st.chars.bg, st.chars.size,
-                     std::uint8_t(st.chars.bold | st.chars.italic << 1 | st.chars.underline << 2), st.field};
+                     std::uint8_t(st.chars.bold | st.chars.italic << 1 | st.chars.underline << 2), st.field,
+                     st.chars.words};
 }
 
 const QTextCharFormat &DocumentBuilder::format(const FormatKey &key)
@@ -439,6 +442,10 @@ const QTextCharFormat &DocumentBuilder::format(const FormatKey &key)
                 f.setAnchorHref(target);
             }
         }
+        if (key.words >= 0) {
+            if (const QByteArray &words = wordsText(key.words); !words.isEmpty())
+                f.setProperty(KeptWords, words);
+        }
         SetContentDigest(f);
         it = m_formats.emplace(key, f).first;
     }
@@ -468,6 +475,7 @@ void DocumentBuilder::newBlock(const State &st)
     m_blockAlign = st.para.align;
     m_blockHasText = false;
     m_needBlock = false;
+    m_textParaWords = -1;
 }
 
 // Before body text: the paragraph it opens, its format, and the tabs of the
@@ -487,6 +495,8 @@ void DocumentBuilder::prepareBody(const State &st)
         m_runKey = key;
     }
     m_lastAlign = st.para.align;
+    if (!m_blockHasText)
+        m_textParaWords = st.para.words;
     m_blockHasText = true;
 }
 
@@ -512,6 +522,7 @@ void DocumentBuilder::paragraph()
         newBlock(st);
     flushRun();
     alignBlock(st);
+    endParagraphWords(st.para.align, st.para.words);
     joinList(st.para);
     markDeepCells(tableDepth(st), false);
     m_needBlock = true;
@@ -581,10 +592,15 @@ void DocumentBuilder::finish()
     } else if (m_blockHasText) {
         if (m_lastAlign != m_blockAlign)
             m_cursor.setBlockFormat(m_blockFormats[m_lastAlign]);
+        endParagraphWords(m_lastAlign, (m_rootClosed ? m_finalPara : m_stack.back().para).words);
         // A last paragraph without a mark is an item too, also in a file
         // cut short before its closing brace.
         joinList(m_rootClosed ? m_finalPara : m_stack.back().para);
     }
+    if (!m_paragraphGroups.isEmpty())
+        ++m_droppedWords; // after the last paragraph: nothing to keep them with
+    if (m_droppedWords > 0)
+        m_document.setProperty(DroppedWordsProperty, m_droppedWords);
 }
 
 } // namespace plinder::rtf

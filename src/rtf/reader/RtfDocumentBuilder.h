@@ -92,6 +92,7 @@ private:
         std::uint32_t bg = 0;
         bool bold = false, italic = false, underline = false, hidden = false;
         CharClass charClass = CharClass::None;
+        std::int32_t words = -1; // unknown words of the run, a WordNode; -1: none
 
         static constexpr std::int32_t NoFont = -2;
         // Whether weight, slant and size set now show.
@@ -118,6 +119,7 @@ private:
         std::uint8_t listLevel = 0; // \ilvl
         std::int32_t list = -1;     // \ls; -1: no list
         std::int8_t legacy = -1;    // the number kind of an old-style {\*\pn} item; -1: none
+        std::int32_t words = -1;    // unknown words read before a paragraph's text, a WordNode; -1: none
     };
     struct State {
         CharProps chars;
@@ -159,6 +161,7 @@ private:
         std::uint16_t size = 0;
         std::uint8_t flags = 0;  // bold 1, italic 2, underline 4
         std::int32_t field = -1; // the field whose result the run is; -1: none
+        std::int32_t words = -1; // the run's unknown words, a WordNode; -1: none
         bool operator==(const FormatKey &) const = default;
     };
     struct FormatKeyHash {
@@ -220,6 +223,15 @@ private:
     void insertKept(QByteArray rtf, bool hiddenToo = true);
     void flushHidden();
     void keepDocumentTables();
+
+    // unknown words (RtfKeptWords.cpp)
+    void keepWord(const Token &token);
+    std::int32_t addWord(std::int32_t words, QByteArrayView word);
+    const QByteArray &wordsText(std::int32_t words);
+    void keepParagraphGroup(const QByteArray &rtf);
+    bool keptWithParagraph(const QByteArray &rtf) const;
+    QTextBlockFormat blockFormat(std::uint8_t align, std::int32_t words, const QByteArray &groups);
+    void endParagraphWords(std::uint8_t align, std::int32_t words);
 
     // text
     void byte(unsigned char b);
@@ -355,6 +367,24 @@ private:
     std::vector<DeepLevel> m_deepLevels; // below the deepest table shown, the outermost first
     std::int64_t m_deepSerial = 0;       // the rows and cells numbered so far
     int m_blockDepth = 0;                // the tables around the paragraph last ended, shown or not
+
+    // Unknown words: each set of them is a chain of nodes, each adding one
+    // word to the set before it, so that a group or a run takes its own in
+    // constant time and memory. The sets are spelled out once per format.
+    struct WordNode {
+        std::int32_t parent;  // -1: the first word
+        std::uint32_t offset; // into m_wordBytes
+        std::uint16_t size;
+        std::uint16_t total;  // bytes of the whole set
+    };
+    std::vector<WordNode> m_wordNodes;
+    QByteArray m_wordBytes;
+    QHash<std::int32_t, QByteArray> m_wordTexts; // spelled out
+    qsizetype m_wordTextBytes = 0;
+    qint64 m_droppedWords = 0;
+    std::unordered_map<std::size_t, std::int32_t> m_wordIndex; // by the hash of a word and its set
+    std::int32_t m_textParaWords = -1;  // those in effect at its first text
+    QByteArray m_paragraphGroups;       // groups of the paragraph being read
 };
 
 } // namespace plinder::rtf

@@ -52,6 +52,9 @@ bool ParagraphWriter::begin(const QTextBlock &block, int position)
         m_out.word("\\itap", m_depth);
     static constexpr std::string_view align[] = {{}, "\\qr", "\\qc", "\\qj"};
     const ParagraphState &format = paragraphFor(block);
+    if (!format.words.isEmpty())
+        m_out.word(std::string_view(format.words.constData(), std::size_t(format.words.size())));
+    m_out.raw(format.groups);
     if (format.align)
         m_out.word(align[format.align]);
     // The number or bullet goes in the font of the text before it.
@@ -89,6 +92,8 @@ const ParagraphWriter::ParagraphState &ParagraphWriter::paragraphFor(const QText
     s.align = int(AlignmentOf(format.alignment()));
     if (format.objectIndex() >= 0)
         s.list = block.textList();
+    s.words = format.property(ParagraphWords).toByteArray();
+    s.groups = format.property(ParagraphGroups).toByteArray();
     return m_paragraphs.store(index, s);
 }
 
@@ -114,6 +119,7 @@ const ParagraphWriter::RunFormat &ParagraphWriter::formatFor(const QTextFragment
     // Fonts of a character set other than ANSI take no code-page bytes.
     s.unicodeOnly = !m_head.codePageBytes() || (font && font->charset > 1);
     s.symbol = font ? font->symbol : SymbolFont::None;
+    s.words = f.property(KeptWords).toByteArray();
     if (s.object)
         run.kept = KeptRtfOf(f);
     run.fields = m_kept.fieldsOf(f);
@@ -147,7 +153,9 @@ void ParagraphWriter::run(const QTextFragment &fragment, const QString &paragrap
         }
     }
     const CharState &s = format.state;
-    if ((s.font < 0 && m_state.font >= 0) || (s.halfPoints == 0 && m_state.halfPoints != 0)) {
+    // Unknown words can only be ended all at once.
+    if ((s.font < 0 && m_state.font >= 0) || (s.halfPoints == 0 && m_state.halfPoints != 0)
+        || !s.words.startsWith(m_state.words)) {
         m_out.word("\\plain");
         m_state = CharState();
     }
@@ -165,6 +173,9 @@ void ParagraphWriter::run(const QTextFragment &fragment, const QString &paragrap
         m_out.word(s.italic ? "\\i"sv : "\\i0"sv);
     if (s.underline != m_state.underline)
         m_out.word(s.underline ? "\\ul"sv : "\\ulnone"sv);
+    if (s.words.size() > m_state.words.size())
+        m_out.word(std::string_view(s.words.constData() + m_state.words.size(),
+                                    std::size_t(s.words.size() - m_state.words.size())));
     m_state = s;
 
     const int from = std::max(position, m_start) - position;

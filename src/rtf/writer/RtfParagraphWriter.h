@@ -51,6 +51,7 @@ private:
         bool object = false; // an image or other object: its U+FFFC is not text
         bool unicodeOnly = false; // a font of another character set: no code-page bytes
         SymbolFont symbol = SymbolFont::None; // a symbol font: its characters go as its bytes
+        QByteArray words; // unknown words as read: only \plain ends them
     };
     // All that a format asks of its runs.
     struct RunFormat {
@@ -62,6 +63,8 @@ private:
     struct ParagraphState {
         int align = 0; // as AlignmentOf has it
         QTextList *list = nullptr;
+        QByteArray words;  // unknown words of the paragraph, as read
+        QByteArray groups; // groups of the paragraph, as read
     };
 
     const ParagraphState &paragraphFor(const QTextBlock &block);
