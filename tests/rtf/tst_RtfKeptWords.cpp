@@ -76,6 +76,13 @@ void tst_RtfKeptWords::unknownWords_data()
                          << QByteArray("Hello \\foo-2 world");
     QTest::newRow("after plain") << QByteArray("\\pard A\\foo B\\plain\\bar C\\par")
                                  << "[]A{}B{\\foo}C{\\bar}" << QByteArray("\\plain\\bar C");
+    QTest::newRow("run words after formatting words")
+        << QByteArray("\\pard\\plain\\qj\\nowidctlpar\\rtlch\\alang1025\\ltrch\\b0\\kerning2 A\\par")
+        << "[\\nowidctlpar]A{\\alang1025\\kerning2}" << QByteArray("\\pard\\nowidctlpar\\qj");
+    QTest::newRow("run words at a paragraph's start") << QByteArray("\\pard\\b0\\foo A\\par") << "[]A{\\foo}"
+                                                      << QByteArray("\\pard\\b0\\foo A");
+    QTest::newRow("after a kept group") << QByteArray("\\pard{\\*\\xyz 1}\\foo A\\par") << "[]#{}A{\\foo}"
+                                        << QByteArray("{\\*\\xyz 1}\\foo A");
     QTest::newRow("nested groups") << QByteArray("\\pard A{\\foo B{\\bar C}D}E\\par")
                                    << "[]A{}B{\\foo}C{\\foo\\bar}D{\\foo}E{}" << QByteArray("B\\bar C");
     QTest::newRow("paragraph word in a group") << QByteArray("\\pard{\\foo A}\\par") << "[\\foo]A{}"

@@ -124,6 +124,7 @@ void DocumentBuilder::controlWord(const Token &token)
         }
         return;
     }
+    knownWord(*keyword);
     switch (keyword->kind) {
     case KeywordKind::Flag: flag(Flag(keyword->id), !token.hasParam || token.param != 0); break;
     case KeywordKind::Value: value(Value(keyword->id), token.hasParam, token.param); break;

@@ -226,6 +226,7 @@ private:
 
     // unknown words (RtfKeptWords.cpp)
     void keepWord(const Token &token);
+    void knownWord(const Keyword &keyword);
     std::int32_t addWord(std::int32_t words, QByteArrayView word);
     const QByteArray &wordsText(std::int32_t words);
     void keepParagraphGroup(const QByteArray &rtf);
@@ -384,6 +385,7 @@ private:
     qint64 m_droppedWords = 0;
     std::unordered_map<std::size_t, std::int32_t> m_wordIndex; // by the hash of a word and its set
     std::int32_t m_textParaWords = -1;  // those in effect at its first text
+    bool m_runWordsRead = false;        // character formatting read since the paragraph began or \pard
     QByteArray m_paragraphGroups;       // groups of the paragraph being read
 };
 

@@ -22,8 +22,48 @@ bool isRevisionNoise(std::string_view word)
 
 } // namespace
 
-// A word read before the paragraph's first text may be one of the paragraph;
-// one read after it is taken for one of the runs that follow.
+// Where the words that set a run's look begin: an unknown word after them is
+// taken for one of the run (\pard\foo\f1\bar: \foo of the paragraph, \bar
+// of the run), as the writer puts them back.
+void DocumentBuilder::knownWord(const Keyword &keyword)
+{
+    if (keyword.kind == KeywordKind::Flag) {
+        switch (Flag(keyword.id)) {
+        case Flag::Pard: m_runWordsRead = false; return;
+        case Flag::Bold:
+        case Flag::Italic:
+        case Flag::Underline:
+        case Flag::UnderlineNone:
+        case Flag::Hidden:
+        case Flag::AssociatedBold:
+        case Flag::AssociatedItalic:
+        case Flag::LowAnsi:
+        case Flag::HighAnsi:
+        case Flag::DoubleByte:
+        case Flag::RightToLeft:
+        case Flag::LeftToRight: break;
+        default: return;
+        }
+    } else if (keyword.kind == KeywordKind::Value) {
+        switch (Value(keyword.id)) {
+        case Value::Font:
+        case Value::FontSize:
+        case Value::Foreground:
+        case Value::Background:
+        case Value::AssociatedFont:
+        case Value::AssociatedFontSize: break;
+        default: return;
+        }
+    } else {
+        return;
+    }
+    if (m_stack.back().dest == Dest::Body)
+        m_runWordsRead = true;
+}
+
+// A word read before the paragraph's first text and before the words of
+// its runs may be one of the paragraph; any other is taken for one of the
+// runs that follow.
 void DocumentBuilder::keepWord(const Token &token)
 {
     State &st = m_stack.back();
@@ -37,7 +77,7 @@ void DocumentBuilder::keepWord(const Token &token)
     if (token.hasParam)
         end = std::to_chars(end, spelled + sizeof spelled, token.param).ptr;
     const QByteArrayView word(spelled, end - spelled);
-    if (m_needBlock || !m_blockHasText)
+    if ((m_needBlock || !m_blockHasText) && !m_runWordsRead)
         st.para.words = addWord(st.para.words, word);
     else
         st.chars.words = addWord(st.chars.words, word);
@@ -125,6 +165,7 @@ QTextBlockFormat DocumentBuilder::blockFormat(std::uint8_t align, std::int32_t w
 // group that closed before the mark).
 void DocumentBuilder::endParagraphWords(std::uint8_t align, std::int32_t words)
 {
+    m_runWordsRead = false;
     if (words < 0)
         words = m_textParaWords;
     if (words < 0 && m_paragraphGroups.isEmpty())

@@ -44,6 +44,7 @@ bool ParagraphWriter::begin(const QTextBlock &block, int position)
     if (m_tables.skipParagraph())
         return false;
     m_inParagraph = true;
+    m_paragraphStart = true;
     m_depth = m_tables.depth();
     m_out.word("\\pard");
     if (m_depth > 0)
@@ -173,9 +174,18 @@ void ParagraphWriter::run(const QTextFragment &fragment, const QString &paragrap
         m_out.word(s.italic ? "\\i"sv : "\\i0"sv);
     if (s.underline != m_state.underline)
         m_out.word(s.underline ? "\\ul"sv : "\\ulnone"sv);
-    if (s.words.size() > m_state.words.size())
+    if (s.words.size() > m_state.words.size()) {
+        // A reader takes unknown words right after \pard for the paragraph's:
+        // a run's come after one of its own formatting words.
+        const bool formatted = s.font != m_state.font || s.halfPoints != m_state.halfPoints || s.fg != m_state.fg
+            || s.bg != m_state.bg || s.bold != m_state.bold || s.italic != m_state.italic
+            || s.underline != m_state.underline;
+        if (m_paragraphStart && !formatted)
+            m_out.word(s.bold ? "\\b"sv : "\\b0"sv);
         m_out.word(std::string_view(s.words.constData() + m_state.words.size(),
                                     std::size_t(s.words.size() - m_state.words.size())));
+    }
+    m_paragraphStart = false;
     m_state = s;
 
     const int from = std::max(position, m_start) - position;

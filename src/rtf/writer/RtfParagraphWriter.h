@@ -86,6 +86,7 @@ private:
     int m_depth = 0; // the paragraph's tables: 1 in a table, 2 in one in a cell...
     bool m_inParagraph = false;
     bool m_pendingPar = false;
+    bool m_paragraphStart = false; // no run of the paragraph written yet
 };
 
 } // namespace plinder::rtf
