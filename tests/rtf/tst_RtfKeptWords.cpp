@@ -94,6 +94,9 @@ void tst_RtfKeptWords::unknownWords_data()
                                      << "[]|[\\foo]A{}|[]B{}" << QByteArray("\\intbl\\foo A");
     QTest::newRow("revision marks dropped")
         << QByteArray("\\pard\\pararsid12 A\\insrsid5\\delrsid8\\rsidroot3 B\\par") << "[]AB{}" << QByteArray("AB");
+    QTest::newRow("row definitions dropped")
+        << QByteArray("\\pard A\\b\\irow1\\lastrow\\trleft-75\\clvertalt\\brdrtbl\\tblind0 B\\par") << "[]A{}B{}"
+        << QByteArray("A\\b B");
     QTest::newRow("star word mid-group dropped") << QByteArray("\\pard A\\*\\foo B\\par") << "[]AB{}"
                                                  << QByteArray("AB");
 }

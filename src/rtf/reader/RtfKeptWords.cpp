@@ -20,6 +20,16 @@ bool isRevisionNoise(std::string_view word)
     return word.starts_with("rsid") || word.ends_with("rsid");
 }
 
+// Row and cell definitions belong to the table: written back in a
+// paragraph, they would make a row of it for other readers.
+bool isTableWord(std::string_view word)
+{
+    for (const std::string_view prefix : {"tr", "cl", "tbl", "irow", "lastrow", "ltrrow", "rtlrow", "brdr", "brsp"})
+        if (word.starts_with(prefix))
+            return true;
+    return false;
+}
+
 } // namespace
 
 // Where the words that set a run's look begin: an unknown word after them is
@@ -67,7 +77,7 @@ void DocumentBuilder::knownWord(const Keyword &keyword)
 void DocumentBuilder::keepWord(const Token &token)
 {
     State &st = m_stack.back();
-    if (st.dest != Dest::Body || afterRoot() || isRevisionNoise(token.word))
+    if (st.dest != Dest::Body || afterRoot() || isRevisionNoise(token.word) || isTableWord(token.word))
         return;
     char spelled[64];
     spelled[0] = '\\';
