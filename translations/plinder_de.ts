@@ -243,6 +243,21 @@ Erneut dort speichern?</translation>
     </message>
 </context>
 <context>
+    <name>plinder::KeptMarkers</name>
+    <message>
+        <source>Comment: %1</source>
+        <translation>Kommentar: %1</translation>
+    </message>
+    <message>
+        <source>Endnote %1: %2</source>
+        <translation>Endnote %1: %2</translation>
+    </message>
+    <message>
+        <source>Footnote %1: %2</source>
+        <translation>Fußnote %1: %2</translation>
+    </message>
+</context>
+<context>
     <name>plinder::LinkText</name>
     <message>
         <source>%1 is on another computer</source>

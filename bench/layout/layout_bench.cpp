@@ -5,6 +5,9 @@
 //
 // Qt lays a table's cells out more than once to find its column widths, so
 // every level of tables in cells multiplies the work of the levels inside.
+//
+// With --footnotes N: N paragraphs each with a footnote instead, whose marks
+// are numbered as they are drawn; the key goes into the middle one.
 
 #include "documents/RichTextBox.h"
 #include "rtf/reader/RtfReader.h"
@@ -36,13 +39,14 @@ struct Options {
     int columns = 2;
     int paragraphs = 3; // in each cell
     int keys = 5;
+    int footnotes = 0;  // paragraphs with a footnote instead of tables
     QString keep;       // write the generated file here
 };
 
 [[noreturn]] void usage(int code)
 {
     std::fprintf(stderr, "usage: plinder_layout_bench [--chains N] [--depth N] [--rows N] [--columns N] "
-                         "[--paragraphs N] [--keys N] [--keep FILE]\n");
+                         "[--paragraphs N] [--keys N] [--footnotes N] [--keep FILE]\n");
     std::exit(code);
 }
 
@@ -68,6 +72,8 @@ Options parseOptions(int argc, char **argv)
             o.paragraphs = std::max(1, std::atoi(v));
         else if (a == "--keys")
             o.keys = std::max(1, std::atoi(v));
+        else if (a == "--footnotes")
+            o.footnotes = std::max(0, std::atoi(v));
         else if (a == "--keep")
             o.keep = QString::fromLocal8Bit(v);
         else
@@ -115,6 +121,14 @@ void emitTable(QByteArray &out, const Options &o, int level, int chain)
 QByteArray generate(const Options &o)
 {
     QByteArray out = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\n";
+    if (o.footnotes > 0) {
+        for (int k = 0; k < o.footnotes; ++k) {
+            const QByteArray n = QByteArray::number(k);
+            out += "\\pard " + QByteArray(k == o.footnotes / 2 ? "deepest " : "") + "Paragraph " + n
+                + " with a note\\chftn{\\footnote\\pard\\plain{\\up6\\chftn} Note " + n + ".} after it.\\par\n";
+        }
+        return out + "}\n";
+    }
     for (int chain = 0; chain < o.chains; ++chain) {
         out += "\\pard Chain " + QByteArray::number(chain) + "\\par\n";
         emitTable(out, o, 1, chain);
@@ -184,8 +198,11 @@ int main(int argc, char **argv)
         return 1;
     }
     file.close();
-    std::printf("%d chains of %d levels, %dx%d cells, %d paragraphs a cell: %.1f KB\n", o.chains, o.depth, o.rows,
-                o.columns, o.paragraphs, rtf.size() / 1024.0);
+    if (o.footnotes > 0)
+        std::printf("%d paragraphs with a footnote: %.1f KB\n", o.footnotes, rtf.size() / 1024.0);
+    else
+        std::printf("%d chains of %d levels, %dx%d cells, %d paragraphs a cell: %.1f KB\n", o.chains, o.depth, o.rows,
+                    o.columns, o.paragraphs, rtf.size() / 1024.0);
 
     QTextDocument detached;
     print("read (ReadRtf)", timed([&] { plinder::rtf::ReadRtf(rtf, detached); }));

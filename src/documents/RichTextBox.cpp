@@ -1,6 +1,7 @@
 #include "documents/RichTextBox.h"
 
 #include "documents/DocumentFile.h"
+#include "documents/KeptMarkers.h"
 #include "documents/Links.h"
 #include "documents/PagePrinter.h"
 #include "documents/TransferData.h"
@@ -13,6 +14,7 @@
 #include "rtf/RtfClipboard.h"
 #include "rtf/RtfError.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QContextMenuEvent>
 #include <QCursor>
 #include <QDropEvent>
@@ -21,6 +23,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPrinter>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -55,6 +58,7 @@ void RichTextBox::followDocument()
 {
     connect(document(), &QTextDocument::modificationChanged, this, &RichTextBox::ModifiedChanged);
     ShowPicturePlaceholders(*document());
+    ShowKeptMarkers(*document());
 }
 
 bool RichTextBox::IsModified() const
@@ -204,6 +208,7 @@ void RichTextBox::adopt(std::unique_ptr<QTextDocument> loaded)
     loaded->setUndoRedoEnabled(true);
     loaded->setModified(false);
     ShowPicturePlaceholders(*loaded); // before the editor lays it out
+    ShowKeptMarkers(*loaded);
     const bool wasModified = old && old->isModified();
     if (old)
         disconnect(old, &QTextDocument::modificationChanged, this, &RichTextBox::ModifiedChanged);
@@ -335,6 +340,16 @@ bool RichTextBox::viewportEvent(QEvent *e)
             const QString text = tr("%1 (Ctrl+click to follow)").arg(target.shown);
             QToolTip::showText(help->globalPos(), Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal), viewport());
             return true;
+        }
+        // A note or comment: what it says. The point may be on either half of its mark.
+        const QPointF at = help->pos() + QPointF(horizontalScrollBar()->value(), verticalScrollBar()->value());
+        const int position = document()->documentLayout()->hitTest(at, Qt::ExactHit);
+        for (const int p : {position, position - 1}) {
+            const QString tip = KeptMarkerTip(*document(), p);
+            if (!tip.isEmpty()) {
+                QToolTip::showText(help->globalPos(), Qt::convertFromPlainText(tip, Qt::WhiteSpaceNormal), viewport());
+                return true;
+            }
         }
     }
     return QTextEdit::viewportEvent(e);

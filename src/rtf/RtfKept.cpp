@@ -71,7 +71,8 @@ void SetContentDigest(QTextFormat &format)
     std::size_t digest = 0;
     bool any = false;
     for (const int property : {int(KeptRtf), int(FieldInstruction), int(QTextFormat::FontFamilies),
-                               int(QTextFormat::AnchorName), int(OuterFields)}) {
+                               int(QTextFormat::AnchorName), int(OuterFields), int(KeptWords),
+                               int(KeptParagraphWords), int(ParagraphGroups)}) {
         const QVariant value = format.property(property);
         if (value.userType() == QMetaType::QByteArray)
             digest = qHashMulti(digest, property, value.toByteArray());

@@ -35,7 +35,21 @@ enum KeptProperty {
     NestedCells,       // QString on a block format: the cells around it of tables too deep to show (see below)
     ContentDigest,     // int on a character format: see SetContentDigest
     OuterFields,       // QByteArrayList: the instruction groups of the fields around FieldInstruction's, the outermost first
+    // Control words the reader does not know, as read ("\foo\bar2"): on a
+    // character format those of the run, on a block format those read
+    // before the paragraph's text. Written back where they were.
+    KeptWords = KeptRtf + 0x40,
+    KeptParagraphWords,    // QByteArray on a block format: see KeptWords
+    ParagraphGroups,   // QByteArray on a block format: groups of the paragraph, not of its text ({\*\listtag0})
 };
+
+// Unknown words kept per run state (and per paragraph, and the groups of a
+// paragraph): more are dropped and counted in the document's
+// DroppedWordsProperty.
+constexpr qsizetype MaxKeptWords = 4096;
+// Kept words written out into formats across one document.
+constexpr qsizetype MaxKeptWordsTotal = qsizetype(16) * 1024 * 1024;
+constexpr char DroppedWordsProperty[] = "plinderDroppedWords";
 
 // Tables in cells deeper than this are shown as paragraphs of the deepest
 // cell shown: Qt lays out a table's cells several times over to size its

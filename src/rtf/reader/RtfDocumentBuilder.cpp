@@ -14,7 +14,7 @@ std::size_t DocumentBuilder::FormatKeyHash::operator()(const FormatKey &k) const
 {
     const std::uint64_t a = std::uint64_t(std::uint32_t(k.dense)) << 32 | k.fg;
     const std::uint64_t b = std::uint64_t(k.bg) << 24 | std::uint64_t(k.size) << 8 | k.flags
-        | std::uint64_t(std::uint32_t(k.field)) << 40;
+        | ((std::uint64_t(std::uint32_t(k.field)) << 40) ^ (std::uint64_t(std::uint32_t(k.words)) << 20));
     return std::hash<std::uint64_t>()(a * 0x9E3779B97F4A7C15ULL ^ b ^ k.looks.hash());
 }
 
@@ -124,9 +124,12 @@ void DocumentBuilder::controlWord(const Token &token)
                 st.keep = Keep::Place;
             st.dest = Dest::Skip;
             endDestination(before);
+        } else if (!star) {
+            keepWord(token);
         }
         return;
     }
+    knownWord(*keyword);
     switch (keyword->kind) {
     case KeywordKind::Flag: flag(Flag(keyword->id), !token.hasParam || token.param != 0); break;
     case KeywordKind::Value: value(Value(keyword->id), token.hasParam, token.param); break;
@@ -405,7 +408,7 @@ DocumentBuilder::FormatKey DocumentBuilder::formatKey(const State &st)
     const Font *font = shown < 0 ? nullptr : shownFont(st, shown);
     return FormatKey{font ? font->dense : -1, st.chars.fg, st.chars.bg, st.chars.size,
                      std::uint8_t(st.chars.bold | st.chars.italic << 1 | st.chars.underline << 2), st.field,
-                     st.chars.looks};
+                     st.chars.looks, st.chars.words};
 }
 
 const QTextCharFormat &DocumentBuilder::format(const FormatKey &key)
@@ -449,6 +452,10 @@ const QTextCharFormat &DocumentBuilder::format(const FormatKey &key)
                 f.setAnchor(true);
                 f.setAnchorHref(target);
             }
+        }
+        if (key.words >= 0) {
+            if (const QByteArray &words = wordsText(key.words); !words.isEmpty())
+                f.setProperty(KeptWords, words);
         }
         SetContentDigest(f);
         it = m_formats.emplace(key, f).first;
@@ -495,6 +502,7 @@ void DocumentBuilder::newBlock(const State &st)
     m_blockLook = 0;
     m_blockHasText = false;
     m_needBlock = false;
+    m_textParaWords = -1;
 }
 
 // Before body text: the paragraph it opens, its format, and the tabs of the
@@ -518,6 +526,8 @@ void DocumentBuilder::prepareBody(const State &st)
         m_lastPara.look = st.para.look;
         m_lastPara.lookSerial = st.para.lookSerial;
     }
+    if (!m_blockHasText)
+        m_textParaWords = st.para.words;
     m_blockHasText = true;
 }
 
@@ -546,6 +556,7 @@ void DocumentBuilder::paragraph()
     if (m_cursor.block().length() == 1)
         m_cursor.setBlockCharFormat(typingFormat(formatKey(st)));
     alignBlock(st);
+    endParagraphWords(st.para.align, st.para.words);
     joinList(st.para);
     markDeepCells(tableDepth(st), false);
     m_needBlock = true;
@@ -630,9 +641,14 @@ void DocumentBuilder::finish()
         last.look = m_lastPara.look;
         last.lookSerial = m_lastPara.lookSerial;
         setBlockLook(m_lastAlign, last);
+        endParagraphWords(m_lastAlign, last.words);
         joinList(last);
     }
     keepDefaultTab();
+    if (!m_paragraphGroups.isEmpty())
+        ++m_droppedWords; // after the last paragraph: nothing to keep them with
+    if (m_droppedWords > 0)
+        m_document.setProperty(DroppedWordsProperty, m_droppedWords);
 }
 
 } // namespace plinder::rtf

@@ -97,6 +97,7 @@ private:
         bool bold = false, italic = false, underline = false, hidden = false;
         CharClass charClass = CharClass::None;
         CharLooks looks;
+        std::int32_t words = -1; // unknown words of the run, a WordNode; -1: none
 
         static constexpr std::int32_t NoFont = -2;
         // Whether weight, slant and size set now show.
@@ -125,6 +126,7 @@ private:
         std::int8_t legacy = -1;    // the number kind of an old-style {\*\pn} item; -1: none
         std::uint32_t lookSerial = 0; // changes with `look`; 0: the default look
         ParagraphLook look;
+        std::int32_t words = -1;    // unknown words read before a paragraph's text, a WordNode; -1: none
     };
     struct State {
         CharProps chars;
@@ -167,6 +169,7 @@ private:
         std::uint8_t flags = 0;  // bold 1, italic 2, underline 4
         std::int32_t field = -1; // the field whose result the run is; -1: none
         CharLooks looks;
+        std::int32_t words = -1; // the run's unknown words, a WordNode; -1: none
         bool operator==(const FormatKey &) const = default;
     };
     struct FormatKeyHash {
@@ -231,6 +234,16 @@ private:
     void insertKept(QByteArray rtf, bool hiddenToo = true);
     void flushHidden();
     void keepDocumentTables();
+
+    // unknown words (RtfKeptWords.cpp)
+    void keepWord(const Token &token);
+    void knownWord(const Keyword &keyword);
+    std::int32_t addWord(std::int32_t words, QByteArrayView word);
+    const QByteArray &wordsText(std::int32_t words);
+    void keepParagraphGroup(const QByteArray &rtf);
+    bool keptWithParagraph(const QByteArray &rtf) const;
+    QTextBlockFormat blockFormat(std::uint8_t align, std::int32_t words, const QByteArray &groups);
+    void endParagraphWords(std::uint8_t align, std::int32_t words);
 
     // text
     void byte(unsigned char b);
@@ -394,6 +407,24 @@ private:
     // next one that has text, or follows the one the break stood alone in.
     enum class PageBreak : std::uint8_t { None, Next, NextWithText } m_pageBreak = PageBreak::None;
     std::int32_t m_defaultTab = -1;    // \deftab; -1: none given
+    // Unknown words: each set of them is a chain of nodes, each adding one
+    // word to the set before it, so that a group or a run takes its own in
+    // constant time and memory. The sets are spelled out once per format.
+    struct WordNode {
+        std::int32_t parent;  // -1: the first word
+        std::uint32_t offset; // into m_wordBytes
+        std::uint16_t size;
+        std::uint16_t total;  // bytes of the whole set
+    };
+    std::vector<WordNode> m_wordNodes;
+    QByteArray m_wordBytes;
+    QHash<std::int32_t, QByteArray> m_wordTexts; // spelled out
+    qsizetype m_wordTextBytes = 0;
+    qint64 m_droppedWords = 0;
+    std::unordered_map<std::size_t, std::int32_t> m_wordIndex; // by the hash of a word and its set
+    std::int32_t m_textParaWords = -1;  // those in effect at its first text
+    bool m_runWordsRead = false;        // character formatting read since the paragraph began or \pard
+    QByteArray m_paragraphGroups;       // groups of the paragraph being read
 };
 
 } // namespace plinder::rtf

@@ -149,8 +149,13 @@ void DocumentBuilder::keepGroup(const State &closing)
     State &parent = m_stack.back();
     switch (closing.keep) {
     case Keep::Place:
-        if (parent.dest == Dest::Body)
-            insertKept(sevenBit(withoutDocumentSettings(bytes)));
+        if (parent.dest == Dest::Body) {
+            QByteArray rtf = sevenBit(withoutDocumentSettings(bytes));
+            if (keptWithParagraph(rtf))
+                keepParagraphGroup(rtf);
+            else
+                insertKept(std::move(rtf));
+        }
         break;
     case Keep::Document:
         m_documentGroups += sevenBit(bytes);

@@ -36,7 +36,7 @@ std::span<const KeywordEntry> SectionKeywords()
 namespace {
 
 // The last of each word counts.
-void keepWord(std::vector<std::pair<QByteArray, QByteArray>> &words, const Token &token)
+void keepSectionWord(std::vector<std::pair<QByteArray, QByteArray>> &words, const Token &token)
 {
     const QByteArray word(token.word.data(), qsizetype(token.word.size()));
     QByteArray rtf = '\\' + word;
@@ -59,7 +59,7 @@ void DocumentBuilder::section(SectionWord id, const Token &token)
     if (m_stack.back().dest != Dest::Body || m_rootClosed)
         return;
     if (id == SectionWord::Page) {
-        keepWord(m_pageFormat, token);
+        keepSectionWord(m_pageFormat, token);
         return;
     }
     if (m_sectionEnded)
@@ -69,7 +69,7 @@ void DocumentBuilder::section(SectionWord id, const Token &token)
             m_sectionFormat.clear();
         return;
     }
-    keepWord(m_sectionFormat, token);
+    keepSectionWord(m_sectionFormat, token);
 }
 
 } // namespace plinder::rtf

@@ -104,6 +104,7 @@ void DocumentBuilder::endCell(const State &st, int depth)
     m_needBlock = false; // a paragraph mark before \cell ends the cell
     flushRun();
     alignBlock(st);
+    endParagraphWords(st.para.align, st.para.words);
     joinList(st.para);
     markDeepCells(depth, true);
     if (depth > ShownNesting && openTables() == ShownNesting) {

@@ -49,6 +49,7 @@ bool ParagraphWriter::begin(const QTextBlock &block, int position)
     if (m_tables.skipParagraph())
         return false;
     m_inParagraph = true;
+    m_paragraphStart = true;
     m_depth = m_tables.depth();
     m_out.word("\\pard");
     if (m_depth > 0)
@@ -57,6 +58,9 @@ bool ParagraphWriter::begin(const QTextBlock &block, int position)
         m_out.word("\\itap", m_depth);
     static constexpr std::string_view align[] = {{}, "\\qr", "\\qc", "\\qj"};
     const ParagraphState &format = paragraphFor(block);
+    if (!format.words.isEmpty())
+        m_out.word(std::string_view(format.words.constData(), std::size_t(format.words.size())));
+    m_out.raw(format.groups);
     if (format.align)
         m_out.word(align[format.align]);
     // The number or bullet goes in the font of the text before it.
@@ -99,6 +103,8 @@ const ParagraphWriter::ParagraphState &ParagraphWriter::paragraphFor(const QText
     s.look = ParagraphLookWords(format);
     if (format.objectIndex() >= 0)
         s.list = block.textList();
+    s.words = format.property(KeptParagraphWords).toByteArray();
+    s.groups = format.property(ParagraphGroups).toByteArray();
     return m_paragraphs.store(index, s);
 }
 
@@ -145,6 +151,7 @@ const ParagraphWriter::RunFormat &ParagraphWriter::formatFor(const QTextFragment
     // Fonts of a character set other than ANSI take no code-page bytes.
     s.unicodeOnly = !m_head.codePageBytes() || (font && font->charset > 1);
     s.symbol = font ? font->symbol : SymbolFont::None;
+    s.words = f.property(KeptWords).toByteArray();
     if (s.object)
         run.kept = KeptRtfOf(f);
     run.fields = m_kept.fieldsOf(f);
@@ -178,7 +185,9 @@ void ParagraphWriter::run(const QTextFragment &fragment, const QString &paragrap
         }
     }
     const CharState &s = format.state;
-    if ((s.font < 0 && m_state.font >= 0) || (s.halfPoints == 0 && m_state.halfPoints != 0)) {
+    // Unknown words can only be ended all at once.
+    if ((s.font < 0 && m_state.font >= 0) || (s.halfPoints == 0 && m_state.halfPoints != 0)
+        || !s.words.startsWith(m_state.words)) {
         m_out.word("\\plain");
         m_state = CharState();
     }
@@ -197,6 +206,18 @@ void ParagraphWriter::run(const QTextFragment &fragment, const QString &paragrap
     if (s.underline != m_state.underline)
         m_out.word(s.underline ? "\\ul"sv : "\\ulnone"sv);
     WriteCharLooks(m_out, m_state.looks, s.looks);
+    if (s.words.size() > m_state.words.size()) {
+        // A reader takes unknown words right after \pard for the paragraph's:
+        // a run's come after one of its own formatting words.
+        const bool formatted = s.font != m_state.font || s.halfPoints != m_state.halfPoints || s.fg != m_state.fg
+            || s.bg != m_state.bg || s.bold != m_state.bold || s.italic != m_state.italic
+            || s.underline != m_state.underline;
+        if (m_paragraphStart && !formatted)
+            m_out.word(s.bold ? "\\b"sv : "\\b0"sv);
+        m_out.word(std::string_view(s.words.constData() + m_state.words.size(),
+                                    std::size_t(s.words.size() - m_state.words.size())));
+    }
+    m_paragraphStart = false;
     m_state = s;
 
     const int from = std::max(position, m_start) - position;

@@ -53,6 +53,7 @@ private:
         bool object = false; // an image or other object: its U+FFFC is not text
         bool unicodeOnly = false; // a font of another character set: no code-page bytes
         SymbolFont symbol = SymbolFont::None; // a symbol font: its characters go as its bytes
+        QByteArray words; // unknown words as read: only \plain ends them
     };
     // All that a format asks of its runs.
     struct RunFormat {
@@ -65,6 +66,8 @@ private:
         int align = 0; // as AlignmentOf has it
         QTextList *list = nullptr;
         QByteArray look; // indents, spacing, tabs, borders... as RTF words
+        QByteArray words;  // unknown words of the paragraph, as read
+        QByteArray groups; // groups of the paragraph, as read
     };
 
     const ParagraphState &paragraphFor(const QTextBlock &block);
@@ -87,6 +90,7 @@ private:
     int m_depth = 0; // the paragraph's tables: 1 in a table, 2 in one in a cell...
     bool m_inParagraph = false;
     bool m_pendingPar = false;
+    bool m_paragraphStart = false; // no run of the paragraph written yet
 };
 
 } // namespace plinder::rtf
