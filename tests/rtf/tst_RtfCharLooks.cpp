@@ -57,6 +57,8 @@ private Q_SLOTS:
     void defaultFontAndSize_data();
     void defaultFontAndSize();
     void noEmptyFontName();
+    void paragraphMarksStayOnTheBaseline_data();
+    void paragraphMarksStayOnTheBaseline();
     void trackedChangesOfTheCorpus();
 };
 
@@ -225,6 +227,38 @@ void tst_RtfCharLooks::noEmptyFontName()
     QVERIFY(ReadRtf(WriteRtf(read), back));
     QCOMPARE(back.defaultFont().family(), Default);
     QCOMPARE(WriteRtf(back), WriteRtf(read));
+}
+
+void tst_RtfCharLooks::paragraphMarksStayOnTheBaseline_data()
+{
+    QTest::addColumn<QByteArray>("rtf");
+    QTest::addColumn<QByteArray>("written"); // the first paragraph's end
+    QTest::newRow("superscript") << QByteArray("{\\rtf1 x{\\super up}\\par y\\par}") << QByteArray("up\\nosupersub\\par");
+    QTest::newRow("subscript") << QByteArray("{\\rtf1 x{\\sub down}\\par y\\par}") << QByteArray("down\\nosupersub\\par");
+    QTest::newRow("raised") << QByteArray("{\\rtf1 x{\\up6 up}\\par y\\par}") << QByteArray("up\\nosupersub\\par");
+    QTest::newRow("in a cell")
+        << QByteArray("{\\rtf1\\trowd\\cellx2000\\pard\\intbl x{\\super up}\\cell\\row\\pard y\\par}")
+        << QByteArray("up\\nosupersub\\cell");
+}
+
+// LibreOffice drops the text of a paragraph whose mark is raised or
+// lowered: a run that ends a paragraph so is put back on the baseline first,
+// and the next paragraph's text is as it was.
+void tst_RtfCharLooks::paragraphMarksStayOnTheBaseline()
+{
+    QFETCH(QByteArray, rtf);
+    QFETCH(QByteArray, written);
+    QTextDocument read;
+    QVERIFY(ReadRtf(rtf, read));
+    const QByteArray saved = WriteRtf(read);
+    QVERIFY2(saved.contains(written), saved.constData());
+    QTextDocument back;
+    QVERIFY(ReadRtf(saved, back));
+    QCOMPARE(back.toPlainText(), read.toPlainText());
+    const QTextCursor y = back.find(QStringLiteral("y"));
+    QVERIFY(!y.isNull());
+    QCOMPARE(y.charFormat().verticalAlignment(), QTextCharFormat::AlignNormal);
+    QCOMPARE(WriteRtf(back), saved);
 }
 
 void tst_RtfCharLooks::trackedChangesOfTheCorpus()

@@ -83,6 +83,14 @@ void ParagraphWriter::end()
         return;
     m_inParagraph = false;
     if (m_pendingPar) {
+        // A raised or lowered paragraph mark makes LibreOffice drop the
+        // paragraph's text: the mark goes on the baseline.
+        CharLooks onBaseline = m_state.looks;
+        onBaseline.set(CharLooks::Super, false);
+        onBaseline.set(CharLooks::Sub, false);
+        onBaseline.offset = 0;
+        WriteCharLooks(m_out, m_state.looks, onBaseline);
+        m_state.looks = onBaseline;
         if (m_tables.emptyLastInCell())
             m_out.word("\\par");
         m_out.word(!m_tables.endsCell() ? "\\par"sv : m_depth > 1 ? "\\nestcell"sv : "\\cell"sv);
@@ -172,6 +180,17 @@ void ParagraphWriter::closeFields(qsizetype keep)
     }
 }
 
+namespace {
+
+// Whether `now` is `before` with words added: `\\ab` does not add to `\\a`.
+bool ExtendsWords(const QByteArray &now, const QByteArray &before)
+{
+    return now.startsWith(before)
+        && (before.isEmpty() || now.size() == before.size() || now.at(before.size()) == '\\');
+}
+
+} // namespace
+
 void ParagraphWriter::run(const QTextFragment &fragment, const QString &paragraphText, int offset, int length,
                           int position)
 {
@@ -187,7 +206,7 @@ void ParagraphWriter::run(const QTextFragment &fragment, const QString &paragrap
     const CharState &s = format.state;
     // Unknown words can only be ended all at once.
     if ((s.font < 0 && m_state.font >= 0) || (s.halfPoints == 0 && m_state.halfPoints != 0)
-        || !s.words.startsWith(m_state.words)) {
+        || !ExtendsWords(s.words, m_state.words)) {
         m_out.word("\\plain");
         m_state = CharState();
     }
