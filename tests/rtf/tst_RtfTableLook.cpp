@@ -71,7 +71,9 @@ void tst_RtfTableLook::tableFormat_data()
     QTest::addColumn<int>("alignment");
 
     // \cellx edges include the gap: the first cell starts at \trleft.
-    QTest::newRow("Word's gap") << QByteArray("\\trgaph108\\trleft-108") << (2108 / 15.0) << 7.2 << -14.4
+    // Word's outdent into the margin would cut the first cell off in the
+    // editor: the table starts at the text's edge.
+    QTest::newRow("Word's gap") << QByteArray("\\trgaph108\\trleft-108") << (2108 / 15.0) << 7.2 << 0.0
                                 << int(Qt::AlignLeft);
     QTest::newRow("no gap") << QByteArray() << (2000 / 15.0) << 0.0 << 0.0 << int(Qt::AlignLeft);
     QTest::newRow("indented") << QByteArray("\\trgaph60\\trleft600") << (1400 / 15.0) << 4.0 << 36.0

@@ -268,9 +268,11 @@ void ApplyRowLook(QTextTableFormat &format, const RowLook &row, int headerRows)
     } else if (row.align == 2) {
         format.setAlignment(Qt::AlignRight);
     } else {
-        // The first cell's text starts at \trleft, its edge a gap before.
+        // The first cell's text starts at \trleft, its edge a gap before;
+        // never left of the text's edge, where the editor would cut it off
+        // (the row's own words keep the file's indent for saving).
         format.setAlignment(Qt::AlignLeft);
-        format.setLeftMargin(TwipsToPixels(row.left - std::max(row.gap, 0)));
+        format.setLeftMargin(TwipsToPixels(std::max(row.left - std::max(row.gap, 0), 0)));
     }
     if (headerRows > 0)
         format.setHeaderRowCount(headerRows);
