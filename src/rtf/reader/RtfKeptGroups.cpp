@@ -84,10 +84,14 @@ QByteArray withoutDocumentSettings(QByteArrayView raw)
     // dropped right after it must leave a space, or the two words around it
     // would join into another word (\ht\ansi0mltag).
     const unsigned char *bareWordEnd = nullptr;
+    // Whether the last token kept opened a group: the brace before a word
+    // may be an escaped one (\{\colortbl).
+    bool afterGroupOpen = false;
     while (lexer.next(token)) {
         if (token.type == Token::Type::ControlWord) {
             const std::string_view &word = token.word;
-            const bool opensGroup = token.begin > kept ? token.begin[-1] == '{' : out.endsWith('{');
+            const bool opensGroup =
+                afterGroupOpen && (token.begin > kept ? token.begin[-1] == '{' : out.endsWith('{'));
             if ((word == "fonttbl" || word == "colortbl") && opensGroup) {
                 // The whole table group goes, its opening brace too.
                 out.append(reinterpret_cast<const char *>(kept), token.begin - kept);
@@ -97,6 +101,7 @@ QByteArray withoutDocumentSettings(QByteArrayView raw)
                 lexer.skipGroup();
                 lexer.next(token); // its closing brace
                 drop();
+                afterGroupOpen = false;
                 continue;
             }
             if (word == "deff" || word == "ansicpg" || word == "ansi" || word == "mac" || word == "pc"
@@ -108,6 +113,7 @@ QByteArray withoutDocumentSettings(QByteArrayView raw)
                 continue;
             }
         }
+        afterGroupOpen = token.type == Token::Type::GroupOpen;
         if (token.type == Token::Type::ControlWord)
             bareWordEnd = lexer.position()[-1] != ' ' ? lexer.position() : nullptr;
         else if (token.type != Token::Type::GroupOpen) // a table's brace is dropped with it
