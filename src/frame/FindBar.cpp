@@ -178,22 +178,23 @@ void FindBar::showReplace()
 
 void FindBar::findNext()
 {
-    if (txtFind->text().isEmpty()) {
-        present(true);
-        return;
-    }
-    present(false);
-    find(true, false);
+    step(true);
 }
 
 void FindBar::findPrevious()
+{
+    step(false);
+}
+
+// With nothing to find, the bar opens for it.
+void FindBar::step(bool forward)
 {
     if (txtFind->text().isEmpty()) {
         present(true);
         return;
     }
     present(false);
-    find(false, false);
+    find(forward, false);
 }
 
 void FindBar::txtFind_TextEdited()

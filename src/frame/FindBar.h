@@ -55,6 +55,7 @@ private:
     RichTextBox *editor() const;
     // Finds forwards from `from`, or backwards from the selection's start.
     void find(bool forward, bool fromSelectionStart);
+    void step(bool forward);
     void setReplaceShown(bool shown);
     void present(bool focusField);
     void showMessage(const QString &text, bool failure);
