@@ -1,7 +1,9 @@
 // What one recovery copy of a large document costs, split as the program
-// splits it: the RTF made on the interface thread, the two files written on
-// the copying thread. Beside it, the other way it could go: a snapshot
-// (QTextDocument::clone) on the interface thread, to make the RTF elsewhere.
+// splits it: the RTF made on the interface thread in steps of 8 ms (the
+// longest step is what typing can feel), the two files written on the
+// copying thread. Beside it, the RTF made in one go, and the other way it
+// could go: a snapshot (QTextDocument::clone) on the interface thread, to
+// make the RTF elsewhere.
 //
 //   recovery_bench FILE [--repeat N]
 //
@@ -83,10 +85,27 @@ int main(int argc, char **argv)
     record.caption = record.path = args[1];
     record.written = QDateTime::currentDateTimeUtc();
 
-    std::vector<double> rtfWall, rtfCpu, filesWall, filesCpu, cloneWall, cloneCpu, cloneRtfWall;
+    std::vector<double> stepsCpu, longestStep, longestStepCpu, stepCount, rtfWall, rtfCpu, filesWall, filesCpu, cloneWall, cloneCpu, cloneRtfWall;
     qint64 bytes = 0;
     for (int i = 0; i < repeat; ++i) {
         QByteArray rtf;
+        {
+            plinder::rtf::RtfStepWriter steps(*document);
+            double longest = 0, longestCpu = 0, cpu = 0;
+            int count = 0;
+            bool done = false;
+            while (!done) {
+                const Sample one = timed([&] { done = steps.writeFor(std::chrono::milliseconds(8)); });
+                longest = std::max(longest, one.wall);
+                longestCpu = std::max(longestCpu, one.cpu);
+                cpu += one.cpu;
+                ++count;
+            }
+            stepsCpu.push_back(cpu);
+            longestStep.push_back(longest);
+            longestStepCpu.push_back(longestCpu);
+            stepCount.push_back(count);
+        }
         const Sample write = timed([&] { rtf = plinder::rtf::WriteRtf(*document); });
         const Sample files = timed([&] { folder.write(id, rtf, record); });
         std::unique_ptr<QTextDocument> snapshot;
@@ -103,7 +122,9 @@ int main(int argc, char **argv)
     }
     std::printf("recovery copy of %s: %d characters, %.1f MB of RTF (median of %d)\n",
                 qPrintable(args[1]), document->characterCount(), bytes / 1e6, repeat);
-    std::printf("  interface thread: RTF made            %8.1f ms wall %8.1f ms cpu\n", median(rtfWall),
+    std::printf("  interface thread: RTF made in %3.0f steps %8.1f ms cpu, longest step %.1f ms wall %.1f ms cpu\n",
+                median(stepCount), median(stepsCpu), median(longestStep), median(longestStepCpu));
+    std::printf("  not taken: RTF made in one go         %8.1f ms wall %8.1f ms cpu\n", median(rtfWall),
                 median(rtfCpu));
     std::printf("  copying thread:   both files written  %8.1f ms wall %8.1f ms cpu\n", median(filesWall),
                 median(filesCpu));

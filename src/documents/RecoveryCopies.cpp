@@ -9,9 +9,12 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QTextDocument>
+#include <QTimer>
 
+#include <chrono>
 #include <memory>
 #include <new>
+#include <utility>
 
 namespace plinder {
 
@@ -38,6 +41,19 @@ public:
     bool onDisk = false;    // a copy was asked for and not removed since
     bool inFlight = false;  // being written
     bool again = false;     // due again while being written
+
+    // The RTF being made, a step at a time between the window's events.
+    std::unique_ptr<rtf::RtfStepWriter> making;
+    RecoveryRecord record;  // of the copy being made
+    QStringList thenRemove; // old copies that go once this one is written
+    QTimer steps;           // runs the next step once the events are handled
+    QTimer retry;           // a copy given up for a change waits for a pause
+
+    void stopMaking()
+    {
+        making.reset();
+        steps.stop();
+    }
 };
 
 namespace {
@@ -106,18 +122,39 @@ void RecoveryCopies::watch(frmDocument *document)
             removeCopy(*copy);
     });
     connect(&copy->schedule, &RecoverySchedule::CopyDue, copy, [this, copy] { copyNow(*copy); });
+    copy->steps.setInterval(0);
+    connect(&copy->steps, &QTimer::timeout, copy,
+            [this, copy] { step(*copy, std::chrono::milliseconds(m_delays.step)); });
+    copy->retry.setSingleShot(true);
+    copy->retry.setInterval(int(m_delays.retry));
+    connect(&copy->retry, &QTimer::timeout, copy, [this, copy] { copyNow(*copy); });
+    // A change while the RTF is being made would leave it half old, half
+    // new: it is made again from the start once the typing pauses.
+    connect(editor->document(), &QTextDocument::contentsChange, copy, [this, copy] {
+        if (copy->making) {
+            copy->stopMaking();
+            m_making.remove(copy);
+            copy->retry.start();
+        } else if (copy->retry.isActive()) {
+            copy->retry.start();
+        }
+    });
     if (editor->IsModified())
         copy->schedule.changed(true);
 }
 
 void RecoveryCopies::copyNow(DocumentCopy &copy, const QStringList &thenRemove)
 {
+    copy.thenRemove += thenRemove;
+    copy.retry.stop();
     if (!m_enabled || !copy.document.rtfText->IsModified())
         return;
     if (copy.inFlight) {
         copy.again = true;
         return;
     }
+    if (copy.making)
+        return;
     QString reason;
     if (!m_folder.lockInstance(&reason)) {
         Q_EMIT Problem(tr("No recovery copy is kept: %1").arg(reason));
@@ -127,25 +164,49 @@ void RecoveryCopies::copyNow(DocumentCopy &copy, const QStringList &thenRemove)
         copy.id = m_folder.newCopyId();
         m_ids.insert(copy.id);
     }
-    const RecoveryRecord record = recordOf(copy.document);
-    // The RTF is made here, on the interface thread: a snapshot to write it
-    // elsewhere (QTextDocument::clone) costs several times more than writing
-    // it (bench/recovery). Only the files are written on the copying thread.
-    QByteArray rtf;
+    copy.record = recordOf(copy.document);
+    // The RTF is made here, on the interface thread, a few milliseconds at a
+    // time between the window's events: a snapshot to make it elsewhere
+    // (QTextDocument::clone) costs several times more than making it
+    // (bench/recovery). Only the files are written on the copying thread.
     try {
-        rtf = rtf::WriteRtf(*copy.document.rtfText->document());
+        copy.making = std::make_unique<rtf::RtfStepWriter>(*copy.document.rtfText->document());
     } catch (const std::bad_alloc &) {
-        Q_EMIT Problem(tr("No recovery copy of %1 was written: not enough memory").arg(record.caption));
+        Q_EMIT Problem(tr("No recovery copy of %1 was written: not enough memory").arg(copy.record.caption));
         return;
     }
+    m_making.insert(&copy);
+    step(copy, std::chrono::milliseconds(m_delays.step));
+}
+
+void RecoveryCopies::step(DocumentCopy &copy, std::chrono::milliseconds budget)
+{
+    if (!copy.making)
+        return;
+    QByteArray rtf;
+    try {
+        if (!copy.making->writeFor(budget)) {
+            copy.steps.start();
+            return;
+        }
+        rtf = copy.making->take();
+    } catch (const std::bad_alloc &) {
+        copy.stopMaking();
+        m_making.remove(&copy);
+        Q_EMIT Problem(tr("No recovery copy of %1 was written: not enough memory").arg(copy.record.caption));
+        return;
+    }
+    copy.stopMaking();
+    m_making.remove(&copy);
     if (rtf.size() > m_folder.bounds().copyBytes) {
-        Q_EMIT Problem(tr("No recovery copy of %1 was written: %2").arg(record.caption, tr("too large to read back")));
+        Q_EMIT Problem(
+            tr("No recovery copy of %1 was written: %2").arg(copy.record.caption, tr("too large to read back")));
         return;
     }
     copy.inFlight = true;
     copy.onDisk = true;
-    m_pool.start([this, folder = &m_folder, id = copy.id, record, rtf, thenRemove,
-                  target = QPointer<DocumentCopy>(&copy)] {
+    m_pool.start([this, folder = &m_folder, id = copy.id, record = copy.record, rtf,
+                  thenRemove = std::exchange(copy.thenRemove, {}), target = QPointer<DocumentCopy>(&copy)] {
         QString problem;
         try {
             folder->write(id, rtf, record);
@@ -180,11 +241,22 @@ void RecoveryCopies::removeCopy(DocumentCopy &copy)
 {
     copy.schedule.cancel();
     copy.again = false;
-    if (!copy.onDisk)
-        return;
+    copy.stopMaking();
+    copy.retry.stop();
+    m_making.remove(&copy);
+    // Copies the document was restored from go too: what they held is now
+    // saved, or was let go.
+    QStringList gone = std::exchange(copy.thenRemove, {});
+    if (copy.onDisk)
+        gone.append(copy.id);
     copy.onDisk = false;
+    if (gone.isEmpty())
+        return;
     // After any write of it still queued: the pool keeps the order.
-    m_pool.start([folder = &m_folder, id = copy.id] { folder->remove(id); });
+    m_pool.start([folder = &m_folder, gone] {
+        for (const QString &id : gone)
+            folder->remove(id);
+    });
 }
 
 bool RecoveryCopies::restore(const RecoveryEntry &entry, Workspace &workspace, QString *problem)
@@ -243,6 +315,10 @@ void RecoveryCopies::discard(const RecoveryEntry &entry)
 
 void RecoveryCopies::waitForWrites()
 {
+    // Copies being made are made to the end now.
+    const QSet<DocumentCopy *> making = m_making;
+    for (DocumentCopy *copy : making)
+        step(*copy, std::chrono::hours(1));
     m_pool.waitForDone();
 }
 

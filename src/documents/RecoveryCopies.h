@@ -8,6 +8,7 @@
 #include <QSet>
 #include <QThreadPool>
 
+#include <chrono>
 #include <optional>
 
 namespace plinder {
@@ -20,8 +21,8 @@ class frmDocument;
 // what was typed survives the program's death. The copy is written a few
 // seconds after the typing pauses (see RecoverySchedule) and goes when the
 // document is saved, its changes are undone or discarded, or it closes.
-// The RTF is made on the interface thread and its files are written on a
-// thread of their own, one copy after the other.
+// The RTF is made on the interface thread, in steps between its events, and
+// its files are written on a thread of their own, one copy after the other.
 class RecoveryCopies : public QObject {
     Q_OBJECT
 public:
@@ -59,6 +60,9 @@ Q_SIGNALS:
 private:
     friend class DocumentCopy;
     void copyNow(DocumentCopy &copy, const QStringList &thenRemove = {});
+    // Makes more of the copy's RTF; once made, hands it to the copying
+    // thread.
+    void step(DocumentCopy &copy, std::chrono::milliseconds budget);
     void removeCopy(DocumentCopy &copy);
     void written(DocumentCopy *copy);
 
@@ -67,6 +71,7 @@ private:
     RecoverySchedule::Clock m_clock;
     bool m_enabled = false;
     QSet<QString> m_ids; // every copy this run named
+    QSet<DocumentCopy *> m_making; // whose RTF is being made
     QThreadPool m_pool;  // one thread: writes and removals in the order asked
 };
 

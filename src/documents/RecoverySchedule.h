@@ -11,6 +11,8 @@ namespace plinder {
 struct RecoveryDelays {
     qint64 pause = 3000;    // ms after the last change
     qint64 longest = 30000; // ms after the first change not yet copied
+    qint64 retry = 500;     // ms of quiet before a copy given up for a change is made again
+    qint64 step = 8;        // ms one step of making a copy may take, well within a frame
 };
 
 // When the recovery copy of one document is due: a short pause after the

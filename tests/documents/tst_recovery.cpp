@@ -105,6 +105,8 @@ private Q_SLOTS:
     void scanDropsOldestPastBound();
     void copyFollowsTheDocument();
     void copyGoesWhenDocumentCloses();
+    void copyMadeInStepsStartsAgainAfterAChange();
+    void restoredAndSavedBeforeItsCopyIsMadeLeavesNone();
     void restoreBringsDocumentBack();
     void restoreOfUnreadableCopyFails();
 };
@@ -433,6 +435,82 @@ void tst_Recovery::copyGoesWhenDocumentCloses()
     QCOMPARE(copyCount(), 1);
     copies.finish();
     QCOMPARE(copyCount(), 0);
+}
+
+// The RTF is made a paragraph a step here; typing between two steps gives
+// that copy up, and the copy made after the pause holds what was typed.
+void tst_Recovery::copyMadeInStepsStartsAgainAfterAChange()
+{
+    QTemporaryDir dir;
+    RecoveryFolder folder(dir.path());
+    FakeClock clock;
+    RecoveryDelays delays;
+    delays.retry = 0;
+    delays.step = 0;
+    RecoveryCopies copies(folder, delays, clock.clock());
+    QString reason;
+    QVERIFY(copies.start(&reason));
+    const auto copyIds = [&] {
+        QStringList ids = QDir(dir.path()).entryList({QStringLiteral("*.rtf")}, QDir::Files);
+        for (QString &id : ids)
+            id = id.section(QLatin1Char('.'), 0, 0);
+        return ids;
+    };
+
+    frmDocument document;
+    document.setCaption(UntitledCaption(1));
+    copies.watch(&document);
+    QStringList lines;
+    for (int i = 0; i < 40; ++i)
+        lines << QStringLiteral("paragraph %1").arg(i);
+    document.rtfText->insertPlainText(lines.join(QLatin1Char('\n')));
+    clock.now += 3000;
+    document.findChild<RecoverySchedule *>()->timeout();
+    // One step made; the rest wait for the events to be handled.
+    QCOMPARE(copyIds(), QStringList());
+
+    document.rtfText->moveCursor(QTextCursor::Start);
+    document.rtfText->insertPlainText(QStringLiteral("typed between steps "));
+    QTRY_COMPARE(copyIds().size(), 1);
+    copies.waitForWrites();
+    const std::unique_ptr<QTextDocument> back = LoadDocument(folder.rtfPathOf(copyIds()[0]));
+    QCOMPARE(back->toPlainText(), document.rtfText->toPlainText());
+    QVERIFY(back->toPlainText().startsWith(QStringLiteral("typed between steps paragraph 0")));
+
+    // Saved while its copy is being made: no copy is written after all.
+    document.rtfText->insertPlainText(QStringLiteral("more "));
+    clock.now += 3000;
+    document.findChild<RecoverySchedule *>()->timeout();
+    document.rtfText->SaveFile(dir.filePath(QStringLiteral("saved.cfg")));
+    QTest::qWait(50);
+    copies.waitForWrites();
+    QCOMPARE(copyIds(), QStringList());
+}
+
+// The old copy goes once the restored document's own copy is written; saved
+// before that, both go.
+void tst_Recovery::restoredAndSavedBeforeItsCopyIsMadeLeavesNone()
+{
+    QTemporaryDir dir;
+    const QString recovery = dir.filePath(QStringLiteral("recovery"));
+    writeAsGoneInstance(recovery, {{"{\\rtf1\\ansi one\\par two\\par three\\par}", untitledRecord(1)}});
+    RecoveryFolder folder(recovery);
+    RecoveryDelays delays;
+    delays.step = 0;
+    RecoveryCopies copies(folder, delays);
+    QString reason;
+    std::optional<RecoveryScan> scan = copies.start(&reason);
+    QVERIFY(scan);
+    QCOMPARE(scan->entries.size(), 1);
+    Documents workspace;
+    QString problem;
+    QVERIFY2(copies.restore(scan->entries[0], workspace, &problem), qPrintable(problem));
+    frmDocument *restored = workspace.ActiveForm();
+    restored->rtfText->SaveFile(dir.filePath(QStringLiteral("saved.cfg")));
+    QTest::qWait(20);
+    copies.waitForWrites();
+    QCOMPARE(QDir(recovery).entryList({QStringLiteral("*.rtf"), QStringLiteral("*.json")}, QDir::Files),
+             QStringList());
 }
 
 void tst_Recovery::restoreBringsDocumentBack()

@@ -47,6 +47,8 @@ private Q_SLOTS:
     void colours();
     void everyFileSurvivesTheWriter_data() { everyFileLoadsClean_data(); }
     void everyFileSurvivesTheWriter();
+    void everyFileWrittenInStepsIsTheSame_data() { everyFileLoadsClean_data(); }
+    void everyFileWrittenInStepsIsTheSame();
 };
 
 void tst_RtfCorpus::initTestCase()
@@ -277,6 +279,20 @@ void tst_RtfCorpus::everyFileSurvivesTheWriter()
     QVERIFY(plinder::rtf::ReadRtf(plinder::rtf::WriteRtf(*document), back));
     // Line by line, so that a failure shows the paragraph that differs.
     QCOMPARE(describeFull(back).split(u'\n'), describeFull(*document).split(u'\n'));
+}
+
+// A paragraph a step: the writer's state carried across steps (open tables,
+// lists, fonts met so far) must make the very bytes of one go.
+void tst_RtfCorpus::everyFileWrittenInStepsIsTheSame()
+{
+    QFETCH(QString, name);
+    const std::unique_ptr<QTextDocument> document = load(name);
+    plinder::rtf::RtfStepWriter writer(*document);
+    int steps = 1;
+    while (!writer.writeFor(std::chrono::milliseconds(0)))
+        ++steps;
+    QVERIFY(steps >= std::min(document->blockCount(), 2));
+    QCOMPARE(writer.take(), plinder::rtf::WriteRtf(*document));
 }
 
 QTEST_MAIN(tst_RtfCorpus)

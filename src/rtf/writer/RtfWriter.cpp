@@ -10,6 +10,7 @@
 #include "rtf/writer/RtfParagraphWriter.h"
 #include "rtf/writer/RtfTableWriter.h"
 
+#include <QDeadlineTimer>
 #include <QTextBlock>
 #include <QTextDocument>
 
@@ -20,9 +21,11 @@ namespace {
 
 constexpr qsizetype HeadRoom = 4096; // fits the tables of most documents
 
-class Writer {
+} // namespace
+
+class DocumentWriter {
 public:
-    Writer(const QTextDocument &document, int start, int end)
+    DocumentWriter(const QTextDocument &document, int start, int end)
         : m_doc(document), m_start(start), m_end(end),
           // The body goes first, behind room for the head: the body finds
           // the fonts and colours that the head's tables list, and a
@@ -34,79 +37,113 @@ public:
           m_head(document), m_tables(document, m_body), m_lists(m_body, m_head.documentGroups()), m_kept(m_body),
           m_paragraphs(m_body, m_head, m_tables, m_lists, m_kept, start, end)
     {
+        if (m_start < m_end) {
+            m_block = m_doc.findBlock(m_start);
+            m_blockPosition = m_block.position();
+        }
     }
 
-    QByteArray write()
+    // Writes paragraphs until the range is done or `deadline` has passed
+    // (checked after each paragraph); true once the whole RTF is made.
+    bool writeUntil(const QDeadlineTimer &deadline)
     {
-        body();
-        m_body.raw("}\n");
-        m_lists.addDefinitions(m_head.documentGroups());
-        return m_body.takeWithFront(m_head.write());
+        while (m_block.isValid() && m_blockPosition < m_end) {
+            paragraph();
+            m_block = m_block.next();
+            if (deadline.hasExpired())
+                return false;
+        }
+        finish();
+        return true;
     }
+
+    QByteArray take() { return std::move(m_result); }
 
 private:
-    // Each paragraph of the range and each of its fragments that reaches
-    // into it. Positions are counted along, as asking a fragment for its
-    // position walks the document's tree. The text is taken a paragraph at
-    // a time, as taking it a fragment at a time costs a string each; but a
-    // paragraph of one fragment takes the fragment's, as taking a block's
-    // looks the block up in the tree again.
-    void body()
+    // One paragraph and each of its fragments that reaches into the range.
+    // Positions are counted along, as asking a fragment for its position
+    // walks the document's tree. The text is taken a paragraph at a time, as
+    // taking it a fragment at a time costs a string each; but a paragraph of
+    // one fragment takes the fragment's, as taking a block's looks the block
+    // up in the tree again.
+    void paragraph()
     {
-        if (m_start < m_end) {
-            QTextBlock block = m_doc.findBlock(m_start);
-            int blockPosition = block.position();
-            for (; block.isValid(); block = block.next()) {
-                int position = blockPosition;
-                if (position >= m_end)
-                    break;
-                blockPosition += block.length();
-                if (!m_paragraphs.begin(block, position))
-                    continue;
-                QString text;
-                int offset = 0;
-                for (QTextBlock::iterator it = block.begin(); !it.atEnd();) {
-                    const QTextFragment fragment = it.fragment();
-                    ++it;
-                    if (offset == 0)
-                        text = it.atEnd() ? fragment.text() : block.text();
-                    const int length = it.atEnd() ? int(text.size()) - offset : fragment.length();
-                    if (position + length > m_start && position < m_end)
-                        m_paragraphs.run(fragment, text, offset, length, position);
-                    position += length;
-                    offset += length;
-                }
-            }
+        int position = m_blockPosition;
+        m_blockPosition += m_block.length();
+        if (!m_paragraphs.begin(m_block, position))
+            return;
+        QString text;
+        int offset = 0;
+        for (QTextBlock::iterator it = m_block.begin(); !it.atEnd();) {
+            const QTextFragment fragment = it.fragment();
+            ++it;
+            if (offset == 0)
+                text = it.atEnd() ? fragment.text() : m_block.text();
+            const int length = it.atEnd() ? int(text.size()) - offset : fragment.length();
+            if (position + length > m_start && position < m_end)
+                m_paragraphs.run(fragment, text, offset, length, position);
+            position += length;
+            offset += length;
         }
+    }
+
+    void finish()
+    {
+        m_block = QTextBlock();
         m_paragraphs.end();
         m_tables.leaveAll();
+        m_body.raw("}\n");
+        m_lists.addDefinitions(m_head.documentGroups());
+        m_result = m_body.takeWithFront(m_head.write());
     }
 
     const QTextDocument &m_doc;
     const int m_start;
     const int m_end;
+    QTextBlock m_block;
+    int m_blockPosition = 0;
     Emitter m_body;
     DocumentHead m_head;
     TableWriter m_tables;
     ListWriter m_lists;
     KeptWriter m_kept;
     ParagraphWriter m_paragraphs;
+    QByteArray m_result;
 };
-
-} // namespace
 
 QByteArray WriteRtfRange(const QTextDocument &document, int start, int end)
 {
     const int last = document.characterCount();
     start = std::clamp(start, 0, last);
     end = std::clamp(end, start, last);
-    return Writer(document, start, end).write();
+    DocumentWriter writer(document, start, end);
+    writer.writeUntil(QDeadlineTimer(QDeadlineTimer::Forever));
+    return writer.take();
 }
 
 QByteArray WriteRtf(const QTextDocument &document)
 {
     // The whole text with every paragraph mark, the last one included.
     return WriteRtfRange(document, 0, document.characterCount());
+}
+
+RtfStepWriter::RtfStepWriter(const QTextDocument &document)
+    : m_writer(std::make_unique<DocumentWriter>(document, 0, document.characterCount()))
+{
+}
+
+RtfStepWriter::~RtfStepWriter() = default;
+
+bool RtfStepWriter::writeFor(std::chrono::milliseconds budget)
+{
+    if (!m_done)
+        m_done = m_writer->writeUntil(QDeadlineTimer(budget));
+    return m_done;
+}
+
+QByteArray RtfStepWriter::take()
+{
+    return m_done ? m_writer->take() : QByteArray();
 }
 
 } // namespace plinder::rtf
