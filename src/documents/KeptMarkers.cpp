@@ -1,5 +1,7 @@
 #include "documents/KeptMarkers.h"
 
+#include "documents/LaidOut.h"
+
 #include "rtf/RtfKept.h"
 #include "rtf/RtfLexer.h"
 #include "rtf/reader/RtfReader.h"
@@ -239,7 +241,7 @@ void ShowKeptMarkers(QTextDocument &document)
     if (layout->handlerForObject(rtf::KeptObjectType))
         return;
     layout->registerHandler(rtf::KeptObjectType, new KeptMarkers(document, layout));
-    if (!document.isEmpty())
+    if (!document.isEmpty() && IsLaidOut(document))
         document.markContentsDirty(0, document.characterCount());
 }
 

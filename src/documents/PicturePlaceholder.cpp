@@ -1,5 +1,7 @@
 #include "documents/PicturePlaceholder.h"
 
+#include "documents/LaidOut.h"
+
 #include "rtf/reader/RtfPicture.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -60,7 +62,7 @@ void ShowPicturePlaceholders(QTextDocument &document)
         return;
     layout->registerHandler(rtf::PictureNotShownType, new PicturePlaceholder(layout));
     // What was laid out before had no size for them.
-    if (!document.isEmpty())
+    if (!document.isEmpty() && IsLaidOut(document))
         document.markContentsDirty(0, document.characterCount());
 }
 

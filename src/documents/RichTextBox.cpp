@@ -207,7 +207,12 @@ void RichTextBox::adopt(std::unique_ptr<QTextDocument> loaded)
     loaded->setParent(this);
     loaded->setUndoRedoEnabled(true);
     loaded->setModified(false);
-    ShowPicturePlaceholders(*loaded); // before the editor lays it out
+    // Nothing is laid out before the editor gives the document its width:
+    // on a null page, making the layout and the marks' handlers lay nothing
+    // out, where they would each lay out all of it (a large table took
+    // seconds each). The editor sets the page as it takes the document.
+    loaded->setPageSize(QSizeF(0, 0));
+    ShowPicturePlaceholders(*loaded);
     ShowKeptMarkers(*loaded);
     const bool wasModified = old && old->isModified();
     if (old)
@@ -218,10 +223,9 @@ void RichTextBox::adopt(std::unique_ptr<QTextDocument> loaded)
     setTextCursor(QTextCursor(document()));
     if (oldIsOurs)
         old->deleteLater();
-    followDocument();
+    connect(document(), &QTextDocument::modificationChanged, this, &RichTextBox::ModifiedChanged);
     if (wasModified)
         Q_EMIT ModifiedChanged(false);
-    setRightMargin(m_rightMargin);
     m_lastSelection = {-1, -1};
     selectionMoved();
 }

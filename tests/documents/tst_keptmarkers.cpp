@@ -1,6 +1,7 @@
 // Kept notes and comments show a mark where they stand, numbered in document
 // order, with their text as a tip.
 #include "documents/KeptMarkers.h"
+#include "documents/RichTextBox.h"
 #include "rtf/RtfKept.h"
 #include "rtf/reader/RtfReader.h"
 
@@ -53,6 +54,7 @@ private Q_SLOTS:
     void marksShowAndTell();
     void renumberedAfterADeletion();
     void otherKeptGroupsTakeNoRoom();
+    void marksTakeRoomInTheEditor();
 };
 
 void tst_keptmarkers::labels_data()
@@ -162,6 +164,28 @@ void tst_keptmarkers::otherKeptGroupsTakeNoRoom()
     for (const int p : {1, 2})
         QCOMPARE(handler->intrinsicSize(&document, p, formatAt(document, p)), QSizeF());
     QCOMPARE(KeptMarkerTip(document, 1), QString());
+}
+
+// A document handed to the editor is laid out once, at the editor's width;
+// its marks must have their room from that first layout on.
+void tst_keptmarkers::marksTakeRoomInTheEditor()
+{
+    auto document = std::make_unique<QTextDocument>();
+    QVERIFY(rtf::ReadRtf(Notes, *document));
+    const QList<int> footnotes = marksOf(*document, KeptNoteKind::Footnote);
+    const QList<int> comments = marksOf(*document, KeptNoteKind::Comment);
+    RichTextBox editor;
+    editor.resize(600, 300);
+    editor.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&editor));
+    editor.Restore(std::move(document), QString(), {});
+    for (const int p : {footnotes[0], footnotes[1], comments[0]}) {
+        QTextCursor cursor(editor.document());
+        cursor.setPosition(p);
+        const int before = editor.cursorRect(cursor).left();
+        cursor.setPosition(p + 1);
+        QVERIFY2(editor.cursorRect(cursor).left() - before >= 4, qPrintable(QString::number(p)));
+    }
 }
 
 QTEST_MAIN(tst_keptmarkers)
