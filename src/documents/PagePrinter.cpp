@@ -1,5 +1,6 @@
 #include "documents/PagePrinter.h"
 
+#include "documents/KeptMarkers.h"
 #include "documents/PicturePlaceholder.h"
 #include "platform/AppError.h"
 
@@ -81,7 +82,11 @@ void PrintPages(const QTextDocument &document, QPrinter &printer, PageNumbers nu
     if (!painter.begin(&printer))
         throw AppError(ErrorNumber::PathFileAccess, QStringLiteral("The printer cannot be opened"));
     const std::unique_ptr<QTextDocument> doc(document.clone());
+    // Laid out once, on the printer's page: on a null page, making the
+    // layout and the marks' handlers lay nothing out.
+    doc->setPageSize(QSizeF(0, 0));
     ShowPicturePlaceholders(*doc);
+    ShowKeptMarkers(*doc);
     const Sheet sheet = layOut(*doc, painter, printer, numbers);
 
     QList<int> pages;

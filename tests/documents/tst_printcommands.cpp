@@ -3,6 +3,7 @@
 #include "EditorSetup.h"
 #include "TestProcess.h"
 
+#include "documents/PagePrinter.h"
 #include "documents/RichTextBox.h"
 #include "documents/frmDocument.h"
 #include "platform/AppError.h"
@@ -141,6 +142,7 @@ private Q_SLOTS:
     void printStartsFromTheDocumentsPage();
     void qtPageSetupDialog();
     void cancelPrintsNothing();
+    void noteMarksArePrinted();
     void noDocument();
     void flagsPersist_data();
     void flagsPersist();
@@ -622,6 +624,23 @@ void TestPrintCommands::qtPrintDialogFollowsTheFlags()
     QVERIFY(rangeEnabled);
     QCOMPARE(selectionChecked, flags == 257);
     QCOMPARE(allChecked, flags == 256);
+}
+
+// The marks of notes print as they show: numbered where they stand.
+void TestPrintCommands::noteMarksArePrinted()
+{
+    QTextDocument document;
+    QVERIFY(rtf::ReadRtf("{\\rtf1\\ansi Alpha\\chftn{\\footnote First.} Beta\\chftn{\\footnote Second.}"
+                         " Gamma{\\footnote\\ftnalt The end.}\\par}",
+                         document));
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("notes.pdf"));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    PrintPages(document, printer);
+    const QString text = onePageText(pdf);
+    QVERIFY2(QRegularExpression(QStringLiteral("^Alpha ?1 Beta ?2 Gamma ?i$")).match(text).hasMatch(), qPrintable(text));
 }
 
 QTEST_MAIN(TestPrintCommands)
