@@ -26,6 +26,7 @@
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QPointer>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
 #include <QToolTip>
@@ -50,6 +51,8 @@ RichTextBox::RichTextBox(QWidget *parent) : QTextEdit(parent)
     // One move often raises both signals; raise SelChange once for it.
     connect(this, &QTextEdit::cursorPositionChanged, this, &RichTextBox::selectionMoved);
     connect(this, &QTextEdit::selectionChanged, this, &RichTextBox::selectionMoved);
+    ShowPicturePlaceholders(*document());
+    ShowKeptMarkers(*document());
     followDocument();
     new FileDropTarget(viewport(), [this](const QStringList &paths) { Q_EMIT FilesDropped(paths); });
 }
@@ -57,8 +60,38 @@ RichTextBox::RichTextBox(QWidget *parent) : QTextEdit(parent)
 void RichTextBox::followDocument()
 {
     connect(document(), &QTextDocument::modificationChanged, this, &RichTextBox::ModifiedChanged);
-    ShowPicturePlaceholders(*document());
-    ShowKeptMarkers(*document());
+    connect(document(), &QTextDocument::contentsChange, this, &RichTextBox::layOutLargeChangeLater);
+}
+
+void RichTextBox::layOutLargeChangeLater(int, int, int added)
+{
+    // Qt lays all of a changed range out again before the next paint: for
+    // a change over much of a large document (Bold on all of it, its undo,
+    // a long paste), seconds. This runs just before it does; on a null page
+    // it lays nothing out. Given its page back, it lays out what shows first
+    // and the rest in the background, as when the document was opened.
+    QTextDocument *doc = document();
+    if (added < LargeChange || m_relayoutPending || doc->pageSize().isNull())
+        return;
+    m_relayoutPending = true;
+    const int shown = verticalScrollBar()->value();
+    doc->setPageSize(QSizeF(0, 0));
+    QMetaObject::invokeMethod(
+        this,
+        [this, shown, doc = QPointer<QTextDocument>(doc)] {
+            m_relayoutPending = false;
+            // The document may have been replaced meanwhile.
+            if (!doc || doc != document())
+                return;
+            // The editor gives the page its width again (it may have been
+            // resized meanwhile), unless it did so itself.
+            if (doc->pageSize().isNull())
+                setLineWrapColumnOrWidth(lineWrapColumnOrWidth());
+            // The view stays where it was: laid out down to it first.
+            doc->documentLayout()->hitTest(QPointF(0, shown + viewport()->height()), Qt::FuzzyHit);
+            verticalScrollBar()->setValue(shown);
+        },
+        Qt::QueuedConnection);
 }
 
 bool RichTextBox::IsModified() const
@@ -223,7 +256,7 @@ void RichTextBox::adopt(std::unique_ptr<QTextDocument> loaded)
     setTextCursor(QTextCursor(document()));
     if (oldIsOurs)
         old->deleteLater();
-    connect(document(), &QTextDocument::modificationChanged, this, &RichTextBox::ModifiedChanged);
+    followDocument();
     if (wasModified)
         Q_EMIT ModifiedChanged(false);
     m_lastSelection = {-1, -1};

@@ -128,6 +128,10 @@ private:
     void adopt(std::unique_ptr<QTextDocument> loaded);
     void selectionMoved();
     void followDocument();
+    // Characters added or changed past which the change is laid out as an
+    // open is: what shows first, the rest in the background.
+    static constexpr int LargeChange = 100'000;
+    void layOutLargeChangeLater(int position, int removed, int added);
     // The pointing hand over a link while Ctrl is held; `at` in the viewport.
     void showLinkPointer(const QPoint &at, Qt::KeyboardModifiers modifiers);
     void copyUnlessOwn(QDropEvent *e) const;
@@ -138,6 +142,7 @@ private:
     std::pair<int, int> m_lastSelection{-1, -1}; // anchor, position last reported
     int m_lastRevision = -1;
     ParagraphAligner m_aligner;
+    bool m_relayoutPending = false;
 };
 
 } // namespace plinder
