@@ -6,6 +6,7 @@
 #include "documents/PagePrinter.h"
 #include "documents/TransferData.h"
 #include "documents/PicturePlaceholder.h"
+#include "documents/QueuedTyping.h"
 #include "platform/AppError.h"
 #include "platform/DeviceContext.h"
 #include "platform/Launcher.h"
@@ -52,6 +53,7 @@ RichTextBox::RichTextBox(QWidget *parent) : QTextEdit(parent)
     connect(this, &QTextEdit::selectionChanged, this, &RichTextBox::selectionMoved);
     followDocument();
     new FileDropTarget(viewport(), [this](const QStringList &paths) { Q_EMIT FilesDropped(paths); });
+    m_typing = new QueuedTyping(*this, [this](QKeyEvent *e) { QTextEdit::keyPressEvent(e); });
 }
 
 void RichTextBox::followDocument()
@@ -293,6 +295,8 @@ void RichTextBox::keyPressEvent(QKeyEvent *e)
         e->ignore();
         return;
     }
+    if (m_typing->hold(e))
+        return;
     QTextEdit::keyPressEvent(e);
 }
 

@@ -16,6 +16,7 @@ class QTextCharFormat;
 namespace plinder {
 
 class MessageBoxService;
+class QueuedTyping;
 class UrlOpener;
 
 // The clipboard commands the editor leaves to the Edit menu.
@@ -138,6 +139,7 @@ private:
     std::pair<int, int> m_lastSelection{-1, -1}; // anchor, position last reported
     int m_lastRevision = -1;
     ParagraphAligner m_aligner;
+    QueuedTyping *m_typing = nullptr; // child
 };
 
 } // namespace plinder
