@@ -50,6 +50,31 @@ SelAttr resultOf(quint8 seen, bool fallback)
     }
 }
 
+// The three attributes of each character format met in one walk, by format
+// index: a format is read once however many runs use it.
+class FormatMemo {
+public:
+    void add(SeenAttributes &seen, const QTextFragment &fragment)
+    {
+        const int index = fragment.charFormatIndex();
+        if (index < 0)
+            return;
+        if (std::size_t(index) >= m_values.size())
+            m_values.resize(std::size_t(index) + 1, 0);
+        quint8 &values = m_values[std::size_t(index)];
+        if (!values) {
+            const QTextCharFormat f = fragment.charFormat();
+            values = kKnown | (IsBold(f) ? 1 : 0) | (IsItalic(f) ? 2 : 0) | (IsUnderlined(f) ? 4 : 0);
+        }
+        for (std::size_t i = 0; i < seen.size(); ++i)
+            seen[i] |= seenOf(values & (1 << i));
+    }
+
+private:
+    static constexpr quint8 kKnown = 0x80;
+    std::vector<quint8> m_values; // per format index: kKnown and a bit per attribute, 0 not read yet
+};
+
 // What a paragraph's characters hold, kept on the paragraph until a change
 // reaches it.
 struct ParagraphSummary : QTextBlockUserData {
@@ -57,21 +82,23 @@ struct ParagraphSummary : QTextBlockUserData {
     SeenAttributes seen{};
 };
 
-// The characters of `block` from `from` to `to` (document positions).
-// Fragments in a row with the same format index read the same.
-void addCharacters(SeenAttributes &seen, const QTextBlock &block, int from, int to)
+// All characters of `block`. Positions cost a search each: none is asked.
+void addParagraph(SeenAttributes &seen, FormatMemo &memo, const QTextBlock &block)
 {
-    int charFormat = -1;
+    for (QTextBlock::iterator it = block.begin(); !it.atEnd() && !allMixed(seen); ++it)
+        memo.add(seen, it.fragment());
+}
+
+// The characters of `block` from `from` to `to` (document positions).
+void addCharacters(SeenAttributes &seen, FormatMemo &memo, const QTextBlock &block, int from, int to)
+{
     for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
         const QTextFragment fragment = it.fragment();
         if (fragment.position() + fragment.length() <= from)
             continue;
         if (fragment.position() >= to)
             break;
-        if (fragment.charFormatIndex() == charFormat)
-            continue;
-        charFormat = fragment.charFormatIndex();
-        addFormat(seen, fragment.charFormat());
+        memo.add(seen, fragment);
         if (allMixed(seen))
             break;
     }
@@ -152,6 +179,7 @@ SelectionFormatReader::Reading SelectionFormatReader::walk(int start, int end)
     r.alignment = shownAlignment(firstBlock.blockFormat().alignment());
     int blockFormat = firstBlock.blockFormatIndex();
     SeenAttributes seen{};
+    FormatMemo memo;
     for (QTextBlock block = firstBlock; block.isValid(); block = block.next()) {
         if (r.alignment && block.blockFormatIndex() != blockFormat) {
             blockFormat = block.blockFormatIndex();
@@ -160,7 +188,7 @@ SelectionFormatReader::Reading SelectionFormatReader::walk(int start, int end)
         }
         if (block == firstBlock || block == lastBlock) {
             // Only the edge paragraphs need positions checked.
-            addCharacters(seen, block, start, end);
+            addCharacters(seen, memo, block, start, end);
         } else {
             auto *summary = static_cast<ParagraphSummary *>(block.userData());
             if (!summary) {
@@ -169,7 +197,7 @@ SelectionFormatReader::Reading SelectionFormatReader::walk(int start, int end)
             }
             if (!summary->valid) {
                 summary->seen = {};
-                addCharacters(summary->seen, block, block.position(), block.position() + block.length());
+                addParagraph(summary->seen, memo, block);
                 summary->valid = true;
             }
             for (std::size_t i = 0; i < seen.size(); ++i)
