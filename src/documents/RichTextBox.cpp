@@ -6,6 +6,7 @@
 #include "documents/PagePrinter.h"
 #include "documents/TransferData.h"
 #include "documents/PicturePlaceholder.h"
+#include "documents/QueuedTyping.h"
 #include "platform/AppError.h"
 #include "platform/DeviceContext.h"
 #include "platform/Launcher.h"
@@ -55,6 +56,7 @@ RichTextBox::RichTextBox(QWidget *parent) : QTextEdit(parent)
     ShowKeptMarkers(*document());
     followDocument();
     new FileDropTarget(viewport(), [this](const QStringList &paths) { Q_EMIT FilesDropped(paths); });
+    m_typing = new QueuedTyping(*this, [this](QKeyEvent *e) { QTextEdit::keyPressEvent(e); });
 }
 
 void RichTextBox::followDocument()
@@ -330,6 +332,8 @@ void RichTextBox::keyPressEvent(QKeyEvent *e)
         e->ignore();
         return;
     }
+    if (m_typing->hold(e))
+        return;
     QTextEdit::keyPressEvent(e);
 }
 

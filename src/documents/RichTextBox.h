@@ -16,6 +16,7 @@ class QTextCharFormat;
 namespace plinder {
 
 class MessageBoxService;
+class QueuedTyping;
 class UrlOpener;
 
 // The clipboard commands the editor leaves to the Edit menu.
@@ -143,6 +144,7 @@ private:
     int m_lastRevision = -1;
     ParagraphAligner m_aligner;
     bool m_relayoutPending = false;
+    QueuedTyping *m_typing = nullptr; // child
 };
 
 } // namespace plinder

@@ -2,10 +2,15 @@
 
 #include "rtf/CharAttributes.h"
 
+#include <QObject>
+
+#include <array>
 #include <optional>
+#include <vector>
 
 class QTextCharFormat;
 class QTextCursor;
+class QTextDocument;
 
 namespace plinder {
 
@@ -31,7 +36,47 @@ struct SelectionFormat {
     friend bool operator==(const SelectionFormat &, const SelectionFormat &) = default;
 };
 
-// Reads the cursor's selection in one walk over its paragraphs. Without a
+// Reads selections of one document. A reading is kept until the document
+// changes, and each paragraph keeps what its characters hold until a change
+// reaches it: reading again, or reading a large selection after a small
+// edit, looks only at what changed and at the edges of the selection.
+class SelectionFormatReader : public QObject {
+    Q_OBJECT
+public:
+    // The document's reader, made on first use as the document's child.
+    static SelectionFormatReader &of(QTextDocument &document);
+
+    // See ReadSelectionFormat.
+    SelectionFormat read(const QTextCursor &cursor, const QTextCharFormat &typing);
+    // How many times a selection was read from the text rather than from
+    // what was kept.
+    int walks() const { return m_walks; }
+
+private:
+    explicit SelectionFormatReader(QTextDocument &document);
+    void contentsChanged(int position, int removed, int added);
+
+    // Per attribute the values seen (see SelectionFormat.cpp), and the
+    // alignment of the paragraphs.
+    struct Reading {
+        std::array<quint8, 3> seen{};
+        std::optional<ParagraphAlignment> alignment;
+    };
+    Reading walk(int start, int end);
+
+    struct Recent {
+        int start = 0;
+        int end = 0;
+        Reading reading;
+    };
+    static constexpr std::size_t kRecent = 4;
+
+    QTextDocument &m_document;
+    std::vector<Recent> m_recent; // readings since the last change, oldest first
+    int m_walks = 0;
+};
+
+// Reads the cursor's selection through its document's reader. Without a
 // selection, an attribute is set when the character before the insertion
 // point or `typing` (what the next typed text takes) has it.
 SelectionFormat ReadSelectionFormat(const QTextCursor &cursor, const QTextCharFormat &typing);

@@ -24,13 +24,15 @@ using Getter = SelAttr (RichTextBox::*)() const;
 using Setter = void (RichTextBox::*)(SelAttr);
 
 // Writes the negation of what is read, then shows what reads back; a failing
-// first step still lets the button show it.
+// first step still lets the button show it. The editor keeps its reading
+// until the text changes: the read before the write is the one the last
+// selection change made, so the click reads the selection once, after it.
 template <Getter get, Setter set>
 void toggle(frmMain &main, ToolbarButton &button)
 {
     RunGuarded([&] {
-        const SelAttr current = (activeEditor(main).*get)();
-        (activeEditor(main).*set)(Negate(current));
+        RichTextBox &editor = activeEditor(main);
+        (editor.*set)(Negate((editor.*get)()));
     });
     RunGuarded([&] { button.setValue((activeEditor(main).*get)() == SelAttr::Set ? 1 : 0); });
 }

@@ -3,6 +3,7 @@
 #include "EditorSetup.h"
 
 #include "documents/RichTextBox.h"
+#include "documents/SelectionFormat.h"
 #include "documents/frmDocument.h"
 #include "frame/frmMain.h"
 
@@ -76,6 +77,8 @@ private Q_SLOTS:
     void alignmentClicksThatChangeNothing_data();
     void alignmentClicksThatChangeNothing();
     void buttonsFollowTheCaretAfterTyping();
+    void formatClickReadsTheSelectionOnce_data();
+    void formatClickReadsTheSelectionOnce();
 };
 
 void tst_ToolbarDispatch::keys_data()
@@ -362,6 +365,37 @@ void tst_ToolbarDispatch::buttonsFollowTheCaretAfterTyping()
     QTest::keyClick(e, Qt::Key_Up);
     QCOMPARE(tb->Buttons("Underline")->Value(), 1);
     QCOMPARE(tb->Buttons("Bold")->Value(), 1);
+}
+
+void tst_ToolbarDispatch::formatClickReadsTheSelectionOnce_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::newRow("Bold") << "Bold";
+    QTest::newRow("Italic") << "Italic";
+    QTest::newRow("Underline") << "Underline";
+}
+
+// The reading before the write is the one the selection change made; only
+// the text after the write is read anew, once, for both the button and the
+// selection change it may raise.
+void tst_ToolbarDispatch::formatClickReadsTheSelectionOnce()
+{
+    QFETCH(QString, key);
+    test::AppFixture app;
+    RichTextBox *e = app.active()->rtfText;
+    for (int i = 0; i < 20; ++i) {
+        test::AppendText(e, "key = ");
+        test::AppendText(e, "value\n", true);
+    }
+    app.main()->mnuEditSelectAll->trigger();
+    const SelectionFormatReader &reader = SelectionFormatReader::of(*e->document());
+    ToolbarButton *button = app.main()->tbToolBar->Buttons(key);
+    for (const int pressed : {1, 0}) {
+        const int walks = reader.walks();
+        button->action()->trigger();
+        QCOMPARE(reader.walks(), walks + 1);
+        QCOMPARE(button->Value(), pressed);
+    }
 }
 
 QTEST_MAIN(tst_ToolbarDispatch)
