@@ -2,6 +2,7 @@
 
 #include "rtf/CharLooks.h"
 #include "rtf/CodePage.h"
+#include "rtf/DoubleByteFonts.h"
 #include "rtf/PageSetup.h"
 #include "rtf/RtfKept.h"
 #include "rtf/RtfParagraphLook.h"
@@ -91,6 +92,16 @@ int DocumentHead::fontOf(const QTextCharFormat &format)
     if (family.isEmpty())
         return -1;
     return fontNumber(family);
+}
+
+int DocumentHead::westernFontOf(const QTextCharFormat &format)
+{
+    if (!format.boolProperty(DoubleByteRun))
+        return -1;
+    const QStringList families = format.property(QTextFormat::FontFamilies).toStringList();
+    if (families.size() != 2 || families[1].isEmpty())
+        return -1; // the run's font was chosen again since
+    return fontNumber(families[1]);
 }
 
 int DocumentHead::fontNumber(const QString &family)

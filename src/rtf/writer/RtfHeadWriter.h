@@ -38,6 +38,8 @@ public:
 
     // A format's font in the font table, -1 when it names none.
     int fontOf(const QTextCharFormat &format);
+    // The Latin font of a double-byte run that has its own; -1: none.
+    int westernFontOf(const QTextCharFormat &format);
     // -1 stands for the default font.
     const FontEntry *font(int number) const;
     // A format's colour in the colour table, 0 for none.

@@ -53,6 +53,11 @@ private:
     // looks the block up in the tree again.
     void body()
     {
+        // A document of no text and no look is written without a paragraph:
+        // readers give a file with one the page of RTF's defaults, and one
+        // without it their own, so the file read is written so again.
+        if (m_start == 0 && m_end == 1 && m_doc.characterCount() == 1 && m_paragraphs.bare(m_doc.firstBlock()))
+            return;
         if (m_start < m_end) {
             QTextBlock block = m_doc.findBlock(m_start);
             int blockPosition = block.position();
