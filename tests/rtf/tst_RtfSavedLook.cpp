@@ -66,6 +66,8 @@ private Q_SLOTS:
     void doubleByteRunKeepsItsLatinFont_data();
     void doubleByteRunKeepsItsLatinFont();
     void choosingAFontEndsThePair();
+    void leftAlignmentIsWrittenOverAnAlignedDefaultStyle_data();
+    void leftAlignmentIsWrittenOverAnAlignedDefaultStyle();
 };
 
 // A file with no paragraph is laid out on the reader's own page, one with a
@@ -193,6 +195,38 @@ void tst_RtfSavedLook::choosingAFontEndsThePair()
     QVERIFY2(!saved.contains("\\dbch") && !saved.contains("\\loch"), saved.constData());
     QCOMPARE(families(readRtf(WriteRtf(*document))->firstBlock().begin().fragment().charFormat()),
              QStringList{QStringLiteral("Gothic")});
+}
+
+// Readers give a paragraph that names no style the default style's
+// alignment: where the kept style sheet aligns it, left goes as \\ql.
+void tst_RtfSavedLook::leftAlignmentIsWrittenOverAnAlignedDefaultStyle_data()
+{
+    QTest::addColumn<QByteArray>("sheet");
+    QTest::addColumn<bool>("left"); // \\ql is written for the left-aligned paragraph
+
+    QTest::newRow("justified, no number") << QByteArray("{\\stylesheet{\\qj\\fs20 Normal;}{\\s1\\ql h1;}}") << true;
+    QTest::newRow("centred \\s0") << QByteArray("{\\stylesheet{\\s1\\ql h1;}{\\s0\\qc Normal;}}") << true;
+    QTest::newRow("left default") << QByteArray("{\\stylesheet{\\ql Normal;}{\\s1\\qc h1;}}") << false;
+    // Only the default style's own words count, not another style's nor a
+    // group inside it.
+    QTest::newRow("another style aligned") << QByteArray("{\\stylesheet{\\s2\\qj h2;}{Normal;}}") << false;
+    QTest::newRow("character style aligned") << QByteArray("{\\stylesheet{\\*\\cs10\\qj Char;}}") << false;
+    QTest::newRow("nested group") << QByteArray("{\\stylesheet{{\\*\\x\\qj}Normal;}}") << false;
+    QTest::newRow("no style sheet") << QByteArray("{\\info{\\title \\qj}}") << false;
+}
+
+void tst_RtfSavedLook::leftAlignmentIsWrittenOverAnAlignedDefaultStyle()
+{
+    QFETCH(QByteArray, sheet);
+    QFETCH(bool, left);
+    const auto document = readRtf("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}" + sheet + "\n\\pard\\ql a\\par\\pard\\qc b\\par}");
+    const QByteArray saved = WriteRtf(*document);
+    QVERIFY2(body(saved).contains("\\pard\\ql a\\par") == left, saved.constData());
+    QVERIFY2(body(saved).contains("\\pard\\qc b\\par"), saved.constData());
+    const auto again = readRtf(saved);
+    QCOMPARE(again->firstBlock().blockFormat().alignment(), Qt::AlignLeft);
+    QCOMPARE(again->firstBlock().next().blockFormat().alignment(), Qt::AlignHCenter);
+    QCOMPARE(WriteRtf(*again), saved);
 }
 
 QTEST_MAIN(tst_RtfSavedLook)

@@ -51,6 +51,9 @@ public:
     bool codePageBytes() const { return m_codePageBytes; }
     // The kept groups of the whole document, in their order.
     QByteArray &documentGroups() { return m_documentGroups; }
+    // Whether the kept style sheet aligns paragraphs that name no style:
+    // a left-aligned one then says so.
+    bool defaultStyleAligned() const { return m_defaultStyleAligned; }
 
     QByteArray write() const;
 
@@ -67,6 +70,7 @@ private:
     QList<QRgb> m_colors; // 0: automatic
     QHash<QRgb, int> m_colorIndex;
     QByteArray m_documentGroups;
+    bool m_defaultStyleAligned = false;
     QByteArray m_sectionFormat;
     QByteArray m_pageFormat; // the document's page words, as read
     int m_defaultTab = 0; // \deftab as read; 0: none

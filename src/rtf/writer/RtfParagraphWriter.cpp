@@ -63,6 +63,8 @@ bool ParagraphWriter::begin(const QTextBlock &block, int position)
     m_out.raw(format.groups);
     if (format.align)
         m_out.word(align[format.align]);
+    else if (m_head.defaultStyleAligned())
+        m_out.word("\\ql");
     // The number or bullet goes in the font of the text before it.
     if (format.list)
         m_lists.item(*format.list, {m_state.symbol, m_state.unicodeOnly});
