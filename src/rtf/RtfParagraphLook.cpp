@@ -96,6 +96,8 @@ void ApplyParagraphLook(QTextBlockFormat &format, const ParagraphLook &look, con
         if (const int level = (look.flags & ParagraphLook::LevelLeft ? 1 : 0)
                 | (look.flags & ParagraphLook::LevelFirst ? 2 : 0))
             format.setProperty(ListLevelIndents, level);
+        if ((look.flags & ParagraphLook::HasRight) && look.right == 0)
+            format.setProperty(ListItemRightGiven, true);
     } else if (look.first) {
         format.setTextIndent(PixelsFromTwips(look.first));
     }
@@ -164,6 +166,8 @@ QByteArray ParagraphLookWords(const QTextBlockFormat &format)
     if (!(level & 1))
         twips(QTextFormat::BlockLeftMargin, "li");
     twips(QTextFormat::BlockRightMargin, "ri");
+    if (format.boolProperty(ListItemRightGiven) && !TwipsFromPixels(format.rightMargin()))
+        word("ri", 0);
     twips(QTextFormat::BlockTopMargin, "sb");
     twips(QTextFormat::BlockBottomMargin, "sa");
     if (format.hasProperty(QTextFormat::LineHeightType)) {

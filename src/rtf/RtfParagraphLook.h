@@ -24,6 +24,11 @@ enum ParagraphLookProperty {
     DefaultTabTwips,      // int on the root frame format: \deftab
 };
 
+// bool on a list item: its own \ri0 was given. LibreOffice takes an item's
+// indents for the paragraph's own, not its level's, only when a right
+// indent comes with them.
+constexpr int ListItemRightGiven = QTextFormat::UserProperty + 0x5480;
+
 // Document pixels are 1/96 inch, the resolution fonts are laid out at.
 constexpr double TwipsPerDocumentPixel = 15.0;
 constexpr int DefaultTabStop = 720; // RTF's default tab interval, in twips
@@ -52,6 +57,7 @@ struct ParagraphLook {
         ListItem = 64, // the reader's: a list item placed at its indents
         LevelLeft = 128, // the reader's: `left` is the list level's
         LevelFirst = 256, // the reader's: `first` is the list level's
+        HasRight = 512, // \ri was given, 0 or not
     };
     std::int32_t left = 0, right = 0, first = 0, before = 0, after = 0, line = 0;
     std::uint16_t flags = 0;

@@ -289,6 +289,11 @@ void CorpusInterop::openAndSaveKeepsLook()
     const std::optional<OdtContent> original = readOdf(base + QStringLiteral(".fodt"));
     if (!original)
         QSKIP("LibreOffice cannot read this file");
+    // LibreOffice takes a file for RTF only when it starts so; otherwise it
+    // shows the words as plain text on its own default page, which no RTF
+    // copy can match (the content check lists those files).
+    if (!plinder::test::readFile(QDir(corpusDir()).absoluteFilePath(name)).startsWith("{\\rtf"))
+        QSKIP("LibreOffice shows the original as plain text");
     const std::optional<OdtContent> copy = readOdf(base + QStringLiteral(".saved.fodt"));
     QVERIFY2(copy, "LibreOffice cannot read our copy");
     const QMap<QString, QString> lost = lookLosses(original->look, copy->look);

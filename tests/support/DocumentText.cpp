@@ -274,6 +274,15 @@ std::unique_ptr<QTextDocument> readRtfFile(const QString &path)
     return document;
 }
 
+std::unique_ptr<QTextDocument> readRtf(const QByteArray &rtf)
+{
+    auto document = std::make_unique<QTextDocument>();
+    QString error;
+    if (!rtf::ReadRtf(rtf, *document, &error))
+        QTest::qFail(qPrintable(QStringLiteral("not read: ") + error), __FILE__, __LINE__);
+    return document;
+}
+
 QByteArray pngOf(const QColor &color, QSize size)
 {
     QImage image(size, QImage::Format_RGB32);

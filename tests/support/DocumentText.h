@@ -48,6 +48,8 @@ int deepestTables(const QTextDocument &document);
 
 // Reads a file with the RTF reader; fails the test when it cannot.
 std::unique_ptr<QTextDocument> readRtfFile(const QString &path);
+// Reads `rtf` with the RTF reader; fails the test when it cannot.
+std::unique_ptr<QTextDocument> readRtf(const QByteArray &rtf);
 
 // A PNG file of a picture of one colour.
 QByteArray pngOf(const QColor &color, QSize size = QSize(2, 2));

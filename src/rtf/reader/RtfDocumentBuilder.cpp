@@ -2,6 +2,7 @@
 
 #include "rtf/CharAttributes.h"
 #include "rtf/CodePage.h"
+#include "rtf/DoubleByteFonts.h"
 #include "rtf/RtfKept.h"
 
 #include <QFont>
@@ -15,7 +16,8 @@ std::size_t DocumentBuilder::FormatKeyHash::operator()(const FormatKey &k) const
     const std::uint64_t a = std::uint64_t(std::uint32_t(k.dense)) << 32 | k.fg;
     const std::uint64_t b = std::uint64_t(k.bg) << 24 | std::uint64_t(k.size) << 8 | k.flags
         | ((std::uint64_t(std::uint32_t(k.field)) << 40) ^ (std::uint64_t(std::uint32_t(k.words)) << 20));
-    return std::hash<std::uint64_t>()(a * 0x9E3779B97F4A7C15ULL ^ b ^ k.looks.hash());
+    return std::hash<std::uint64_t>()(a * 0x9E3779B97F4A7C15ULL ^ b ^ k.looks.hash()
+                                      ^ std::uint64_t(std::uint32_t(k.western)) << 48);
 }
 
 DocumentBuilder::DocumentBuilder(QTextDocument &document, bool keepFinalParagraph, qsizetype maxText,
@@ -406,9 +408,16 @@ DocumentBuilder::FormatKey DocumentBuilder::formatKey(const State &st)
     // finish() sets to the \deff font.
     const std::int32_t shown = st.chars.shownFont();
     const Font *font = shown < 0 ? nullptr : shownFont(st, shown);
+    // Double-byte text in its East Asian font keeps the Latin font beside it.
+    std::int32_t western = -1;
+    if (font && st.chars.charClass == CharClass::DoubleByte && st.chars.asian != CharProps::NoFont
+        && st.chars.western >= 0) {
+        if (const Font *latin = shownFont(st, st.chars.western); latin && latin->dense != font->dense)
+            western = latin->dense;
+    }
     return FormatKey{font ? font->dense : -1, st.chars.fg, st.chars.bg, st.chars.size,
                      std::uint8_t(st.chars.bold | st.chars.italic << 1 | st.chars.underline << 2), st.field,
-                     st.chars.looks, st.chars.words};
+                     st.chars.looks, st.chars.words, western};
 }
 
 const QTextCharFormat &DocumentBuilder::format(const FormatKey &key)
@@ -419,8 +428,15 @@ const QTextCharFormat &DocumentBuilder::format(const FormatKey &key)
     if (it == m_formats.end()) {
         QTextCharFormat f;
         const std::size_t dense = std::size_t(key.dense);
-        if (key.dense >= 0 && dense < m_families.size() && !m_families[dense].isEmpty())
-            f.setFontFamilies(QStringList{m_families[dense]});
+        if (key.dense >= 0 && dense < m_families.size() && !m_families[dense].isEmpty()) {
+            const std::size_t western = std::size_t(key.western);
+            if (key.western >= 0 && western < m_families.size() && !m_families[western].isEmpty()) {
+                f.setFontFamilies(QStringList{m_families[dense], m_families[western]});
+                f.setProperty(DoubleByteRun, true);
+            } else {
+                f.setFontFamilies(QStringList{m_families[dense]});
+            }
+        }
         if (key.size > 0)
             f.setFontPointSize(key.size / 2.0);
         if (key.fg > 0 && key.fg < m_colors.size() && m_colors[key.fg].isValid())

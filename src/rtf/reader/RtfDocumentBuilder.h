@@ -170,6 +170,7 @@ private:
         std::int32_t field = -1; // the field whose result the run is; -1: none
         CharLooks looks;
         std::int32_t words = -1; // the run's unknown words, a WordNode; -1: none
+        std::int32_t western = -1; // a double-byte run's own Latin font, an index as `dense`; -1: none
         bool operator==(const FormatKey &) const = default;
     };
     struct FormatKeyHash {

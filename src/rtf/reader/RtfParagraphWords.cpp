@@ -89,7 +89,10 @@ void DocumentBuilder::paragraphWord(ParagraphWord id, const Token &token)
         look.left = v;
         look.flags |= ParagraphLook::HasLeft;
         break;
-    case ParagraphWord::Right: look.right = v; break;
+    case ParagraphWord::Right:
+        look.right = v;
+        look.flags |= ParagraphLook::HasRight;
+        break;
     case ParagraphWord::First:
         look.first = v;
         look.flags |= ParagraphLook::HasFirst;

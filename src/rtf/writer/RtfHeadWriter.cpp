@@ -2,8 +2,10 @@
 
 #include "rtf/CharLooks.h"
 #include "rtf/CodePage.h"
+#include "rtf/DoubleByteFonts.h"
 #include "rtf/PageSetup.h"
 #include "rtf/RtfKept.h"
+#include "rtf/RtfLexer.h"
 #include "rtf/RtfParagraphLook.h"
 #include "rtf/writer/RtfEmitter.h"
 
@@ -37,6 +39,47 @@ SymbolFont symbolFont(const QString &name, int charset)
     return SymbolFontOf(reinterpret_cast<const char16_t *>(name.constData()), int(name.size()), charset);
 }
 
+// Whether the style sheet among `groups` aligns its default style (\s0, or
+// the style that names no number) other than left: readers give that style
+// to every paragraph that names none.
+bool defaultStyleAlignedIn(const QByteArray &groups)
+{
+    Lexer lexer(groups);
+    Token token;
+    int depth = 0;
+    int sheet = -1; // the depth of the style sheet's group, once in it
+    bool isDefault = true, aligned = false;
+    while (lexer.next(token)) {
+        switch (token.type) {
+        case Token::Type::GroupOpen:
+            ++depth;
+            if (depth == sheet + 1)
+                isDefault = true, aligned = false;
+            break;
+        case Token::Type::GroupClose:
+            if (sheet >= 0 && depth == sheet + 1 && isDefault)
+                return aligned;
+            if (depth-- == sheet)
+                return false;
+            break;
+        case Token::Type::ControlWord:
+            if (sheet < 0) {
+                if (token.word == "stylesheet")
+                    sheet = depth;
+            } else if (depth == sheet + 1) {
+                const std::string_view w = token.word;
+                if (w == "s" || w == "cs" || w == "ds" || w == "ts")
+                    isDefault = isDefault && w == "s" && token.param == 0;
+                else if (w == "qc" || w == "qr" || w == "qj" || w == "qd" || w.starts_with("qk"))
+                    aligned = true;
+            }
+            break;
+        default: break;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 DocumentHead::DocumentHead(const QTextDocument &document)
@@ -63,6 +106,7 @@ DocumentHead::DocumentHead(const QTextDocument &document)
             m_colorIndex.insert(rgb, int(m_colors.size()));
     }
     m_documentGroups = root.property(DocumentGroups).toByteArray();
+    m_defaultStyleAligned = defaultStyleAlignedIn(m_documentGroups);
     m_sectionFormat = root.property(SectionFormat).toByteArray();
     m_pageFormat = root.property(DocumentPageFormat).toByteArray();
     const int codePage = root.property(DocumentCodePage).toInt();
@@ -91,6 +135,16 @@ int DocumentHead::fontOf(const QTextCharFormat &format)
     if (family.isEmpty())
         return -1;
     return fontNumber(family);
+}
+
+int DocumentHead::westernFontOf(const QTextCharFormat &format)
+{
+    if (!format.boolProperty(DoubleByteRun))
+        return -1;
+    const QStringList families = format.property(QTextFormat::FontFamilies).toStringList();
+    if (families.size() != 2 || families[1].isEmpty())
+        return -1; // the run's font was chosen again since
+    return fontNumber(families[1]);
 }
 
 int DocumentHead::fontNumber(const QString &family)

@@ -38,6 +38,8 @@ public:
 
     // A format's font in the font table, -1 when it names none.
     int fontOf(const QTextCharFormat &format);
+    // The Latin font of a double-byte run that has its own; -1: none.
+    int westernFontOf(const QTextCharFormat &format);
     // -1 stands for the default font.
     const FontEntry *font(int number) const;
     // A format's colour in the colour table, 0 for none.
@@ -49,6 +51,9 @@ public:
     bool codePageBytes() const { return m_codePageBytes; }
     // The kept groups of the whole document, in their order.
     QByteArray &documentGroups() { return m_documentGroups; }
+    // Whether the kept style sheet aligns paragraphs that name no style:
+    // a left-aligned one then says so.
+    bool defaultStyleAligned() const { return m_defaultStyleAligned; }
 
     QByteArray write() const;
 
@@ -65,6 +70,7 @@ private:
     QList<QRgb> m_colors; // 0: automatic
     QHash<QRgb, int> m_colorIndex;
     QByteArray m_documentGroups;
+    bool m_defaultStyleAligned = false;
     QByteArray m_sectionFormat;
     QByteArray m_pageFormat; // the document's page words, as read
     int m_defaultTab = 0; // \deftab as read; 0: none

@@ -63,6 +63,8 @@ bool ParagraphWriter::begin(const QTextBlock &block, int position)
     m_out.raw(format.groups);
     if (format.align)
         m_out.word(align[format.align]);
+    else if (m_head.defaultStyleAligned())
+        m_out.word("\\ql");
     // The number or bullet goes in the font of the text before it.
     if (format.list)
         m_lists.item(*format.list, {m_state.symbol, m_state.unicodeOnly});
@@ -97,6 +99,12 @@ void ParagraphWriter::end()
         m_out.newline();
         m_tables.afterMark();
     }
+}
+
+bool ParagraphWriter::bare(const QTextBlock &block)
+{
+    const ParagraphState &s = paragraphFor(block);
+    return !s.align && !s.list && s.look.isEmpty() && s.words.isEmpty() && s.groups.isEmpty();
 }
 
 // The paragraph state of a block's format, worked out once per format.
@@ -146,6 +154,8 @@ const ParagraphWriter::RunFormat &ParagraphWriter::formatFor(const QTextFragment
     RunFormat run;
     CharState &s = run.state;
     s.font = m_head.fontOf(f);
+    if (s.font >= 0)
+        s.western = m_head.westernFontOf(f);
     s.halfPoints =
         f.hasProperty(QTextFormat::FontPointSize) ? halfPoints(f.fontPointSize()) : m_head.defaultHalfPoints();
     s.fg = m_head.colorOf(f, QTextFormat::ForegroundBrush);
@@ -205,13 +215,20 @@ void ParagraphWriter::run(const QTextFragment &fragment, const QString &paragrap
     }
     const CharState &s = format.state;
     // Unknown words can only be ended all at once.
+    // So does a double-byte run's character class, which its fonts set.
     if ((s.font < 0 && m_state.font >= 0) || (s.halfPoints == 0 && m_state.halfPoints != 0)
-        || !ExtendsWords(s.words, m_state.words)) {
+        || !ExtendsWords(s.words, m_state.words) || (m_state.western >= 0 && s.western != m_state.western)) {
         m_out.word("\\plain");
         m_state = CharState();
     }
-    if (s.font != m_state.font)
+    if (s.western >= 0 && (s.font != m_state.font || s.western != m_state.western)) {
+        m_out.word("\\loch");
+        m_out.word("\\f", s.western);
+        m_out.word("\\dbch");
         m_out.word("\\f", s.font);
+    } else if (s.font != m_state.font) {
+        m_out.word("\\f", s.font);
+    }
     if (s.halfPoints != m_state.halfPoints)
         m_out.word("\\fs", s.halfPoints);
     if (s.fg != m_state.fg)

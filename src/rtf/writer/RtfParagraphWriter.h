@@ -37,12 +37,16 @@ public:
     void run(const QTextFragment &fragment, const QString &paragraphText, int offset, int length, int position);
     // Ends the paragraph begun, if any: its mark, when the range holds it.
     void end();
+    // Whether `block` has nothing of its own to write: no look, list,
+    // alignment or kept words.
+    bool bare(const QTextBlock &block);
 
 private:
     // What a run needs; -1 and 0 stand for "not set": the reader's and every
     // peer's defaults, which \plain brings back.
     struct CharState {
         int font = -1;
+        int western = -1; // a double-byte run's own Latin font; `font` is its East Asian one
         int halfPoints = 0;
         int fg = 0;
         int bg = 0;

@@ -37,7 +37,7 @@ public:
           m_head(document), m_tables(document, m_body), m_lists(m_body, m_head.documentGroups()), m_kept(m_body),
           m_paragraphs(m_body, m_head, m_tables, m_lists, m_kept, start, end)
     {
-        if (m_start < m_end) {
+        if (m_start < m_end && !m_bare) {
             m_block = m_doc.findBlock(m_start);
             m_blockPosition = m_block.position();
         }
@@ -90,8 +90,10 @@ private:
     void finish()
     {
         m_block = QTextBlock();
-        m_paragraphs.end();
-        m_tables.leaveAll();
+        if (!m_bare) {
+            m_paragraphs.end();
+            m_tables.leaveAll();
+        }
         m_body.raw("}\n");
         m_lists.addDefinitions(m_head.documentGroups());
         m_result = m_body.takeWithFront(m_head.write());
@@ -108,6 +110,11 @@ private:
     ListWriter m_lists;
     KeptWriter m_kept;
     ParagraphWriter m_paragraphs;
+    // A document of no text and no look is written without a paragraph:
+    // readers give a file with one the page of RTF's defaults, and one
+    // without it their own, so the file read is written so again.
+    const bool m_bare = m_start == 0 && m_end == 1 && m_doc.characterCount() == 1 &&
+                        m_paragraphs.bare(m_doc.firstBlock());
     QByteArray m_result;
 };
 
