@@ -2,10 +2,12 @@
 
 #include "documents/PicturePlaceholder.h"
 #include "platform/AppError.h"
+#include "rtf/RtfParagraphLook.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QPainter>
 #include <QPrinter>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFrame>
@@ -22,6 +24,33 @@ struct Sheet {
     bool numbered = true;
 };
 
+// The document's own unit: indents and margins are pixels of 1/96 inch
+// (15 twips), as the screen shows them.
+constexpr double DocumentDpi = 1440.0 / rtf::TwipsPerDocumentPixel;
+
+// Qt sizes a block's left and right margins and first-line indent in the
+// paint device's pixels, where it scales spacing, tabs, list indents and
+// table widths from the document's: on a printer of 1200 dpi an indent would
+// print at 1/12.5 of its size. The copy being printed gets them in the
+// printer's pixels.
+void scaleIndents(QTextDocument &doc, double scale)
+{
+    if (qFuzzyCompare(scale, 1.0))
+        return;
+    doc.setUndoRedoEnabled(false);
+    QTextCursor cursor(&doc);
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        QTextBlockFormat format = block.blockFormat();
+        if (format.leftMargin() == 0 && format.rightMargin() == 0 && format.textIndent() == 0)
+            continue;
+        format.setLeftMargin(format.leftMargin() * scale);
+        format.setRightMargin(format.rightMargin() * scale);
+        format.setTextIndent(format.textIndent() * scale);
+        cursor.setPosition(block.position());
+        cursor.setBlockFormat(format);
+    }
+}
+
 // Lays a copy of `source` out on the printer's pages: the text fills the
 // page inside the printer's margins (the ones Page Setup chose), but for a
 // line at the foot that holds the page number.
@@ -29,6 +58,7 @@ Sheet layOut(QTextDocument &doc, QPainter &painter, const QPrinter &printer, Pag
 {
     QAbstractTextDocumentLayout *layout = doc.documentLayout();
     layout->setPaintDevice(painter.device());
+    scaleIndents(doc, painter.device()->logicalDpiX() / DocumentDpi);
     QTextFrameFormat frame = doc.rootFrame()->frameFormat();
     frame.setBorder(0);
     frame.setPadding(0);
