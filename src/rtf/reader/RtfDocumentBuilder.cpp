@@ -2,6 +2,7 @@
 
 #include "rtf/CharAttributes.h"
 #include "rtf/CodePage.h"
+#include "rtf/FontNames.h"
 #include "rtf/RtfKept.h"
 
 #include <QFont>
@@ -348,6 +349,7 @@ void DocumentBuilder::commitFont()
     } else {
         font.dense = int(m_families.size());
         m_families.push_back(font.family);
+        m_shownFamilies.push_back(ShownFontFamilies(font.family));
     }
     m_fonts.insert(m_fontDef.number, font);
     m_fontDef.name.clear();
@@ -420,7 +422,7 @@ const QTextCharFormat &DocumentBuilder::format(const FormatKey &key)
         QTextCharFormat f;
         const std::size_t dense = std::size_t(key.dense);
         if (key.dense >= 0 && dense < m_families.size() && !m_families[dense].isEmpty())
-            f.setFontFamilies(QStringList{m_families[dense]});
+            f.setFontFamilies(m_shownFamilies[dense]);
         if (key.size > 0)
             f.setFontPointSize(key.size / 2.0);
         if (key.fg > 0 && key.fg < m_colors.size() && m_colors[key.fg].isValid())
@@ -611,7 +613,7 @@ void DocumentBuilder::finish()
     QFont font = m_document.defaultFont();
     const auto deff = m_fonts.constFind(m_defaultFont);
     if (deff != m_fonts.cend() && !deff->family.isEmpty()) {
-        font.setFamilies({deff->family});
+        font.setFamilies(ShownFontFamilies(deff->family));
     } else {
         font.setFamilies({FallbackFontFamily()});
         font.setStyleHint(QFont::Serif);
