@@ -11,6 +11,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFrame>
+#include <QTextTable>
 
 #include <algorithm>
 #include <memory>
@@ -51,6 +52,33 @@ void scaleIndents(QTextDocument &doc, double scale)
     }
 }
 
+// A centred table wider than the text is centred on it all the same, out
+// into both margins, as on paper where there is room for it; Qt would start
+// it at the text's left edge.
+void centreWideTables(QTextDocument &doc, double bodyWidth, double scale)
+{
+    for (QTextFrame *frame : doc.rootFrame()->childFrames()) {
+        auto *table = qobject_cast<QTextTable *>(frame);
+        if (!table || !(table->format().alignment() & Qt::AlignHCenter))
+            continue;
+        QTextTableFormat format = table->format();
+        double width = 0;
+        for (const QTextLength &column : format.columnWidthConstraints()) {
+            if (column.type() != QTextLength::FixedLength) {
+                width = 0;
+                break;
+            }
+            width += column.rawValue();
+        }
+        const double over = width * scale - bodyWidth;
+        if (over <= 0)
+            continue;
+        format.setAlignment(Qt::AlignLeft);
+        format.setLeftMargin(-over / 2 / scale);
+        table->setFormat(format);
+    }
+}
+
 // Lays a copy of `source` out on the printer's pages: the text fills the
 // page inside the printer's margins (the ones Page Setup chose), but for a
 // line at the foot that holds the page number.
@@ -75,6 +103,7 @@ Sheet layOut(QTextDocument &doc, QPainter &painter, const QPrinter &printer, Pag
     sheet.body = QRectF(0, 0, printable.width(), std::max(1.0, printable.height() - foot));
     sheet.pageNumberPos = QPointF(printable.width(), printable.height() - number.descent());
     doc.setPageSize(sheet.body.size());
+    centreWideTables(doc, sheet.body.width(), painter.device()->logicalDpiX() / DocumentDpi);
     return sheet;
 }
 
@@ -82,7 +111,10 @@ void printPage(int number, QPainter &painter, const QTextDocument &doc, const Sh
 {
     painter.save();
     painter.translate(sheet.body.left(), sheet.body.top() - (number - 1) * sheet.body.height());
-    const QRectF view(0, (number - 1) * sheet.body.height(), sheet.body.width(), sheet.body.height());
+    // The page's lines only, but as wide as the paper: a table may stand out
+    // into the margins.
+    const QRectF view(-sheet.body.width(), (number - 1) * sheet.body.height(), 3 * sheet.body.width(),
+                      sheet.body.height());
     QAbstractTextDocumentLayout::PaintContext context;
     painter.setClipRect(view);
     context.clip = view;

@@ -94,6 +94,9 @@ void TestPagePrinter::distancesPrintInPoints_data()
     QTest::newRow("second column of a table")
         << QByteArray("\\trowd\\trgaph0\\cellx2880\\cellx5760 Left\\cell Right\\cell\\row") << "Right" << "Left"
         << false << 144.0;
+    // 504 points on a 468-point text width: 18 points out into each margin.
+    QTest::newRow("centred table wider than the text")
+        << QByteArray("\\trowd\\trqc\\trgaph0\\cellx10080 Wide\\cell\\row") << "Wide" << "" << false << -18.0;
     // 12-point lines 13.8 points apart, and 24 points between the paragraphs.
     QTest::newRow("space after a paragraph") << QByteArray("\\sa480 Upper\\par\\pard Lower\\par") << "Lower"
                                              << "Upper" << true << 37.8;
