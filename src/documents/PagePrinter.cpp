@@ -3,13 +3,16 @@
 #include "documents/KeptMarkers.h"
 #include "documents/PicturePlaceholder.h"
 #include "platform/AppError.h"
+#include "rtf/RtfParagraphLook.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QPainter>
 #include <QPrinter>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFrame>
+#include <QTextTable>
 
 #include <algorithm>
 #include <memory>
@@ -23,6 +26,60 @@ struct Sheet {
     bool numbered = true;
 };
 
+// The document's own unit: indents and margins are pixels of 1/96 inch
+// (15 twips), as the screen shows them.
+constexpr double DocumentDpi = 1440.0 / rtf::TwipsPerDocumentPixel;
+
+// Qt sizes a block's left and right margins and first-line indent in the
+// paint device's pixels, where it scales spacing, tabs, list indents and
+// table widths from the document's: on a printer of 1200 dpi an indent would
+// print at 1/12.5 of its size. The copy being printed gets them in the
+// printer's pixels.
+void scaleIndents(QTextDocument &doc, double scale)
+{
+    if (qFuzzyCompare(scale, 1.0))
+        return;
+    doc.setUndoRedoEnabled(false);
+    QTextCursor cursor(&doc);
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        QTextBlockFormat format = block.blockFormat();
+        if (format.leftMargin() == 0 && format.rightMargin() == 0 && format.textIndent() == 0)
+            continue;
+        format.setLeftMargin(format.leftMargin() * scale);
+        format.setRightMargin(format.rightMargin() * scale);
+        format.setTextIndent(format.textIndent() * scale);
+        cursor.setPosition(block.position());
+        cursor.setBlockFormat(format);
+    }
+}
+
+// A centred table wider than the text is centred on it all the same, out
+// into both margins, as on paper where there is room for it; Qt would start
+// it at the text's left edge.
+void centreWideTables(QTextDocument &doc, double bodyWidth, double scale)
+{
+    for (QTextFrame *frame : doc.rootFrame()->childFrames()) {
+        auto *table = qobject_cast<QTextTable *>(frame);
+        if (!table || !(table->format().alignment() & Qt::AlignHCenter))
+            continue;
+        QTextTableFormat format = table->format();
+        double width = 0;
+        for (const QTextLength &column : format.columnWidthConstraints()) {
+            if (column.type() != QTextLength::FixedLength) {
+                width = 0;
+                break;
+            }
+            width += column.rawValue();
+        }
+        const double over = width * scale - bodyWidth;
+        if (over <= 0)
+            continue;
+        format.setAlignment(Qt::AlignLeft);
+        format.setLeftMargin(-over / 2 / scale);
+        table->setFormat(format);
+    }
+}
+
 // Lays a copy of `source` out on the printer's pages: the text fills the
 // page inside the printer's margins (the ones Page Setup chose), but for a
 // line at the foot that holds the page number.
@@ -30,6 +87,7 @@ Sheet layOut(QTextDocument &doc, QPainter &painter, const QPrinter &printer, Pag
 {
     QAbstractTextDocumentLayout *layout = doc.documentLayout();
     layout->setPaintDevice(painter.device());
+    scaleIndents(doc, painter.device()->logicalDpiX() / DocumentDpi);
     QTextFrameFormat frame = doc.rootFrame()->frameFormat();
     frame.setBorder(0);
     frame.setPadding(0);
@@ -45,7 +103,8 @@ Sheet layOut(QTextDocument &doc, QPainter &painter, const QPrinter &printer, Pag
     // At least one pixel of text a page, however little room the margins leave.
     sheet.body = QRectF(0, 0, printable.width(), std::max(1.0, printable.height() - foot));
     sheet.pageNumberPos = QPointF(printable.width(), printable.height() - number.descent());
-    doc.setPageSize(sheet.body.size());
+    centreWideTables(doc, sheet.body.width(), painter.device()->logicalDpiX() / DocumentDpi);
+    doc.setPageSize(sheet.body.size()); // the one layout, all formats set
     return sheet;
 }
 
@@ -53,7 +112,10 @@ void printPage(int number, QPainter &painter, const QTextDocument &doc, const Sh
 {
     painter.save();
     painter.translate(sheet.body.left(), sheet.body.top() - (number - 1) * sheet.body.height());
-    const QRectF view(0, (number - 1) * sheet.body.height(), sheet.body.width(), sheet.body.height());
+    // The page's lines only, but as wide as the paper: a table may stand out
+    // into the margins.
+    const QRectF view(-sheet.body.width(), (number - 1) * sheet.body.height(), 3 * sheet.body.width(),
+                      sheet.body.height());
     QAbstractTextDocumentLayout::PaintContext context;
     painter.setClipRect(view);
     context.clip = view;

@@ -3,6 +3,7 @@
 #include "rtf/CharAttributes.h"
 #include "rtf/CodePage.h"
 #include "rtf/DoubleByteFonts.h"
+#include "rtf/FontNames.h"
 #include "rtf/RtfKept.h"
 
 #include <QFont>
@@ -350,6 +351,7 @@ void DocumentBuilder::commitFont()
     } else {
         font.dense = int(m_families.size());
         m_families.push_back(font.family);
+        m_shownFamilies.push_back(ShownFontFamilies(font.family));
     }
     m_fonts.insert(m_fontDef.number, font);
     m_fontDef.name.clear();
@@ -434,7 +436,7 @@ const QTextCharFormat &DocumentBuilder::format(const FormatKey &key)
                 f.setFontFamilies(QStringList{m_families[dense], m_families[western]});
                 f.setProperty(DoubleByteRun, true);
             } else {
-                f.setFontFamilies(QStringList{m_families[dense]});
+                f.setFontFamilies(m_shownFamilies[dense]);
             }
         }
         if (key.size > 0)
@@ -627,7 +629,7 @@ void DocumentBuilder::finish()
     QFont font = m_document.defaultFont();
     const auto deff = m_fonts.constFind(m_defaultFont);
     if (deff != m_fonts.cend() && !deff->family.isEmpty()) {
-        font.setFamilies({deff->family});
+        font.setFamilies(ShownFontFamilies(deff->family));
     } else {
         font.setFamilies({FallbackFontFamily()});
         font.setStyleHint(QFont::Serif);

@@ -340,6 +340,7 @@ private:
     int m_defaultFont = 0;
     QHash<int, Font> m_fonts;
     std::vector<QString> m_families;
+    std::vector<QStringList> m_shownFamilies; // by dense number: ShownFontFamilies of m_families
     FontDef m_fontDef;
     int m_fontGeneration = 0;
     int m_cachedFontNumber = -2;
