@@ -3,8 +3,6 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
-#include <algorithm>
-#include <ctime>
 #include <iterator>
 #include <random>
 
@@ -71,20 +69,6 @@ void buildDocument(QTextDocument *doc, qsizetype chars, Kind kind)
         written += paragraph;
     }
     cursor.endEditBlock();
-}
-
-double threadCpuMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
 } // namespace plinder::bench

@@ -2,8 +2,6 @@
 
 #include <QtGlobal>
 
-#include <vector>
-
 class QTextDocument;
 
 namespace plinder::bench {
@@ -16,9 +14,5 @@ enum class Kind { Mixed, Plain, Formatted };
 // paragraph in ten is centred, one in twenty right-aligned. Formatted: bold,
 // italic, underlined and centred throughout. The same document every time.
 void buildDocument(QTextDocument *doc, qsizetype chars, Kind kind);
-
-// This thread's processor time, ms: steadier than the clock on a busy machine.
-double threadCpuMs();
-double median(std::vector<double> v);
 
 } // namespace plinder::bench

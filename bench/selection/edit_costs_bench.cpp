@@ -5,6 +5,7 @@
 // Samples are interleaved (the order of the two editors swaps every round)
 // and each figure is the median; processor time is this thread's.
 
+#include "BenchClock.h"
 #include "BenchDocument.h"
 
 #include "documents/RichTextBox.h"
@@ -71,10 +72,10 @@ struct Series {
 Sample timeOnce(const std::function<void()> &work)
 {
     QElapsedTimer timer;
-    const double cpu0 = threadCpuMs();
+    const double cpu0 = ThreadCpuMs();
     timer.start();
     work();
-    return {double(timer.nsecsElapsed()) / 1e6, threadCpuMs() - cpu0};
+    return {double(timer.nsecsElapsed()) / 1e6, ThreadCpuMs() - cpu0};
 }
 
 // One measured step for both editors: `prepare` (not timed) then `work`.
@@ -111,9 +112,9 @@ void setBold(QTextEdit &edit, bool bold)
 
 void report(const char *name, const Series &plinder, const Series &floor)
 {
-    const double p = median(plinder.cpu), f = median(floor.cpu);
+    const double p = Median(plinder.cpu), f = Median(floor.cpu);
     std::printf("  %-44s Plinder %9.2f ms (wall %9.2f)  floor %9.2f ms (wall %9.2f)  ratio %5.2f\n", name, p,
-                median(plinder.wall), f, median(floor.wall), f > 0 ? p / f : 0.0);
+                Median(plinder.wall), f, Median(floor.wall), f > 0 ? p / f : 0.0);
 }
 
 } // namespace

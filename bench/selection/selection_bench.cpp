@@ -7,6 +7,7 @@
 // where it must read everything: plain and left-aligned throughout, and bold,
 // italic, underlined and centred throughout.
 
+#include "BenchClock.h"
 #include "BenchDocument.h"
 
 #include "documents/RichTextBox.h"
@@ -75,14 +76,14 @@ Stats timeIt(int iterations, const std::function<void()> &work)
     std::vector<double> wall, cpu;
     QElapsedTimer timer;
     for (int i = 0; i < iterations; ++i) {
-        const double cpu0 = threadCpuMs();
+        const double cpu0 = ThreadCpuMs();
         timer.start();
         work();
         wall.push_back(double(timer.nsecsElapsed()) / 1e6);
-        cpu.push_back(threadCpuMs() - cpu0);
+        cpu.push_back(ThreadCpuMs() - cpu0);
     }
     const auto [lo, hi] = std::minmax_element(wall.begin(), wall.end());
-    return {median(wall), *lo, *hi, median(cpu)};
+    return {Median(wall), *lo, *hi, Median(cpu)};
 }
 
 void print(const char *label, const Stats &s)
